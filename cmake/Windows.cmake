@@ -1,0 +1,71 @@
+# 32-bit Windows build: the shipped DLLs, the Windows-side test programs and
+# whatever the rooms add (the setup program, the stand-in driver).
+
+enable_language(RC)
+
+# Windows 4.0 (95/98/NT4) binaries that need nothing beyond the system DLLs.
+set(VXL_WIN_LINK_FLAGS
+  -static -static-libgcc -static-libstdc++
+  -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
+
+# One shipped build of the receiver library.
+function(vxl_receiver_dll target output def)
+  add_library(${target} SHARED ${ARGN} ${def})
+  vxl_common(${target})
+  target_compile_options(${target} PRIVATE ${VXL_LIBRARY_FLAGS})
+  target_link_options(${target} PRIVATE ${VXL_WIN_LINK_FLAGS} -Wl,--kill-at -Wl,--enable-stdcall-fixup)
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output}
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+endfunction()
+
+vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/frame/vxlrcv.def ${VXL_RECEIVER_SOURCES})
+vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/frame/tavcon6.def ${VXL_SETUP_SOURCES})
+target_compile_definitions(Tavcon6 PRIVATE VXLRCV_SETUP_BUILD)
+
+# Programs: statically linked so that Wine (and Windows 98) need no MinGW DLLs.
+function(vxl_windows_program target)
+  add_executable(${target} ${ARGN})
+  vxl_common(${target})
+  target_link_options(${target} PRIVATE -static ${VXL_WIN_LINK_FLAGS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# A Windows-side test: runs under Wine in its own prefix inside the build
+# tree. WIN98 switches the prefix to Windows 98 mode (needed to load the
+# stand-in driver); XVFB gives the test an X display of its own.
+function(vxl_add_wine_test name)
+  cmake_parse_arguments(ARG "WIN98;XVFB" "" "COMMAND;ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  set(env WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${name} ${ARG_ENVIRONMENT})
+  if(ARG_WIN98)
+    list(APPEND env VXL_WINE_WIN98=1)
+  endif()
+  if(ARG_XVFB)
+    list(APPEND env VXL_WINE_XVFB=1)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+endfunction()
+
+# The virtual card for Windows-side tests and the stand-in driver.
+add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})
+vxl_common(vxl_sim)
+
+file(GLOB VXL_WIN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/platform/win32/*.cpp)
+add_library(vxl_port_trap STATIC ${VXL_WIN_PLATFORM_SOURCES})
+vxl_common(vxl_port_trap)
+
+# GoogleTest, compiled for Windows from the Debian sources.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+foreach(list ${VXL_ROOT}/platform/win32/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
+             ${VXL_ROOT}/examples/CMakeLists.txt ${VXL_ROOT}/tests/win/CMakeLists.txt)
+  if(EXISTS ${list})
+    get_filename_component(dir ${list} DIRECTORY)
+    file(RELATIVE_PATH rel ${VXL_ROOT} ${dir})
+    add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/${rel})
+  endif()
+endforeach()

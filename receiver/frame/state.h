@@ -1,0 +1,103 @@
+// The library-wide state: one static record shared by every exported call of
+// the process. Zero at load, apart from the constant sets given their values
+// here. Each module owns the fields listed under its heading; nothing here
+// is allocated.
+#ifndef VXL_RECEIVER_FRAME_STATE_H
+#define VXL_RECEIVER_FRAME_STATE_H
+
+#include <stdint.h>
+
+#include "include/vxlrcv.h"
+#include "platform/win32_api.h"
+
+constexpr int kPacketSize = 41;           // one RawPacket as the card hands it over
+constexpr int kStagingCapacity = 8210;    // bytes of StagingBuffer
+constexpr int kRecordCapacity = 99;       // RecordTable entries
+constexpr int kDeliveryCapacity = 100;    // DeliveryList entries
+constexpr int kItemCapacity = 16;         // ItemTable entries
+constexpr int kFilterCapacity = 256;      // FilterTable entries
+constexpr int kTwoWireMessageSize = 5;
+
+// One (number, class) pair of ItemTable or FilterTable.
+struct ItemEntry {
+    uint32_t number;
+    uint8_t infoClass;
+};
+
+// Decoder programming values that follow command 9.
+struct DecoderSettings {
+    uint8_t mode;
+    uint8_t second;
+    uint8_t magazine;
+};
+
+// Input record of every driver request (12 bytes).
+struct DriverRequestRecord {
+    uint32_t window;
+    uint32_t message;
+    uint32_t irq;
+};
+static_assert(sizeof(DriverRequestRecord) == 12, "driver request record is 12 bytes");
+
+struct LibraryState {
+    // frame
+    HANDLE DriverHandle = nullptr; // set by the entry point at process attach
+
+    // configuration (application build) / copied by TestPcVersion (setup build)
+    CardSettings Settings = {};
+    int32_t TvChannel = 0;
+
+    // card detection and decoder set-up
+    int32_t CardVersion = 0;
+    int32_t CardFeatures = 0;
+    int32_t InterruptOperation = 0;
+    DecoderSettings IdleDecoder = {20, 39, 2};
+
+    // driver requests
+    DriverRequestRecord DriverRequest = {};
+    DWORD DriverBytesReturned = 0;
+
+    // tuner
+    int32_t TunerType = 0;
+    double LastTwoWireFrequency = 0.0;
+    uint8_t TwoWireMessage[kTwoWireMessageSize] = {0xC0, 0, 0, 0x8E, 0};
+
+    // packet acquisition
+    uint8_t ReadBuffer[kPacketSize] = {};
+    uint8_t PreviousPacket[kPacketSize] = {};
+    uint8_t StagingBuffer[kStagingCapacity] = {};
+    int32_t StagingLength = 0;
+
+    // packet decoding: H1, H2, H3, newest first
+    uint8_t PacketHistory[3][kPacketSize] = {};
+
+    // record extraction
+    uint8_t LastPacket[kPacketSize] = {};
+    InfoRecord LastRecord = {};
+    int32_t ExtractionIndex = 0;
+    int32_t PacketCount = 0;
+    int32_t DecodedCount = 0;
+    InfoRecord RecordTable[kRecordCapacity] = {};
+    int32_t RecordCount = 0;
+
+    // registration tables
+    ItemEntry ItemTable[kItemCapacity] = {};
+    int32_t ItemCount = 0;
+    ItemEntry FilterTable[kFilterCapacity] = {};
+    int32_t FilterCount = 0;
+
+    // selection and delivery
+    int32_t DeliveryList[kDeliveryCapacity] = {};
+    int32_t DeliveredCount = 0;
+};
+
+extern LibraryState Lib;
+
+// Puts the whole state back as it is at load (the driver handle included,
+// which becomes invalid until the entry point runs again). For tests.
+void ResetLibraryState();
+
+// The entry point's work, portable: on process attach open the driver device.
+void OnLibraryEntry(DWORD reason);
+
+#endif

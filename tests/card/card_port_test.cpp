@@ -1,0 +1,175 @@
+// The handshakes of the card port, against the virtual card. Expected
+// sequences and counts are worked out from the protocol by hand.
+#include <vector>
+
+#include "receiver/card/card_port.h"
+#include "tests/support/library_fixture.h"
+
+namespace {
+
+using sim::Access;
+using sim::PortAccess;
+
+class CardPortTest : public LibraryTest {
+protected:
+    size_t StatusReads() const { return card.Count(Access::In, 2); }
+    size_t DataReads() const { return card.Count(Access::In, 0); }
+    PortAccess In(uint16_t off, uint8_t v) const { return {Access::In, uint16_t(base() + off), v}; }
+    PortAccess Out(uint16_t off, uint8_t v) const { return {Access::Out, uint16_t(base() + off), v}; }
+};
+
+TEST_F(CardPortTest, CommandAndWaitWritesThenPollsUntilAccepted)
+{
+    CommandAndWait(base(), 0x11);
+    std::vector<PortAccess> expected = {Out(0, 0x11), In(2, 0x80)};
+    EXPECT_EQ(card.Log(), expected);
+}
+
+struct AcceptCase {
+    int delay;
+    size_t reads;
+};
+
+class CommandAndWaitDelay : public CardPortTest, public ::testing::WithParamInterface<AcceptCase> {};
+
+TEST_P(CommandAndWaitDelay, PollsUntilTheBitOrTheLimit)
+{
+    card.Config().acceptDelay = GetParam().delay;
+    CommandAndWait(base(), 9);
+    EXPECT_EQ(StatusReads(), GetParam().reads);
+    EXPECT_EQ(DataReads(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, CommandAndWaitDelay,
+                         ::testing::Values(AcceptCase{0, 1}, AcceptCase{5, 6}, AcceptCase{29998, 29999},
+                                           AcceptCase{29999, 30000}, AcceptCase{sim::kNever, 30000}));
+
+TEST_F(CardPortTest, ByteNeverAcceptedCostsTheLimitAndTheNextByteIsWrittenAnyway)
+{
+    card.Config().acceptDelay = sim::kNever;
+    CommandAndWait(base(), 18);
+    CommandAndWait(base(), 255);
+    const auto& log = card.Log();
+    ASSERT_EQ(log.size(), 2u + 2u * 30000u);
+    EXPECT_EQ(log[0], Out(0, 18));
+    for (size_t i = 1; i <= 30000; ++i)
+        ASSERT_EQ(log[i], In(2, 0x00)) << i;
+    EXPECT_EQ(log[30001], Out(0, 255));
+}
+
+TEST_F(CardPortTest, QueryCardDiscardsOneStatusReadThenWaitsForTheReply)
+{
+    card.Config().version = 5;
+    EXPECT_EQ(QueryCard(base(), 254), 5);
+    std::vector<PortAccess> expected = {In(2, 0x80), Out(0, 254), In(2, 0xA0), In(0, 5)};
+    EXPECT_EQ(card.Log(), expected);
+}
+
+struct QueryCase {
+    int delay;       // status reads before ReplyReadyBit shows
+    int32_t result;
+    size_t statusReads;
+    size_t dataReads;
+};
+
+class QueryCardDelay : public CardPortTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(QueryCardDelay, TimesOutAtTheLimitEvenWhenTheBitComesOnTheLastRead)
+{
+    card.Config().features = 3;
+    card.Config().replyDelay = GetParam().delay;
+    EXPECT_EQ(QueryCard(base(), 253), GetParam().result);
+    EXPECT_EQ(StatusReads(), GetParam().statusReads);
+    EXPECT_EQ(DataReads(), GetParam().dataReads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, QueryCardDelay,
+                         ::testing::Values(QueryCase{0, 3, 2, 1}, QueryCase{29998, 3, 1 + 29999, 1},
+                                           QueryCase{29999, -1, 1 + 30000, 0},
+                                           QueryCase{sim::kNever, -1, 1 + 30000, 0}));
+
+TEST_F(CardPortTest, QueryCardWithoutAnAnswerTimesOut)
+{
+    card.Config().tunerType = sim::kNever;
+    EXPECT_EQ(QueryCard(base(), 252), -1);
+    EXPECT_EQ(DataReads(), 0u);
+}
+
+TEST_F(CardPortTest, QueryCardReadsStatusExactlyOnceBeforeTheQueryEvenWithAReplyPending)
+{
+    card.InjectReply(0x77);
+    card.Config().version = 9;
+    EXPECT_EQ(QueryCard(base(), 254), 9);
+    const auto& log = card.Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], In(2, 0xA0)); // the leftover reply shows, and is left alone
+    EXPECT_EQ(log[1], Out(0, 254));
+}
+
+TEST_F(CardPortTest, QueryStatusReadsTheDataRegisterEvenAfterATimeOut)
+{
+    card.Config().replyDelay = sim::kNever;
+    card.Config().endStatus = sim::kEndQuiet;
+    EXPECT_EQ(QueryStatus(base()), sim::kEndQuiet);
+    EXPECT_EQ(card.DataWrites(), std::vector<uint8_t>{1});
+    EXPECT_EQ(StatusReads(), 30000u);
+    EXPECT_EQ(DataReads(), 1u);
+}
+
+TEST_F(CardPortTest, QueryStatusHasNoStatusReadBeforeItsWrite)
+{
+    QueryStatus(base());
+    ASSERT_FALSE(card.Log().empty());
+    EXPECT_EQ(card.Log()[0], Out(0, 1));
+}
+
+TEST_F(CardPortTest, ReadPacketFetchesFortyOneBytesEachBehindItsOwnWait)
+{
+    sim::Packet p;
+    for (int i = 0; i < 41; ++i)
+        p[i] = uint8_t(0xDF - i);
+    card.QueuePacket(p);
+    card.Config().replyDelay = 2;
+    uint8_t got[41] = {};
+    ReadPacket(base(), got);
+    EXPECT_TRUE(std::equal(p.begin(), p.end(), got));
+    // The card counts status reads from the command on: the accept read is
+    // the first of byte 0's three, so byte 0 needs two more; each later
+    // byte needs three of its own.
+    EXPECT_EQ(StatusReads(), 1u + 2u + 40u * 3u);
+    EXPECT_EQ(DataReads(), 41u);
+}
+
+TEST_F(CardPortTest, ReadPacketRestartsTheCountForEveryByte)
+{
+    card.Config().acceptDelay = sim::kNever;
+    card.Config().replyDelay = sim::kNever;
+    card.SetLogging(true);
+    uint8_t got[41];
+    ReadPacket(base(), got);
+    EXPECT_EQ(StatusReads(), 30000u + 41u * 30000u);
+    EXPECT_EQ(DataReads(), 41u);
+}
+
+TEST_F(CardPortTest, BothBasePortsReachTheCard)
+{
+    for (uint16_t b : {uint16_t(480), uint16_t(736)}) {
+        card.Config().base = b;
+        card.Config().version = 0x42;
+        card.Reset();
+        EXPECT_EQ(QueryCard(b, 254), 0x42) << b;
+        EXPECT_EQ(QueryCard(uint16_t(b == 480 ? 736 : 480), 254), 0xFF) << "no card at the other port";
+    }
+}
+
+TEST_F(CardPortTest, AnEmptySlotReadsAllOnes)
+{
+    card.Config().present = false;
+    card.Reset();
+    EXPECT_EQ(QueryCard(base(), 254), 0xFF); // both handshake bits read as set
+    CommandAndWait(base(), 9);
+    for (const auto& a : card.Log())
+        EXPECT_TRUE(a.dir == Access::Out || a.value == 0xFF);
+}
+
+} // namespace

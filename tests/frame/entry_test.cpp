@@ -1,0 +1,84 @@
+#include <cstring>
+
+#include "include/vxlrcv.h"
+#include "tests/support/library_fixture.h"
+
+namespace {
+
+using FrameTest = LibraryTest;
+
+TEST_F(FrameTest, ProcessAttachOpensTheDriverDeviceTheWindows9xWay)
+{
+    Load(true);
+    ASSERT_EQ(host::Driver().opens.size(), 1u);
+    const host::DriverOpen& open = host::Driver().opens[0];
+    EXPECT_EQ(open.path, "\\\\.\\VXLRCV.VXD");
+    EXPECT_EQ(open.desiredAccess, 0u);
+    EXPECT_EQ(open.shareMode, 0u);
+    EXPECT_FALSE(open.securityAttributes);
+    EXPECT_EQ(open.creationDisposition, 1u);       // CREATE_NEW
+    EXPECT_EQ(open.flags, 0x04000000u);            // FILE_FLAG_DELETE_ON_CLOSE
+    EXPECT_FALSE(open.templateFile);
+    EXPECT_EQ(Lib.DriverHandle, host::DriverDeviceHandle());
+}
+
+TEST_F(FrameTest, MissingDriverLeavesTheInvalidHandle)
+{
+    Load(false);
+    EXPECT_EQ(Lib.DriverHandle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(card.Log().empty()); // loading touches no port
+}
+
+TEST_F(FrameTest, OtherReasonCodesDoNothing)
+{
+    host::Driver().installed = true;
+    for (DWORD reason : {DLL_PROCESS_DETACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH}) {
+        OnLibraryEntry(reason);
+        EXPECT_TRUE(host::Driver().opens.empty()) << "reason " << reason;
+        EXPECT_EQ(Lib.DriverHandle, INVALID_HANDLE_VALUE);
+    }
+}
+
+TEST_F(FrameTest, ThreadNotificationsLeaveTheStateUntouched)
+{
+    Load(true);
+    Lib.PacketCount = 7;
+    Lib.StagingLength = 41;
+    LibraryState before;
+    std::memcpy(&before, &Lib, sizeof before);
+    OnLibraryEntry(DLL_THREAD_ATTACH);
+    OnLibraryEntry(DLL_THREAD_DETACH);
+    EXPECT_EQ(std::memcmp(&before, &Lib, sizeof before), 0);
+}
+
+TEST_F(FrameTest, CheckChangesNothingWhateverItsArgument)
+{
+    Load(true);
+    Lib.PacketCount = 3;
+    Lib.FilterCount = 2;
+    LibraryState before;
+    std::memcpy(&before, &Lib, sizeof before);
+    for (int32_t v : {0, 1, -1, 0x7FFFFFFF, int32_t(0x80000000)})
+        Check(v);
+    EXPECT_EQ(std::memcmp(&before, &Lib, sizeof before), 0);
+    EXPECT_TRUE(card.Log().empty());
+    EXPECT_TRUE(host::Driver().calls.empty());
+}
+
+TEST_F(FrameTest, StateAtLoadIsZeroApartFromTheConstantSets)
+{
+    EXPECT_EQ(Lib.InterruptOperation, 0);
+    EXPECT_EQ(Lib.StagingLength, 0);
+    EXPECT_EQ(Lib.RecordCount, 0);
+    EXPECT_EQ(Lib.ItemCount, 0);
+    EXPECT_EQ(Lib.FilterCount, 0);
+    EXPECT_EQ(Lib.DeliveredCount, 0);
+    EXPECT_EQ(Lib.LastTwoWireFrequency, 0.0);
+    EXPECT_EQ(Lib.IdleDecoder.mode, 20);
+    EXPECT_EQ(Lib.IdleDecoder.second, 39);
+    EXPECT_EQ(Lib.IdleDecoder.magazine, 2);
+    EXPECT_EQ(Lib.TwoWireMessage[0], 0xC0);
+    EXPECT_EQ(Lib.TwoWireMessage[3], 0x8E);
+}
+
+} // namespace
