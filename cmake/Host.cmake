@@ -52,6 +52,7 @@ foreach(build app setup)
 endforeach()
 
 file(GLOB VXL_ROOM_LISTS CONFIGURE_DEPENDS ${VXL_ROOT}/tests/*/CMakeLists.txt)
+list(FILTER VXL_ROOM_LISTS EXCLUDE REGEX "/tests/win/CMakeLists\\.txt$") # Windows side only
 foreach(list ${VXL_ROOM_LISTS})
   get_filename_component(dir ${list} DIRECTORY)
   add_subdirectory(${dir})
