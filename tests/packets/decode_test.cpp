@@ -39,10 +39,10 @@ TEST_F(DecodeTest, ClassZeroFillsThePayloadWithoutATerminator)
     ASSERT_EQ(Decode(AbcPacket({0xDF, 0x15, 0x15})), 1);
     EXPECT_EQ(record.Flags, 0);
     EXPECT_EQ(record.Class, 0);
-    EXPECT_EQ(record.Number, 0u);
-    EXPECT_EQ(record.Aux, -1);
-    EXPECT_EQ(record.Segment, -1);
-    EXPECT_EQ(record.ExplicitLength, -1);
+    EXPECT_EQ(+record.Number, 0u);
+    EXPECT_EQ(+record.Aux, -1);
+    EXPECT_EQ(+record.Segment, -1);
+    EXPECT_EQ(+record.ExplicitLength, -1);
     EXPECT_EQ(record.Segmented, 0);
     ASSERT_EQ(record.PayloadLength, 36);
     EXPECT_EQ(record.Payload[0], 0);
@@ -56,10 +56,10 @@ TEST_F(DecodeTest, HeaderWrittenOutByHand)
     EXPECT_EQ(record.Flags, 14);
     EXPECT_EQ(record.Class, 2);
     EXPECT_EQ(record.ClassHighBit, 0);
-    EXPECT_EQ(record.Number, 0x21u);
-    EXPECT_EQ(record.Aux, 0x77);
-    EXPECT_EQ(record.Segment, 0);
-    EXPECT_EQ(record.ExplicitLength, 0);
+    EXPECT_EQ(+record.Number, 0x21u);
+    EXPECT_EQ(+record.Aux, 0x77);
+    EXPECT_EQ(+record.Segment, 0);
+    EXPECT_EQ(+record.ExplicitLength, 0);
     EXPECT_EQ(record.PayloadLength, 0);
     EXPECT_EQ(record.Payload[0], 0);
 }
@@ -144,9 +144,9 @@ TEST_F(DecodeTest, LengthByteAndPayloadTable)
         s.filler = 0x99;
         ASSERT_EQ(Decode(sim::EncodeRecord(s)), 1) << c.name;
         EXPECT_EQ(record.PayloadLength, c.expectedLength) << c.name;
-        EXPECT_EQ(record.ExplicitLength, c.explicitLength) << c.name;
+        EXPECT_EQ(+record.ExplicitLength, c.explicitLength) << c.name;
         EXPECT_EQ(record.Segmented, c.segmented ? 1 : 0) << c.name;
-        EXPECT_EQ(record.Number, s.number) << c.name;
+        EXPECT_EQ(+record.Number, s.number) << c.name;
         EXPECT_EQ(record.Class, c.infoClass) << c.name;
         for (int i = 0; i < c.expectedLength; ++i)
             EXPECT_EQ(record.Payload[i], uint8_t(0x41 + i)) << c.name;

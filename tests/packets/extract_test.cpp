@@ -113,7 +113,7 @@ TEST_F(ExtractTest, AHiddenClassThreeRecordStillBecomesTheLastRecord)
     Stage(Spec(0xFF0, 3, "h"));
     Run();
     EXPECT_EQ(Lib.RecordCount, 0);
-    EXPECT_EQ(Lib.LastRecord.Number, 0xFF0u);
+    EXPECT_EQ(+Lib.LastRecord.Number, 0xFF0u);
     EXPECT_EQ(Lib.LastRecord.Class, 3);
 }
 
@@ -173,14 +173,14 @@ TEST_P(FullTableTest, KeepsThePacketsNotYetExamined)
     SelectRecords();
     EXPECT_EQ(Lib.RecordCount, 99);
     EXPECT_EQ(Lib.DeliveredCount, 99);
-    EXPECT_EQ(Lib.RecordTable[98].Number, 120u);
+    EXPECT_EQ(+Lib.RecordTable[98].Number, 120u);
     EXPECT_EQ(Lib.StagingLength, 1230);
     EXPECT_EQ(Lib.StagingBuffer[0], 0xDF);
 
     SelectRecords(); // the next call goes on with packet 121
     ASSERT_EQ(Lib.DeliveredCount, 30);
-    EXPECT_EQ(Lib.RecordTable[0].Number, 121u);
-    EXPECT_EQ(Lib.RecordTable[29].Number, 150u);
+    EXPECT_EQ(+Lib.RecordTable[0].Number, 121u);
+    EXPECT_EQ(+Lib.RecordTable[29].Number, 150u);
     EXPECT_EQ(Lib.StagingLength, 0);
     EXPECT_EQ(Lib.PacketCount, 150);
 }
