@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/broadcast/encoder.h"
 #include "tests/config/profile_dir.h"
 #include "tests/support/library_fixture.h"
 
@@ -145,6 +146,36 @@ TEST_F(InitRcvTest, SettingsComeFromTheFileOrTheLibraryDefaults)
     EXPECT_EQ(int32_t(s.region), 9);
     EXPECT_EQ(int32_t(s.irq), 10);
     EXPECT_EQ(int32_t(s.magazine), 1);
+}
+
+} // namespace
+
+namespace {
+
+sim::Packet Record(uint8_t infoClass, uint32_t number, char first)
+{
+    sim::RecordSpec spec;
+    spec.infoClass = infoClass;
+    spec.number = number;
+    spec.payload = {uint8_t(first), '0', '0', '0', '0', '1'};
+    return sim::EncodeRecord(spec);
+}
+
+// What the configuration selects is what ReceiveInfo delivers.
+TEST_F(InitRcvTest, SelectedItemsAreDeliveredOthersNot)
+{
+    windows.Put(REG "信息类1=2,1\r\n信息类3=18,2\r\n"sv);
+    ASSERT_EQ(InitRcv(nullptr, 2258), 202);
+    card.QueuePacket(Record(1, 3, 'y'));  // not selected
+    card.QueuePacket(Record(2, 18, 'x')); // "18,2" is not the form that selects it
+    card.QueuePacket(Record(1, 2, '6'));  // selected by "2,1"
+
+    ASSERT_EQ(ReceiveInfo(), 1);
+    InfoRecord record;
+    ASSERT_EQ(DataAcquisition(0, &record), 1);
+    EXPECT_EQ(uint32_t(record.Number), 2u);
+    EXPECT_EQ(record.Class, 1);
+    EXPECT_EQ(record.Payload[0], '6');
 }
 
 } // namespace
