@@ -98,11 +98,11 @@ sim::Packet Plausible(Input& in)
     for (auto& b : p)
         b = in.Byte();
     p[0] = sim::kMarker;
-    const uint8_t data0 = p[1];
+    const uint8_t rawFlags = p[1];
     const int digits = p[2] & 7;
     for (int i = 2; i < 3 + digits; ++i)
         p[size_t(i)] = sim::HammingEncode(p[size_t(i)] & 15);
-    const uint8_t flags = uint8_t(data0 & 0x0E);
+    const uint8_t flags = uint8_t(rawFlags & 0x0E);
     p[1] = sim::HammingEncode(flags);
     const int start = 3 + digits + ((flags & 2) ? 1 : 0);
     const uint16_t crc = sim::Crc16(p.data() + start, size_t(39 - start));
