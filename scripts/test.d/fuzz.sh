@@ -25,5 +25,11 @@ clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-
 printf '\x00\x03\x00\x00\x00\x21\x02\x04AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\x03\x06\x07\x00' >"$out/corpus/seed1"
 printf '\x01\x05\x00\x02\xdfBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\x06\x07\xff' >"$out/corpus/seed2"
 
-"$out/packets_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$out/" "$out/corpus" 2>&1 | tail -n 20
+log="$out/fuzz.log"
+if ! "$out/packets_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$out/" "$out/corpus" >"$log" 2>&1; then
+  grep -E -A 30 'ERROR|runtime error|deadly signal' "$log" | head -n 60
+  echo "fuzzing found a fault; the input is in $out/crash-* (log: $log)"
+  exit 1
+fi
+tail -n 6 "$log"
