@@ -150,10 +150,24 @@ bool ParseStation(const std::string& text, StationSpec* spec, std::string* why)
             spec->packetsFile = value;
             continue;
         }
+        if (key == "broadcast" && !value.empty()) {
+            spec->broadcast = value;
+            continue;
+        }
         *why = "bad station option '" + parts[i] + "'";
         return false;
     }
     return true;
+}
+
+// Under Wine a Unix path is reached through the Z: drive.
+std::string NativePath(const std::string& path)
+{
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/')
+        return "Z:" + path;
+#endif
+    return path;
 }
 
 bool ReadFile(const std::string& path, std::string* text)
@@ -288,7 +302,27 @@ bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* erro
         *error = "cannot read " + path;
         return false;
     }
-    return ParseRigConfig(text, config, error);
+    if (!ParseRigConfig(text, config, error))
+        return false;
+    // Packet files named without a directory or drive are next to the
+    // configuration; every one must read as packets.
+    size_t slash = path.find_last_of("/\\");
+    std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    for (StationSpec& spec : config->stations) {
+        const std::string& f = spec.packetsFile;
+        bool absolute = !f.empty() && (f[0] == '/' || f[0] == '\\' || (f.size() > 1 && f[1] == ':'));
+        if (!f.empty() && !absolute)
+            spec.packetsFile = directory + f;
+        spec.packetsFile = NativePath(spec.packetsFile);
+        if (spec.packetsFile.empty())
+            continue;
+        std::vector<Packet> packets;
+        if (!ReadFile(spec.packetsFile, &text) || !ParsePacketText(text, &packets, error) || packets.empty()) {
+            *error = "packets file " + spec.packetsFile + ": " + (error->empty() ? "unreadable or empty" : *error);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std::string* error)
@@ -323,19 +357,23 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
     return true;
 }
 
-VirtualRig::VirtualRig(const RigConfig& config)
+VirtualRig::VirtualRig(const RigConfig& config, const BroadcastFactory& broadcast)
     : config_(config), card_(config.card),
       tuner_(config.fitted ? *config.fitted : FittedTunerFor(config.card.tunerType))
 {
     card_.SetLogging(config.logPorts);
     for (const StationSpec& spec : config.stations) {
-        PacketSource source = PlaceholderSource();
+        PacketSource source;
         if (!spec.packetsFile.empty()) {
             std::string text, error;
             std::vector<Packet> packets;
             if (ReadFile(spec.packetsFile, &text) && ParsePacketText(text, &packets, &error))
                 source = CyclingSource(std::move(packets));
+        } else if (broadcast) {
+            source = broadcast(spec);
         }
+        if (!source)
+            source = PlaceholderSource();
         stations_.emplace_back(spec.station, std::move(source));
     }
     card_.SetTunerListener([this](uint8_t lines) { tuner_.Write(lines); });

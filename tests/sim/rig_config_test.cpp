@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tests/tuner/bus_patterns.h"
 
 namespace {
@@ -138,6 +141,56 @@ TEST(VirtualRig, TunerPortFeedsTheTunerAndTheClockRunsTheStations)
     EXPECT_FALSE(rig.Tuner().Tuned());
     EXPECT_EQ(rig.Card().PendingPackets(), 0u);
     EXPECT_EQ(rig.Stations()[0].Broadcast(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RigConfigFile, PacketFilesAreFoundNextToTheConfigurationAndChecked)
+{
+    std::string dir = ::testing::TempDir() + "rig_config_test/";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "good.packets") << std::string(82, 'D') << "\n";
+    std::ofstream(dir + "bad.packets") << "DF 00\n";
+    std::ofstream(dir + "good.conf") << "station = 40, 1, packets=good.packets\n";
+    std::ofstream(dir + "bad.conf") << "station = 40, 1, packets=bad.packets\n";
+    std::ofstream(dir + "missing.conf") << "station = 40, 1, packets=none.packets\n";
+
+    RigConfig c = sim::DefaultRigConfig();
+    std::string error;
+    ASSERT_TRUE(sim::LoadRigConfig(dir + "good.conf", &c, &error)) << error;
+    EXPECT_EQ(c.stations[0].packetsFile, dir + "good.packets");
+    sim::VirtualRig rig(c);
+    rig.Card().Advance(0);
+    ASSERT_EQ(rig.Stations()[0].Broadcast(), 1u);
+
+    for (const char* name : {"bad.conf", "missing.conf"}) {
+        RigConfig d = sim::DefaultRigConfig();
+        EXPECT_FALSE(sim::LoadRigConfig(dir + name, &d, &error)) << name;
+        EXPECT_NE(error.find("packets file"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(sim::LoadRigConfig(dir + "absent.conf", &c, &error));
+}
+
+TEST(VirtualRigBroadcast, FactoryFeedsStationsWithoutAPacketsFile)
+{
+    RigConfig c = sim::DefaultRigConfig();
+    std::string error;
+    ASSERT_TRUE(sim::ParseRigConfig("station = 40, 3, broadcast=test\n", &c, &error)) << error;
+    EXPECT_EQ(c.stations[0].broadcast, "test");
+    std::string asked;
+    sim::VirtualRig rig(c, [&](const sim::StationSpec& spec) -> sim::PacketSource {
+        asked = spec.broadcast;
+        return [] { return sim::Packet{0x42}; };
+    });
+    EXPECT_EQ(asked, "test");
+    for (uint8_t w : TwoWirePattern({0xC0, 0x2F, 0xE2, 0x8E, 0x30}))
+        rig.Card().Out(737, w);
+    rig.Card().Advance(0);
+    ASSERT_EQ(rig.Card().PendingPackets(), 1u);
+    rig.Card().Out(736, 2);
+    EXPECT_EQ(rig.Card().In(736), 0x42);
 }
 
 } // namespace

@@ -20,8 +20,11 @@ TEST_P(Reception, TunedChannelIsReceivedAndItsNeighboursAreNot)
     sim::RigConfig config = sim::DefaultRigConfig();
     config.card.tunerType = GetParam();
     config.stations.clear();
-    for (int channel : {12, 13, 14, 40, 57, 61, 101})
-        config.stations.push_back(sim::StationSpec{sim::StationConfig{channel, 1, 25.0, 0.0, 1}, ""});
+    for (int channel : {12, 13, 14, 40, 57, 61, 101}) {
+        sim::StationSpec spec;
+        spec.station = sim::StationConfig{channel, 1, 25.0, 0.0, 1};
+        config.stations.push_back(spec);
+    }
     sim::VirtualRig rig(config);
     SetPortHandler(&rig.Card());
     Lib.Settings.port = 736;

@@ -109,6 +109,10 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
+// The broadcast of a station that names no packets file; none yet: the
+// stations send placeholder packets.
+const sim::BroadcastFactory Broadcast = nullptr;
+
 // Called with the lock held.
 void PostIfInterrupting()
 {
@@ -156,9 +160,7 @@ void Start(HINSTANCE module)
         driver.log = std::fopen(WindowsPath(logPath).c_str(), "a");
     if (!driver.configOk)
         Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
-    for (sim::StationSpec& spec : config.stations)
-        spec.packetsFile = WindowsPath(spec.packetsFile);
-    driver.rig = new sim::VirtualRig(config);
+    driver.rig = new sim::VirtualRig(config, Broadcast);
     Log("load port=%u kind=%u irq=%d stations=%u", config.card.base, config.card.kind, config.card.irq,
         unsigned(config.stations.size()));
     InstallPortTrap(&lockedCard);

@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "include/vxlrcv.h"
+#include "platform/port_io.h"
 #include "platform/win32/vxd/vxd_probe.h"
 
 namespace {
@@ -30,6 +32,25 @@ typedef void(__stdcall* RestoreFn)(void);
 typedef int32_t(__stdcall* RetrieveCardFn)(void);
 
 int messagesSeen = 0;
+
+// Reads one packet straight from the card (command 2), as the drain does;
+// this process's port instructions reach the driver's card too.
+std::vector<uint8_t> ReadPacketFromCard(uint16_t base)
+{
+    auto wait = [base](uint8_t bit) {
+        for (int i = 0; i < 30000; ++i)
+            if (PortIn(uint16_t(base + 2)) & bit)
+                return;
+    };
+    std::vector<uint8_t> packet;
+    PortOut(base, 2);
+    wait(0x80);
+    for (int i = 0; i < 41; ++i) {
+        wait(0x20);
+        packet.push_back(PortIn(base));
+    }
+    return packet;
+}
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -148,7 +169,16 @@ TEST_F(DriverWin, CardInterruptArrivesAsTheRegisteredMessage)
         // No interrupt operation: packets pile up, nothing is posted.
         Pump(300, 1);
         EXPECT_EQ(messagesSeen, 0);
-        EXPECT_GT(Probe().pendingPackets, 0u);
+        ASSERT_GE(Probe().pendingPackets, 2u);
+        // The station sends the two packets of polled.packets in turn.
+        std::vector<uint8_t> a(41), b(41);
+        for (int i = 0; i < 41; ++i) {
+            a[i] = i == 0 ? 0xDF : uint8_t(i);
+            b[i] = i == 0 ? 0xDF : uint8_t(0x9F + i);
+        }
+        std::vector<uint8_t> first = ReadPacketFromCard(736);
+        std::vector<uint8_t> second = ReadPacketFromCard(736);
+        EXPECT_TRUE((first == a && second == b) || (first == b && second == a));
         return;
     }
 
