@@ -157,7 +157,7 @@ void Start(HINSTANCE module)
     if (logPath.empty())
         logPath = config.driverLog;
     if (!logPath.empty())
-        driver.log = std::fopen(WindowsPath(logPath).c_str(), "a");
+        driver.log = std::fopen(WindowsPath(logPath).c_str(), "w");
     if (!driver.configOk)
         Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
     driver.rig = new sim::VirtualRig(config, Broadcast);

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "include/vxlrcv.h"
@@ -223,6 +226,25 @@ TEST_F(DriverWin, CardInterruptArrivesAsTheRegisteredMessage)
     s = Probe();
     EXPECT_EQ(s.interruptOperation, 0u);
     EXPECT_EQ(s.decoderMode, 20u);
+
+    // The driver's log tells the same story, for scripts.
+    const char* log = std::getenv("VXL_DRIVER_LOG");
+    ASSERT_NE(log, nullptr);
+    std::string text;
+    if (FILE* f = std::fopen((std::string("Z:") + log).c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "request 1 window=%08X message=2258 irq=10", unsigned(uintptr_t(window)));
+    EXPECT_NE(text.find("load port=736 kind=202 irq=10 stations=1"), std::string::npos) << text;
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(text.find("post window="), std::string::npos) << text;
+    EXPECT_NE(text.find("request 2 window=00000000 message=2258 irq=10"), std::string::npos) << text;
+    EXPECT_NE(text.find("request 3 window=00000000 message=2258 irq=10"), std::string::npos) << text;
 }
 
 } // namespace
