@@ -14,7 +14,7 @@
 
 namespace sim {
 
-struct StationSpec {
+struct StationEntry {
     StationConfig station;
     std::string packetsFile; // hex packets to broadcast in a loop; empty: the named broadcast
     std::string broadcast;   // name of the broadcast; empty: the default one
@@ -22,12 +22,12 @@ struct StationSpec {
 
 // Makes the packet source of a station that names no packets file. Without
 // one, or when it returns an empty source, stations send placeholder packets.
-using BroadcastFactory = std::function<PacketSource(const StationSpec&)>;
+using BroadcastFactory = std::function<PacketSource(const StationEntry&)>;
 
 struct RigConfig {
     CardConfig card;
     std::optional<TunerKind> fitted; // the tuner on the bus; unset: as the reply to 252 says
-    std::vector<StationSpec> stations;
+    std::vector<StationEntry> stations;
     bool logPorts = false;  // keep the card's port log (grows without bound)
     std::string driverLog;  // the stand-in driver's log file; empty: none
 };

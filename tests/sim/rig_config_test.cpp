@@ -180,8 +180,8 @@ TEST(VirtualRigBroadcast, FactoryFeedsStationsWithoutAPacketsFile)
     ASSERT_TRUE(sim::ParseRigConfig("station = 40, 3, broadcast=test\n", &c, &error)) << error;
     EXPECT_EQ(c.stations[0].broadcast, "test");
     std::string asked;
-    sim::VirtualRig rig(c, [&](const sim::StationSpec& spec) -> sim::PacketSource {
-        asked = spec.broadcast;
+    sim::VirtualRig rig(c, [&](const sim::StationEntry& entry) -> sim::PacketSource {
+        asked = entry.broadcast;
         return [] { return sim::Packet{0x42}; };
     });
     EXPECT_EQ(asked, "test");

@@ -21,9 +21,9 @@ TEST_P(Reception, TunedChannelIsReceivedAndItsNeighboursAreNot)
     config.card.tunerType = GetParam();
     config.stations.clear();
     for (int channel : {12, 13, 14, 40, 57, 61, 101}) {
-        sim::StationSpec spec;
-        spec.station = sim::StationConfig{channel, 1, 25.0, 0.0, 1};
-        config.stations.push_back(spec);
+        sim::StationEntry entry;
+        entry.station = sim::StationConfig{channel, 1, 25.0, 0.0, 1};
+        config.stations.push_back(entry);
     }
     sim::VirtualRig rig(config);
     SetPortHandler(&rig.Card());
