@@ -145,14 +145,19 @@ DWORD WINAPI RunClock(LPVOID)
     return 0;
 }
 
-void Start(HINSTANCE module)
+void Start()
 {
     InitializeCriticalSection(&driver.lock);
     sim::RigConfig config = sim::DefaultRigConfig();
     std::string error;
     std::string configPath = Environment(kConfigVariable);
-    if (!configPath.empty())
-        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &config, &error);
+    if (!configPath.empty()) {
+        // A file that fails part way leaves the defaults whole.
+        sim::RigConfig read = config;
+        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &read, &error);
+        if (driver.configOk)
+            config = read;
+    }
     std::string logPath = Environment(kLogVariable);
     if (logPath.empty())
         logPath = config.driverLog;
@@ -170,7 +175,6 @@ void Start(HINSTANCE module)
     HMODULE pinned;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCSTR>(&Start), &pinned);
-    (void)module;
     HANDLE thread = CreateThread(nullptr, 0, RunClock, nullptr, 0, nullptr);
     if (thread)
         CloseHandle(thread);
@@ -182,7 +186,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
-        Start(module);
+        Start();
     }
     return TRUE;
 }
