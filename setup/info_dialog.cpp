@@ -2,6 +2,7 @@
 // information, each a fixed group of the thirteen registration entries.
 #include <string.h>
 
+#include "receiver/config/config_keys.h"
 #include "setup/resource.h"
 #include "setup/tavcon.h"
 
@@ -9,10 +10,7 @@ namespace tavcon {
 
 namespace {
 
-// Each entry's only selecting value, for "信息类1" .. "信息类13".
-constexpr const char* kSelectingValues[kEntryCount] = {
-    "2,1", "3,1", "12,2", "13,2", "0,2", "1,2", "2,2", "3,2", "4,2", "5,2", "6,2", "7,2", "22,2",
-};
+static_assert(kRegisterEntryCount == kEntryCount, "thirteen entries");
 
 struct InfoGroup {
     int checkBox;
@@ -34,7 +32,7 @@ bool GroupSelected(const InfoGroup& group)
 {
     for (int i = 0; i < group.count; ++i) {
         int entry = group.first + i * group.stride;
-        if (strcmp(App.entries[entry], kSelectingValues[entry]) != 0)
+        if (strcmp(App.entries[entry], kRegisterEntries[entry].selectingValue) != 0)
             return false;
     }
     return true;
@@ -44,7 +42,7 @@ void SetGroup(const InfoGroup& group, bool selected)
 {
     for (int i = 0; i < group.count; ++i) {
         int entry = group.first + i * group.stride;
-        strcpy(App.entries[entry], selected ? kSelectingValues[entry] : "");
+        strcpy(App.entries[entry], selected ? kRegisterEntries[entry].selectingValue : "");
     }
 }
 
