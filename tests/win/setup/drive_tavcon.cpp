@@ -5,7 +5,13 @@
 // driver; the virtual card and its station live there.
 //
 //   win_drive_tavcon <expected vxlrcv6.ini>
+//   win_drive_tavcon --screenshots <directory>
 // Environment: VXL_DRIVER_LOG, the stand-in driver's log.
+//
+// With --screenshots it brings the program into the states that
+// docs/setup-program.md shows and, at each, writes <name>.ready into the
+// directory and waits for <name>.done (scripts/screenshots.sh takes the
+// picture in between).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -185,10 +191,81 @@ void MissingLibrary(const std::string& bin)
     RemoveDirectoryA(directory.c_str());
 }
 
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Waits until the screenshot named name has been taken.
+void Shoot(const std::string& directory, const char* name)
+{
+    Sleep(700); // let the windows repaint
+    std::string ready = directory + "\\" + name + ".ready";
+    std::string done = directory + "\\" + name + ".done";
+    DeleteFileA(done.c_str());
+    std::ofstream(ready.c_str()) << name << "\n";
+    for (int waited = 0; !Exists(done) && waited < 30000; waited += 100)
+        Sleep(100);
+    DeleteFileA(ready.c_str());
+    DeleteFileA(done.c_str());
+}
+
+int Screenshots(const std::string& bin, const std::string& directory, const std::string& iniFile)
+{
+    DeleteFileA(iniFile.c_str());
+    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    if (!dialog)
+        return 1;
+    // Live statistics, from the polling test: a rate over 50 ms of packets.
+    Sleep(2000);
+    Click(dialog, 1037);
+    Sleep(3000);
+    Shoot(directory, "settings");
+    Click(dialog, 1037);
+
+    Type(dialog, 1011, "106");
+    HWND box = WaitWindow("#32770", "参数设置错误", 10000);
+    Shoot(directory, "validation");
+    if (box)
+        AnswerMessageBox("参数设置错误");
+    Type(dialog, 1011, "40");
+
+    Click(dialog, 1039);
+    HWND search = WaitWindow("#32770", "频道搜索", 10000);
+    if (search) {
+        SendMessageA(GetDlgItem(search, 1047), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("38"));
+        SendMessageA(GetDlgItem(search, 1049), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("42"));
+        Click(search, 1055);
+        for (int waited = 0; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 200)
+            Sleep(200);
+        SendMessageA(GetDlgItem(search, 1046), LB_SETCURSEL, 0, 0);
+        Shoot(directory, "search");
+        Click(search, 2);
+        WaitGone("#32770", "频道搜索", 5000);
+    }
+
+    Click(dialog, 1036);
+    HWND info = WaitWindow("#32770", "选择信息", 10000);
+    if (info) {
+        SendMessageA(GetDlgItem(info, 1059), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(info, 1060), BM_CLICK, 0, 0);
+        Shoot(directory, "information");
+        Click(info, 2);
+        WaitGone("#32770", "选择信息", 5000);
+    }
+
+    Click(dialog, 1022);
+    WaitExit(process, 15000);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        return Screenshots(ProgramDirectory(), WindowsPath(argv[2]), std::string(windows) + "\\vxlrcv6.ini");
+    }
     if (argc < 2) {
         std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
         return 2;
