@@ -14,14 +14,19 @@
 // picture in between).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/win32/vxd/vxd_probe.h"
 
 namespace {
 
@@ -169,6 +174,78 @@ DWORD WaitExit(const PROCESS_INFORMATION& process, int milliseconds)
     CloseHandle(process.hProcess);
     return code;
 }
+
+// Reads the stand-in driver's snapshot inside the Tavcon.exe process: its
+// export VxdProbe runs there on a remote thread (its signature is a thread
+// procedure's), on a snapshot buffer placed in that process.
+bool ProbeDriver(HANDLE process, DWORD processId, VxdSnapshot* snapshot)
+{
+    static uintptr_t probeOffset = 0;
+    if (!probeOffset) {
+        std::string driver = ProgramDirectory() + "\\vxlrcv.vxd";
+        HMODULE image = LoadLibraryExA(driver.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        FARPROC probe = image ? GetProcAddress(image, "VxdProbe") : nullptr;
+        if (!probe)
+            return false;
+        probeOffset = reinterpret_cast<uintptr_t>(probe) - reinterpret_cast<uintptr_t>(image);
+    }
+    uintptr_t remoteBase = 0;
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    MODULEENTRY32 module = {};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32First(modules, &module); more; more = Module32Next(modules, &module))
+        if (lstrcmpiA(module.szModule, "vxlrcv.vxd") == 0)
+            remoteBase = reinterpret_cast<uintptr_t>(module.modBaseAddr);
+    CloseHandle(modules);
+    if (!remoteBase)
+        return false;
+
+    *snapshot = {};
+    snapshot->size = sizeof *snapshot;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof *snapshot, MEM_COMMIT, PAGE_READWRITE);
+    bool ok = remote && WriteProcessMemory(process, remote, snapshot, sizeof *snapshot, nullptr);
+    HANDLE thread = ok ? CreateRemoteThread(process, nullptr, 0,
+                                            reinterpret_cast<LPTHREAD_START_ROUTINE>(remoteBase + probeOffset),
+                                            remote, 0, nullptr)
+                       : nullptr;
+    DWORD result = 0;
+    ok = thread && WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0 && GetExitCodeThread(thread, &result) &&
+         result == 1 && ReadProcessMemory(process, remote, snapshot, sizeof *snapshot, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return ok;
+}
+
+// Keeps a program whose last window has gone from ending for a while: its
+// message loop takes posted messages before the quit message, so as long as
+// posted messages keep arriving for its main window it stays alive.
+class KeepAlive {
+public:
+    explicit KeepAlive(HWND window) : window_(window)
+    {
+        for (int i = 0; i < 20000; ++i)
+            PostMessageA(window_, WM_NULL, 0, 0);
+        feeder_ = std::thread([this] {
+            while (running_) {
+                for (int i = 0; i < 200; ++i)
+                    PostMessageA(window_, WM_NULL, 0, 0);
+                Sleep(1);
+            }
+        });
+    }
+    ~KeepAlive()
+    {
+        running_ = false;
+        feeder_.join();
+    }
+
+private:
+    HWND window_;
+    std::atomic<bool> running_{true};
+    std::thread feeder_;
+};
 
 const char kSettingsCaption[] = "参数设置—VexlorQX卡";
 
@@ -402,9 +479,34 @@ int main(int argc, char** argv)
         CHECK(WaitGone("#32770", "选择信息", 5000), "information dialog closed");
     }
 
-    Step("confirm writes the file and ends the program");
-    Click(dialog, 1021);
-    DWORD code = WaitExit(process, 15000);
+    Step("confirm writes the file, idles the decoder and ends the program");
+    VxdSnapshot card = {};
+    CHECK(ProbeDriver(process.hProcess, process.dwProcessId, &card), "driver probe");
+    // Receiving: interrupt operation, decoder mode 4 with magazine 1.
+    CHECK(card.interruptOperation == 1 && card.decoderMode == 4 && card.decoderMagazine == 1,
+          "receiving: interrupt operation %u, decoder mode %u magazine %u", card.interruptOperation,
+          card.decoderMode, card.decoderMagazine);
+    std::printf("   receiving: decoder mode %u magazine %u, interrupt operation %u\n", card.decoderMode,
+                card.decoderMagazine, card.interruptOperation);
+    DWORD code = 999;
+    {
+        Click(dialog, 1021);
+        KeepAlive alive(mainWindow);
+        for (waited = 0; IsWindow(dialog) && waited < 10000; waited += 10)
+            Sleep(10);
+        CHECK(!IsWindow(dialog), "settings dialog destroyed");
+        // The idle decoder programming: mode 20, second byte 39, magazine 2;
+        // interrupt operation and requests off.
+        card = {};
+        CHECK(ProbeDriver(process.hProcess, process.dwProcessId, &card), "driver probe after closing");
+        CHECK(card.decoderMode == 20 && card.decoderMagazine == 2 && card.interruptOperation == 0 &&
+                  card.interruptRequests == 0,
+              "after closing: decoder mode %u magazine %u, interrupt operation %u requests %u", card.decoderMode,
+              card.decoderMagazine, card.interruptOperation, card.interruptRequests);
+        std::printf("   after closing: decoder mode %u magazine %u, interrupt operation %u requests %u\n",
+                    card.decoderMode, card.decoderMagazine, card.interruptOperation, card.interruptRequests);
+    }
+    code = WaitExit(process, 15000);
     CHECK(code == 0, "exit code %lu", code);
     std::string written = ReadFile(iniFile);
     std::string expected = ReadFile(expectedFile);
