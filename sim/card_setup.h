@@ -14,15 +14,20 @@
 
 namespace sim {
 
-struct StationSpec {
+struct StationEntry {
     StationConfig station;
-    std::string packetsFile; // hex packets to broadcast in a loop; empty: the default broadcast
+    std::string packetsFile; // hex packets to broadcast in a loop; empty: the named broadcast
+    std::string broadcast;   // name of the broadcast; empty: the default one
 };
+
+// Makes the packet source of a station that names no packets file. Without
+// one, or when it returns an empty source, stations send placeholder packets.
+using BroadcastFactory = std::function<PacketSource(const StationEntry&)>;
 
 struct RigConfig {
     CardConfig card;
     std::optional<TunerKind> fitted; // the tuner on the bus; unset: as the reply to 252 says
-    std::vector<StationSpec> stations;
+    std::vector<StationEntry> stations;
     bool logPorts = false;  // keep the card's port log (grows without bound)
     std::string driverLog;  // the stand-in driver's log file; empty: none
 };
@@ -46,7 +51,7 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
 // listeners point into it.
 class VirtualRig {
 public:
-    explicit VirtualRig(const RigConfig& config = DefaultRigConfig());
+    explicit VirtualRig(const RigConfig& config = DefaultRigConfig(), const BroadcastFactory& broadcast = nullptr);
     VirtualRig(const VirtualRig&) = delete;
     VirtualRig& operator=(const VirtualRig&) = delete;
 

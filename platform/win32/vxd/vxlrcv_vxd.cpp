@@ -109,6 +109,10 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
+// The broadcast of a station that names no packets file; none yet: the
+// stations send placeholder packets.
+const sim::BroadcastFactory Broadcast = nullptr;
+
 // Called with the lock held.
 void PostIfInterrupting()
 {
@@ -141,24 +145,27 @@ DWORD WINAPI RunClock(LPVOID)
     return 0;
 }
 
-void Start(HINSTANCE module)
+void Start()
 {
     InitializeCriticalSection(&driver.lock);
     sim::RigConfig config = sim::DefaultRigConfig();
     std::string error;
     std::string configPath = Environment(kConfigVariable);
-    if (!configPath.empty())
-        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &config, &error);
+    if (!configPath.empty()) {
+        // A file that fails part way leaves the defaults whole.
+        sim::RigConfig read = config;
+        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &read, &error);
+        if (driver.configOk)
+            config = read;
+    }
     std::string logPath = Environment(kLogVariable);
     if (logPath.empty())
         logPath = config.driverLog;
     if (!logPath.empty())
-        driver.log = std::fopen(WindowsPath(logPath).c_str(), "a");
+        driver.log = std::fopen(WindowsPath(logPath).c_str(), "w");
     if (!driver.configOk)
         Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
-    for (sim::StationSpec& spec : config.stations)
-        spec.packetsFile = WindowsPath(spec.packetsFile);
-    driver.rig = new sim::VirtualRig(config);
+    driver.rig = new sim::VirtualRig(config, Broadcast);
     Log("load port=%u kind=%u irq=%d stations=%u", config.card.base, config.card.kind, config.card.irq,
         unsigned(config.stations.size()));
     InstallPortTrap(&lockedCard);
@@ -168,7 +175,6 @@ void Start(HINSTANCE module)
     HMODULE pinned;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCSTR>(&Start), &pinned);
-    (void)module;
     HANDLE thread = CreateThread(nullptr, 0, RunClock, nullptr, 0, nullptr);
     if (thread)
         CloseHandle(thread);
@@ -180,7 +186,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
-        Start(module);
+        Start();
     }
     return TRUE;
 }
