@@ -12,13 +12,13 @@ int main()
     std::printf("# Shanghai (2, 1) and Shenzhen (3, 1) quotation records, alternating.\n");
     std::printf("# Written by tests/setup/make_quote_packets.cpp.\n");
     for (int i = 0; i < 64; ++i) {
-        sim::RecordSpec spec;
-        spec.infoClass = 1;
-        spec.number = i % 2 == 0 ? 2 : 3;
+        sim::RecordSpec fields;
+        fields.infoClass = 1;
+        fields.number = i % 2 == 0 ? 2 : 3;
         char text[40];
         std::snprintf(text, sizeof text, "%06d %s %7.2f", 600000 + i, i % 2 ? "SZ" : "SH", 10.0 + i * 0.25);
-        spec.payload.assign(text, text + std::string(text).size());
-        sim::Packet packet = sim::EncodeRecord(spec);
+        fields.payload.assign(text, text + std::string(text).size());
+        sim::Packet packet = sim::EncodeRecord(fields);
         for (size_t b = 0; b < packet.size(); ++b)
             std::printf("%02X%s", packet[b], b + 1 < packet.size() ? " " : "\n");
     }
