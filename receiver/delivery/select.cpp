@@ -1,4 +1,51 @@
-// Record selection and delivery: DataAcquisition.
-#include "receiver/frame/state.h"
+// Record selection and delivery: which extracted records reach the
+// application, and their hand-over by DataAcquisition.
+#include <string.h>
 
-extern "C" int32_t VXLAPI DataAcquisition(int32_t, InfoRecord*) { return 0; }
+#include "receiver/delivery/delivery.h"
+#include "receiver/packets/packets.h"
+
+namespace {
+
+constexpr uint8_t kListedClass = 3;     // class 3: numbers from 512 on are delivered unregistered
+constexpr uint32_t kListedFrom = 512;
+
+bool Chosen(const InfoRecord& r)
+{
+    const uint8_t c = r.Class;
+    const uint32_t n = r.Number;
+    if ((c <= 2 || (c == kListedClass && n < kListedFrom)) && !InFilterTable(n, c))
+        return false;
+    if (InItemTable(n, c))
+        return r.Segmented == 0;
+    if (c <= kListedClass && r.Segmented == 1)
+        return false;
+    if (c == kListedClass && n >= kListedFrom)
+        return true;
+    return IsOpenClass(c);
+}
+
+} // namespace
+
+void SelectRecords()
+{
+    Lib.DeliveredCount = 0;
+    Lib.RecordCount = 0;
+    if (!ExtractRecords())
+        return;
+    for (int32_t i = 0; i < Lib.RecordCount; ++i)
+        if (Chosen(Lib.RecordTable[i]))
+            Lib.DeliveryList[Lib.DeliveredCount++] = i;
+    // The list rises strictly, so each source is read before it is overwritten.
+    for (int32_t k = 0; k < Lib.DeliveredCount; ++k)
+        if (Lib.DeliveryList[k] != k)
+            Lib.RecordTable[k] = Lib.RecordTable[Lib.DeliveryList[k]];
+}
+
+extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
+{
+    if (Lib.DeliveredCount == 0 || index < 0 || index >= Lib.DeliveredCount)
+        return 0;
+    memcpy(record, &Lib.RecordTable[index], sizeof(InfoRecord));
+    return 1;
+}

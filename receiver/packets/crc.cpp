@@ -1,0 +1,5 @@
+#include "receiver/packets/crc.h"
+
+#include "receiver/packets/packets.h"
+
+uint16_t PacketCrc(const uint8_t* bytes, int count) { return CrcOf(bytes, count); }

@@ -1,0 +1,112 @@
+// Packet decoding: the Hamming-coded header, the optional bytes, the check
+// value with its one-bit tolerance, and the repair of a rejected packet by a
+// vote over the last three packets examined.
+#include <string.h>
+
+#include "receiver/frame/state.h"
+#include "receiver/packets/packets.h"
+
+namespace {
+
+int BitsSet(unsigned value)
+{
+    int n = 0;
+    for (; value; value &= value - 1)
+        ++n;
+    return n;
+}
+
+int DifferingBytes(const uint8_t* a, const uint8_t* b)
+{
+    int n = 0;
+    for (int i = 0; i < kPacketSize; ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+// Repair is refused when the newest packet is this far from either older one.
+constexpr int kRepairLimit = 5;
+
+} // namespace
+
+int DecodePacket(const uint8_t* packet, InfoRecord* record)
+{
+    const uint8_t flags = HammingDecode(packet[kFlagByte]);
+    const uint8_t classNibble = HammingDecode(packet[kClassByte]);
+    if (flags == kHammingUncorrectable || classNibble == kHammingUncorrectable)
+        return 0;
+    if (flags & kFlagInvalid)
+        return 0;
+    const int digits = classNibble & kClassDigits;
+    record->Flags = flags;
+    record->Class = uint8_t(digits);
+    record->ClassHighBit = uint8_t((classNibble >> 3) & 1);
+
+    // Most significant digit last on the air.
+    uint32_t number = 0;
+    for (int i = digits - 1; i >= 0; --i) {
+        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);
+        if (nibble == kHammingUncorrectable)
+            return 0;
+        number = number * 16 + nibble;
+    }
+    record->Number = number;
+
+    int pos = kNumberByte + digits;
+    record->Aux = -1;
+    if (flags & kFlagAux)
+        record->Aux = packet[pos++];
+    const int protectedStart = pos; // the aux byte lies outside the check
+    record->Segment = -1;
+    if (flags & kFlagSegment)
+        record->Segment = packet[pos++];
+    record->ExplicitLength = -1;
+    record->Segmented = 0;
+    if (flags & kFlagLength) {
+        record->ExplicitLength = packet[pos] & kLengthBits;
+        record->Segmented = uint8_t((packet[pos] >> 7) & 1);
+        ++pos;
+    }
+
+    const uint16_t computed = PacketCrc(packet + protectedStart, kCheckByte - protectedStart);
+    const uint16_t sent = uint16_t(packet[kCheckByte] | packet[kCheckByte + 1] << 8);
+    if (BitsSet(unsigned(computed ^ sent)) >= 2)
+        return 0;
+
+    // A length beyond the bytes before the check value is cut to what is
+    // there; the record keeps the length as sent.
+    const int available = kCheckByte - pos;
+    int length = available;
+    if (record->ExplicitLength >= 0 && record->ExplicitLength < available)
+        length = record->ExplicitLength;
+    record->PayloadLength = uint8_t(length);
+    memcpy(record->Payload, packet + pos, size_t(length));
+    if (length < kPayloadCapacity)
+        record->Payload[length] = 0;
+    return 1;
+}
+
+void PushHistory(const uint8_t* packet)
+{
+    memcpy(Lib.PacketHistory[2], Lib.PacketHistory[1], kPacketSize);
+    memcpy(Lib.PacketHistory[1], Lib.PacketHistory[0], kPacketSize);
+    memcpy(Lib.PacketHistory[0], packet, kPacketSize);
+}
+
+int RepairPacket(uint8_t* packet)
+{
+    const uint8_t* h1 = Lib.PacketHistory[0];
+    const uint8_t* h2 = Lib.PacketHistory[1];
+    const uint8_t* h3 = Lib.PacketHistory[2];
+    if (DifferingBytes(h1, h2) >= kRepairLimit || DifferingBytes(h1, h3) >= kRepairLimit)
+        return 0;
+    for (int i = 0; i < kPacketSize; ++i) {
+        if (h1[i] == h2[i] || h1[i] == h3[i])
+            packet[i] = h1[i];
+        else if (h2[i] == h3[i])
+            packet[i] = h2[i];
+        else
+            packet[i] = uint8_t((h1[i] & h2[i]) | (h1[i] & h3[i]) | (h2[i] & h3[i]));
+    }
+    return 1;
+}

@@ -1,0 +1,75 @@
+// Record extraction: the staged packets, in arrival order, into RecordTable.
+#include <string.h>
+
+#include "receiver/delivery/delivery.h"
+#include "receiver/frame/state.h"
+#include "receiver/packets/packets.h"
+
+namespace {
+
+constexpr uint8_t kHiddenClass = 3;
+constexpr uint32_t kHiddenFrom = 0xFF0; // class-3 numbers 4080..4095 are never stored
+
+bool RepeatsLastRecord(const InfoRecord& r)
+{
+    const InfoRecord& last = Lib.LastRecord;
+    return r.Class == last.Class && r.Number == last.Number && r.Segment == last.Segment &&
+           r.PayloadLength == last.PayloadLength && memcmp(r.Payload, last.Payload, r.PayloadLength) == 0;
+}
+
+} // namespace
+
+int AppendRecord(const InfoRecord* record)
+{
+    Lib.RecordTable[Lib.RecordCount] = *record;
+    ++Lib.RecordCount;
+    if (Lib.RecordCount < kRecordCapacity)
+        return 1;
+    // Full: the packets not yet examined wait for the next call, in polled
+    // operation as well, so that they are neither examined twice nor lost.
+    const int used = Lib.ExtractionIndex * kPacketSize;
+    if (used < Lib.StagingLength) {
+        Lib.StagingLength -= used;
+        memmove(Lib.StagingBuffer, Lib.StagingBuffer + used, size_t(Lib.StagingLength));
+    } else {
+        Lib.StagingLength = 0;
+    }
+    return 0;
+}
+
+int ExtractRecords()
+{
+    Lib.ExtractionIndex = 0;
+    for (;;) {
+        if (Lib.StagingLength == 0 || Lib.ExtractionIndex * kPacketSize >= Lib.StagingLength) {
+            Lib.StagingLength = 0;
+            return Lib.RecordCount != 0;
+        }
+        uint8_t packet[kPacketSize];
+        memcpy(packet, Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize, kPacketSize);
+        ++Lib.ExtractionIndex;
+
+        if (memcmp(packet, Lib.LastPacket, kPacketSize) == 0)
+            continue;
+        memcpy(Lib.LastPacket, packet, kPacketSize);
+        ++Lib.PacketCount;
+
+        PushHistory(packet);
+        InfoRecord record = {};
+        if (!DecodePacket(packet, &record)) {
+            if (!RepairPacket(packet) || !DecodePacket(packet, &record))
+                continue;
+        }
+        ++Lib.DecodedCount;
+
+        if (RepeatsLastRecord(record))
+            continue;
+        Lib.LastRecord = record;
+        if (record.Class == kHiddenClass && record.Number >= kHiddenFrom)
+            continue;
+        if (InFilterTable(record.Number, record.Class) || IsOpenClass(record.Class)) {
+            if (!AppendRecord(&record))
+                return 1;
+        }
+    }
+}

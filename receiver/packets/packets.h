@@ -1,0 +1,46 @@
+// Internal operations of packet acquisition, decoding and record
+// extraction. The state they work on is in Lib (receiver/frame/state.h).
+#ifndef VXL_RECEIVER_PACKETS_PACKETS_H
+#define VXL_RECEIVER_PACKETS_PACKETS_H
+
+#include <stdint.h>
+
+#include "include/vxlrcv.h"
+#include "receiver/packets/hamming.h"
+
+constexpr uint8_t kPacketMarker = 0xDF;
+
+// Byte positions and fields of a packet.
+constexpr int kFlagByte = 1;
+constexpr int kClassByte = 2;
+constexpr int kNumberByte = 3;  // first (least significant) number nibble
+constexpr int kCheckByte = 39;  // check value, low byte first; the payload ends before it
+constexpr uint8_t kFlagInvalid = 1;
+constexpr uint8_t kFlagAux = 2;
+constexpr uint8_t kFlagSegment = 4;
+constexpr uint8_t kFlagLength = 8;
+constexpr uint8_t kClassDigits = 0x07;
+constexpr uint8_t kLengthBits = 0x3F;
+constexpr int kPayloadCapacity = 36;
+
+// More packet reads than this in one drain mean a device that never reports
+// the end of data: the drain stops as on a quiet end.
+constexpr int kDrainReadLimit = 1000;
+
+// Drains the card into StagingBuffer.
+void DrainCard();
+
+uint16_t PacketCrc(const uint8_t* bytes, int count);
+
+// 1 and the record filled, or 0 for a rejected packet.
+int DecodePacket(const uint8_t* packet, InfoRecord* record);
+void PushHistory(const uint8_t* packet);
+// Majority vote of the history over the packet: 1, or 0 with the packet unchanged.
+int RepairPacket(uint8_t* packet);
+
+// Fills RecordTable from StagingBuffer; 1 when it holds a record.
+int ExtractRecords();
+// 1: stored, room left; 0: stored, table now full.
+int AppendRecord(const InfoRecord* record);
+
+#endif
