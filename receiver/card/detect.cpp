@@ -1,11 +1,141 @@
 // Card detection and decoder set-up: TestPcVersion, RetrieveCard.
+#include "receiver/card/detect.h"
+
+#include "platform/port_io.h"
 #include "receiver/card/card_port.h"
-#include "receiver/frame/state.h"
+#include "receiver/tuner/tuner.h"
+
+namespace {
+
+// Fixed bytes of the decoder programming around the three settings.
+constexpr uint8_t kDecoderLead = 0;
+constexpr uint8_t kDecoderFixed1 = 7;
+constexpr uint8_t kDecoderFixed2 = 3;
+constexpr uint8_t kDecoderSecond = 39;
+constexpr int32_t kMagazineMask = 7;
+
+// The whole detection on the library's own CardSettings. Returns 1 found,
+// 0 none; the kind code and the card kind are written to `record`.
+int32_t DetectCard(CardSettings* record)
+{
+    const uint16_t base = Lib.Settings.port;
+    Lib.TunerType = kThreeWireTuner;
+    uint8_t kind = ReadCardKind(base);
+    if (kind == 0)
+        return 0;
+    if (kind == kKindUpper) {
+        // Found, but no further set-up: no queries, no commands.
+        record->reserved = kind;
+        record->kindCode = kind;
+        return 1;
+    }
+    QueryVersion(base);
+    QueryFeatures(base);
+    QueryTunerType(base);
+    int32_t kindCode = kind;
+    if (Lib.CardVersion != 0 && (Lib.CardFeatures & kFeatureInterrupts)) {
+        Lib.InterruptOperation = 1;
+        kindCode = Lib.CardVersion;
+    } else {
+        Lib.InterruptOperation = 0;
+    }
+    record->reserved = kind;
+    record->kindCode = kindCode;
+    if (Lib.InterruptOperation) {
+        DecoderSettings receiving = {kDecoderReceiving, kDecoderSecond,
+                                     uint8_t(Lib.Settings.magazine & kMagazineMask)};
+        ProgramDecoder(base, receiving);
+        CommandAndWait(base, kCmdClose);
+        SwitchInterruptOperation(base, true);
+        SwitchInterruptRequests(base, true);
+    }
+    return 1;
+}
+
+} // namespace
+
+uint8_t ReadCardKind(uint16_t base)
+{
+    // Upper window: its first register holds 4 on a card of that kind.
+    if (PortIn(uint16_t(base + kUpperWindow)) == kKindUpper)
+        return kKindUpper;
+    // Main window: with no reply pending the controller shows its kind code
+    // on DataRegister. The status read first lets a stale handshake settle.
+    PortIn(uint16_t(base + kStatusRegister));
+    uint8_t kind = PortIn(uint16_t(base + kDataRegister));
+    if (kind == kKindMain74 || kind == kKindMain202)
+        return kind;
+    return 0;
+}
+
+int32_t QueryVersion(uint16_t base)
+{
+    Lib.CardVersion = 0;
+    int32_t reply = QueryCard(base, kQueryVersion);
+    if (reply >= 0)
+        Lib.CardVersion = reply;
+    return reply;
+}
+
+int32_t QueryFeatures(uint16_t base)
+{
+    Lib.CardFeatures = 0;
+    int32_t reply = QueryCard(base, kQueryFeatures);
+    if (reply >= 0)
+        Lib.CardFeatures = reply;
+    return reply;
+}
+
+void ProgramDecoder(uint16_t base, const DecoderSettings& settings)
+{
+    PortOut(uint16_t(base + kControlRegister), kControlDecoderSetup);
+    CommandAndWait(base, kCmdDecoder);
+    CommandAndWait(base, kDecoderLead);
+    CommandAndWait(base, settings.mode);
+    CommandAndWait(base, kDecoderFixed1);
+    CommandAndWait(base, settings.second);
+    CommandAndWait(base, kDecoderFixed2);
+    CommandAndWait(base, settings.magazine);
+}
+
+void SwitchInterruptOperation(uint16_t base, bool on)
+{
+    CommandAndWait(base, kCmdInterruptOperation);
+    CommandAndWait(base, on ? kSwitchOn : kSwitchOff);
+}
+
+void SwitchInterruptRequests(uint16_t base, bool on)
+{
+    CommandAndWait(base, kCmdInterruptRequest);
+    CommandAndWait(base, on ? kSwitchOn : kSwitchOff);
+}
 
 #ifndef VXLRCV_SETUP_BUILD
-extern "C" int32_t VXLAPI TestPcVersion(void) { return 0; }
+extern "C" int32_t VXLAPI TestPcVersion(void) { return DetectCard(&Lib.Settings); }
 #else
-extern "C" int32_t VXLAPI TestPcVersion(CardSettings*) { return 0; }
+// Copies port, frame code, IRQ, magazine and region (offsets 0..17) from the
+// caller's record, and writes the results back into it as well.
+extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
+{
+    Lib.Settings.port = settings->port;
+    Lib.Settings.frameCode = settings->frameCode;
+    Lib.Settings.irq = settings->irq;
+    Lib.Settings.magazine = settings->magazine;
+    Lib.Settings.region = settings->region;
+    int32_t found = DetectCard(&Lib.Settings);
+    if (found) {
+        settings->reserved = Lib.Settings.reserved;
+        settings->kindCode = Lib.Settings.kindCode;
+    }
+    return found;
+}
 #endif
 
-extern "C" int32_t VXLAPI RetrieveCard(void) { return 0; }
+extern "C" int32_t VXLAPI RetrieveCard(void)
+{
+    const uint16_t base = Lib.Settings.port;
+    SwitchInterruptOperation(base, false);
+    SwitchInterruptRequests(base, false);
+    ProgramDecoder(base, Lib.IdleDecoder);
+    return 0;
+}

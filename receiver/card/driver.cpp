@@ -1,13 +1,71 @@
 // Interrupt notification through the kernel driver: RegisterWindow,
-// CtrlIntr, RestoreIRQx.
+// CtrlIntr, RestoreIRQx, and the three driver requests.
+//
+// Every request sends the one DriverRequest record (window, message, IRQ)
+// with its current contents; fields an operation does not set keep what
+// earlier operations left. Results are not examined.
 #include "receiver/card/card_port.h"
+#include "receiver/card/detect.h"
 #include "receiver/frame/state.h"
 
+namespace {
+
+// DeviceIoControl codes of the driver.
+constexpr DWORD kRequestRegister = 1; // window, message and line to report on
+constexpr DWORD kRequestRearm = 2;    // report the next interrupt again
+constexpr DWORD kRequestRestore = 3;  // give the previously registered line back
+
+bool DriverOpen() { return Lib.DriverHandle != INVALID_HANDLE_VALUE; }
+
+void SendDriverRequest(DWORD code)
+{
+    DeviceIoControl(Lib.DriverHandle, code, &Lib.DriverRequest, sizeof Lib.DriverRequest, nullptr, 0,
+                    &Lib.DriverBytesReturned, nullptr);
+}
+
+void Register(void* window, uint32_t message, int32_t irq)
+{
+    if (!DriverOpen())
+        return;
+    Lib.DriverRequest.window = uint32_t(uintptr_t(window));
+    Lib.DriverRequest.message = message;
+    Lib.DriverRequest.irq = uint32_t(irq);
+    SendDriverRequest(kRequestRegister);
+}
+
+} // namespace
+
 #ifndef VXLRCV_SETUP_BUILD
-extern "C" void VXLAPI RegisterWindow(void*, uint32_t) {}
+// The line is the configured one.
+extern "C" void VXLAPI RegisterWindow(void* window, uint32_t message)
+{
+    Register(window, message, Lib.Settings.irq);
+}
 #else
-extern "C" void VXLAPI RegisterWindow(void*, uint32_t, int32_t) {}
-extern "C" void VXLAPI RestoreIRQx(void) {}
+extern "C" void VXLAPI RegisterWindow(void* window, uint32_t message, int32_t irq)
+{
+    Register(window, message, irq);
+}
+
+extern "C" void VXLAPI RestoreIRQx(void)
+{
+    if (DriverOpen())
+        SendDriverRequest(kRequestRestore);
+}
 #endif
 
-extern "C" int32_t VXLAPI CtrlIntr(int32_t) { return 0; }
+// On: re-arm the driver, then let the card request interrupts again; without
+// a driver nothing at all is done. Off: only the card is told.
+extern "C" int32_t VXLAPI CtrlIntr(int32_t enable)
+{
+    if (enable) {
+        if (!DriverOpen())
+            return 0;
+        Lib.DriverRequest.window = 0;
+        SendDriverRequest(kRequestRearm);
+        SwitchInterruptRequests(Lib.Settings.port, true);
+    } else {
+        SwitchInterruptRequests(Lib.Settings.port, false);
+    }
+    return 0;
+}

@@ -1,8 +1,141 @@
-// Tuner programming.
+// Tuner programming: Tuner, the tuner-type query, the three-wire word and
+// the two-wire message.
+#include "receiver/tuner/tuner.h"
+
+#include "platform/port_io.h"
+#include "receiver/card/card_port.h"
 #include "receiver/frame/state.h"
+#include "receiver/tuner/band_plan.h"
+#include "receiver/tuner/channel_table.h"
+
+namespace {
+
+// Message byte positions in Lib.TwoWireMessage.
+constexpr int kMsgAddress = 0;
+constexpr int kMsgDividerHigh = 1;
+constexpr int kMsgDividerLow = 2;
+constexpr int kMsgControl = 3;
+constexpr int kMsgBand = 4;
+
+// Send orders: the synthesizer takes the divider before the control and band
+// bytes when tuning upward, after them otherwise.
+constexpr int kUpwardOrder[kTwoWireMessageSize] = {kMsgAddress, kMsgDividerHigh, kMsgDividerLow, kMsgControl,
+                                                   kMsgBand};
+constexpr int kDownwardOrder[kTwoWireMessageSize] = {kMsgAddress, kMsgControl, kMsgBand, kMsgDividerHigh,
+                                                     kMsgDividerLow};
+
+uint8_t TwoWireBand(double pictureMHz)
+{
+    for (const TwoWireBandRow& row : kTwoWireBands)
+        if (pictureMHz < row.upToPictureMHz || (row.inclusive && pictureMHz == row.upToPictureMHz))
+            return row.band;
+    return kTwoWireOtherBand;
+}
+
+// Each bit is three writes: data set with the clock low, clock high, clock low.
+void SendTwoWireByte(uint16_t tunerPort, uint8_t byte)
+{
+    for (int bit = 7; bit >= 0; --bit) {
+        uint8_t data = (byte >> bit) & 1 ? kTunerData : 0;
+        PortOut(tunerPort, data);
+        PortOut(tunerPort, uint8_t(data | kTunerClock));
+        PortOut(tunerPort, data);
+    }
+    // Acknowledge clock with the data line low; the tuner's answer is not read.
+    PortOut(tunerPort, kTunerClock);
+    PortOut(tunerPort, 0);
+}
+
+int32_t TuneChannel(uint16_t base, uint16_t tunerPort, int32_t channel)
+{
+    if (channel <= 0 || channel > kLastChannel)
+        return 0;
+    uint32_t bandCode = ThreeWireBandCode(channel);
+    double f = ChannelTable.oscillatorMHz[channel];
+    QueryTunerType(base);
+    if (Lib.TunerType == kThreeWireTuner)
+        ProgramThreeWire(tunerPort, bandCode, f);
+    else if (Lib.TunerType == kTwoWireTuner)
+        ProgramTwoWire(tunerPort, f);
+    return 1;
+}
+
+} // namespace
+
+uint32_t ThreeWireBandCode(int32_t channel)
+{
+    for (const BandCodeRow& row : kThreeWireBands)
+        if (channel < row.belowChannel)
+            return row.code;
+    return kThreeWireOtherBand;
+}
+
+int32_t QueryTunerType(uint16_t base)
+{
+    Lib.TunerType = kThreeWireTuner;
+    int32_t reply = QueryCard(base, kQueryTunerType);
+    if (reply == kTwoWireTuner)
+        Lib.TunerType = kTwoWireTuner;
+    return reply;
+}
+
+void ProgramThreeWire(uint16_t tunerPort, uint32_t bandCode, double oscillatorMHz)
+{
+    // N = f / 50 kHz, truncated; table values give N = 20 × f exactly (at most 18025).
+    uint32_t divider = uint32_t(oscillatorMHz * 1000000.0 / kThreeWireStepHz);
+    uint32_t word = (bandCode << kThreeWireBandShift) + divider;
+    PortOut(tunerPort, 0);
+    PortOut(tunerPort, kTunerEnable);
+    for (int bit = kThreeWireBits - 1; bit >= 0; --bit) {
+        uint8_t data = (word >> bit) & 1 ? kTunerData : 0;
+        PortOut(tunerPort, uint8_t(kTunerEnable | data));
+        PortOut(tunerPort, uint8_t(kTunerEnable | data | kTunerClock));
+    }
+    PortOut(tunerPort, 0);
+}
+
+void ProgramTwoWire(uint16_t tunerPort, double oscillatorMHz)
+{
+    // From the table's 38.0 MHz intermediate frequency to the tuner's 38.9 MHz.
+    double f2 = oscillatorMHz - kTableIntermediateMHz + kTwoWireIntermediateMHz;
+    double picture = f2 - kTwoWireIntermediateMHz;
+    if (picture < kTwoWireLowestPictureMHz || picture > kTwoWireHighestPictureMHz)
+        return;
+    bool upward = f2 > Lib.LastTwoWireFrequency;
+    Lib.LastTwoWireFrequency = f2;
+    // N = f2 × 16 + 0.1, truncated (62.5 kHz steps); for table values N = 16 × picture + 622.
+    uint32_t divider = uint32_t(f2 * kTwoWireStepsPerMHz + kTwoWireRounding);
+    uint8_t* message = Lib.TwoWireMessage;
+    message[kMsgDividerHigh] = uint8_t(divider >> 8);
+    message[kMsgDividerLow] = uint8_t(divider);
+    message[kMsgBand] = TwoWireBand(picture);
+
+    // Start: data falls while the clock is high.
+    PortOut(tunerPort, kTunerData);
+    PortOut(tunerPort, kTunerData | kTunerClock);
+    PortOut(tunerPort, kTunerClock);
+    PortOut(tunerPort, 0);
+    const int* order = upward ? kUpwardOrder : kDownwardOrder;
+    for (int i = 0; i < kTwoWireMessageSize; ++i)
+        SendTwoWireByte(tunerPort, message[order[i]]);
+    // Stop: data rises while the clock is high; the port is left at data high.
+    PortOut(tunerPort, 0);
+    PortOut(tunerPort, kTunerClock);
+    PortOut(tunerPort, kTunerData | kTunerClock);
+    PortOut(tunerPort, kTunerData);
+}
 
 #ifndef VXLRCV_SETUP_BUILD
-extern "C" int32_t VXLAPI Tuner(void) { return 0; }
+extern "C" int32_t VXLAPI Tuner(void)
+{
+    uint16_t base = Lib.Settings.port;
+    return TuneChannel(base, uint16_t(base + kTunerPort), Lib.TvChannel);
+}
 #else
-extern "C" int32_t VXLAPI Tuner(int32_t, int32_t) { return 0; }
+// The tuner-type query goes to the base port the last TestPcVersion took
+// from its caller; the tuner's own port is the caller's.
+extern "C" int32_t VXLAPI Tuner(int32_t tunerPort, int32_t channel)
+{
+    return TuneChannel(Lib.Settings.port, uint16_t(tunerPort), channel);
+}
 #endif

@@ -1,0 +1,73 @@
+// A complete virtual receiver: the card, its tuner on the bus lines and the
+// stations on air, wired together and described by one configuration (a
+// small key=value text; docs/virtual-card.md has the format).
+#ifndef VXL_SIM_CARD_SETUP_H
+#define VXL_SIM_CARD_SETUP_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/station.h"
+#include "sim/tuner_bus.h"
+#include "sim/virtual_card.h"
+
+namespace sim {
+
+struct StationSpec {
+    StationConfig station;
+    std::string packetsFile; // hex packets to broadcast in a loop; empty: the default broadcast
+};
+
+struct RigConfig {
+    CardConfig card;
+    std::optional<TunerKind> fitted; // the tuner on the bus; unset: as the reply to 252 says
+    std::vector<StationSpec> stations;
+    bool logPorts = false;  // keep the card's port log (grows without bound)
+    std::string driverLog;  // the stand-in driver's log file; empty: none
+};
+
+// The defaults: a card of kind 202 at port 736 that works with interrupts
+// (version 0x21, features 2) on IRQ 10, a two-wire tuner, and one station
+// on channel 40 carrying magazine 1.
+RigConfig DefaultRigConfig();
+
+// Reads a configuration text over the defaults. Returns false and a message
+// naming the line on the first error.
+bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* error);
+bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* error);
+
+// Packets as hex text: one packet of 41 bytes a line, bytes separated by
+// blanks or not; '#' starts a comment.
+bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std::string* error);
+
+// The card, its tuner and its stations. The card's tuner port feeds the
+// tuner; every clock step runs the stations. Not copyable: the card's
+// listeners point into it.
+class VirtualRig {
+public:
+    explicit VirtualRig(const RigConfig& config = DefaultRigConfig());
+    VirtualRig(const VirtualRig&) = delete;
+    VirtualRig& operator=(const VirtualRig&) = delete;
+
+    VirtualCard& Card() { return card_; }
+    TunerBus& Tuner() { return tuner_; }
+    std::vector<Station>& Stations() { return stations_; }
+    const RigConfig& Config() const { return config_; }
+
+    // Power-on: card, tuner and broadcasts back to time 0.
+    void Reset();
+
+private:
+    RigConfig config_;
+    VirtualCard card_;
+    TunerBus tuner_;
+    std::vector<Station> stations_;
+};
+
+// The tuner kind a reply to the tuner-type query stands for.
+TunerKind FittedTunerFor(int tunerTypeReply);
+
+} // namespace sim
+
+#endif
