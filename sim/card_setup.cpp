@@ -1,5 +1,7 @@
 #include "sim/card_setup.h"
 
+#include "sim/carousel/default_broadcast.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -178,7 +180,7 @@ RigConfig DefaultRigConfig()
     config.card.features = 2;
     config.card.tunerType = 1;
     config.card.irq = 10;
-    config.stations.push_back(StationSpec{});
+    config.stations.push_back(StationSpec{DefaultBroadcastStation(), ""});
     return config;
 }
 
@@ -329,7 +331,7 @@ VirtualRig::VirtualRig(const RigConfig& config)
 {
     card_.SetLogging(config.logPorts);
     for (const StationSpec& spec : config.stations) {
-        PacketSource source = PlaceholderSource();
+        PacketSource source = DefaultBroadcastSource();
         if (!spec.packetsFile.empty()) {
             std::string text, error;
             std::vector<Packet> packets;

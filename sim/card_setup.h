@@ -29,7 +29,8 @@ struct RigConfig {
 
 // The defaults: a card of kind 202 at port 736 that works with interrupts
 // (version 0x21, features 2) on IRQ 10, a two-wire tuner, and one station
-// on channel 40 carrying magazine 1.
+// on channel 40 carrying magazine 1: the default broadcast of
+// sim/carousel/ (300 packets a second, each three times, bit errors 1e-4).
 RigConfig DefaultRigConfig();
 
 // Reads a configuration text over the defaults. Returns false and a message

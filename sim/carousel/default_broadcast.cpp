@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "sim/carousel/texts.h"
 
@@ -243,6 +244,23 @@ Packet DefaultBroadcast::Next()
     }
     ++packetsSent_;
     return copies_[nextCopy_++];
+}
+
+StationConfig DefaultBroadcastStation()
+{
+    StationConfig c;
+    c.channel = kDefaultChannel;
+    c.magazine = kDefaultMagazine;
+    c.packetsPerSecond = kDefaultPacketsPerSecond;
+    c.bitErrorRate = kDefaultBitErrorRate;
+    c.seed = 1;
+    return c;
+}
+
+PacketSource DefaultBroadcastSource()
+{
+    auto line = std::make_shared<DefaultBroadcast>(1, 0.0, kDefaultRepeats);
+    return [line] { return line->Next(); };
 }
 
 } // namespace sim

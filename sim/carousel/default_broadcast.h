@@ -17,8 +17,8 @@
 //   (0xFF8, 3) link test record (receivers never store it)
 // Quotations drift from cycle to cycle; texts stay the same.
 //
-// The transmitter sends each packet three times in a row at a bit-error rate
-// of 1e-4, 300 packets a second (100 records).
+// Each packet goes out three times in a row, 300 packets a second (100
+// records), at a bit-error rate of 1e-4.
 #ifndef VXL_SIM_CAROUSEL_DEFAULT_BROADCAST_H
 #define VXL_SIM_CAROUSEL_DEFAULT_BROADCAST_H
 
@@ -29,6 +29,7 @@
 
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
+#include "sim/station.h"
 
 namespace sim {
 
@@ -72,6 +73,12 @@ private:
     uint64_t recordsSent_ = 0;
     std::map<std::pair<unsigned, uint32_t>, uint64_t> perItem_;
 };
+
+// The default station: channel 40, magazine 1, 300 packets a second at a
+// bit-error rate of 1e-4 (the station adds the noise).
+StationConfig DefaultBroadcastStation();
+// The station's packets: the carousel, each packet three times, no noise.
+PacketSource DefaultBroadcastSource();
 
 } // namespace sim
 
