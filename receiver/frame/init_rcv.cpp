@@ -1,4 +1,50 @@
-// Application start-up: InitRcv (application build only).
+// Application start-up: InitRcv (application build only). Every step runs
+// whatever the earlier ones found; the configuration is judged only at the
+// end, so a bad port, line or magazine is still used for the set-up.
+#include "receiver/config/config_reader.h"
 #include "receiver/frame/state.h"
 
-extern "C" int32_t VXLAPI InitRcv(void*, uint32_t) { return 0; }
+namespace {
+
+bool SameString(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+bool IsValidIrq(int32_t irq)
+{
+    return irq == 5 || irq == 7 || irq == 10 || irq == 11 || irq == 12 || irq == 15;
+}
+
+} // namespace
+
+extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
+{
+    char entries[kRegisterEntryCount][kRegisterValueSize];
+    ReadCardConfiguration();
+    ReadRegisterEntries(entries);
+
+    RegisterWindow(window, message);
+    TestPcVersion();
+    Tuner();
+
+    // Whole-string matches in the read order; earlier registrations stay.
+    for (int keyNumber : kRegisterReadOrder) {
+        const RegisterEntry& entry = kRegisterEntries[keyNumber - 1];
+        if (SameString(entries[keyNumber - 1], entry.selectingValue))
+            RegisterInfo(entry.number, entry.infoClass);
+    }
+
+    const CardSettings& settings = Lib.Settings;
+    if (settings.port != 480 && settings.port != 736)
+        return VXL_INIT_BAD_PORT;
+    if (!IsValidIrq(settings.irq))
+        return VXL_INIT_BAD_IRQ;
+    if (settings.magazine > 7)
+        return VXL_INIT_BAD_MAGAZINE;
+    return settings.reserved;
+}

@@ -1,0 +1,128 @@
+// The drain into StagingBuffer: status replies, marker and repeat filters,
+// the overflow rule and the bound on packet reads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/host/port_io_host.h"
+#include "receiver/frame/state.h"
+#include "receiver/packets/packets.h"
+#include "tests/packets/scripted_port.h"
+
+namespace {
+
+class DrainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetLibraryState();
+        Lib.Settings.port = 736;
+        SetPortHandler(&port);
+    }
+    void TearDown() override { SetPortHandler(nullptr); }
+
+    static sim::Packet Numbered(int n)
+    {
+        sim::Packet p;
+        p.fill(uint8_t(n));
+        p[0] = 0xDF;
+        return p;
+    }
+    int Staged() const { return Lib.StagingLength / 41; }
+    uint8_t StagedTag(int k) const { return Lib.StagingBuffer[41 * k + 1]; }
+
+    ScriptedPort port;
+};
+
+TEST_F(DrainTest, StatusRepliesTable)
+{
+    struct Case {
+        uint8_t status;
+        int reads;    // packets read before the scripted end (status 0x01)
+        int closings; // closing commands sent
+    };
+    const Case cases[] = {
+        {0x01, 0, 1}, {0x02, 0, 0}, {0x04, 0, 0}, {0x03, 0, 1}, // bit value 1 is tested first
+        {0x07, 0, 1}, {0x06, 0, 0}, {0x08, 1, 1}, {0xF8, 1, 1}, {0x00, 1, 1},
+    };
+    for (const Case& c : cases) {
+        ResetLibraryState();
+        Lib.Settings.port = 736;
+        port = ScriptedPort{};
+        port.statuses = {c.status};
+        port.packets = {Numbered(5)};
+        DrainCard();
+        EXPECT_EQ(port.reads, c.reads) << int(c.status);
+        EXPECT_EQ(port.closings, c.closings) << int(c.status);
+        EXPECT_EQ(Staged(), c.reads) << int(c.status);
+    }
+}
+
+TEST_F(DrainTest, MarkerAndRepeatFilters)
+{
+    sim::Packet unmarked = Numbered(9);
+    unmarked[0] = 0xDE;
+    port.statuses = {0, 0, 0, 0, 0, 0};
+    port.packets = {Numbered(1), Numbered(1), unmarked, Numbered(2), Numbered(1), Numbered(1)};
+    DrainCard();
+    ASSERT_EQ(Staged(), 3);
+    EXPECT_EQ(StagedTag(0), 1);
+    EXPECT_EQ(StagedTag(1), 2);
+    EXPECT_EQ(StagedTag(2), 1);
+    EXPECT_EQ(Lib.PreviousPacket[1], 1); // the unmarked packet never became the previous one
+}
+
+TEST_F(DrainTest, PreviousPacketCarriesOverToTheNextDrain)
+{
+    port.statuses = {0};
+    port.packets = {Numbered(4)};
+    DrainCard();
+    Lib.StagingLength = 0;
+    port.statuses = {0, 0};
+    port.packets = {Numbered(4), Numbered(6)};
+    DrainCard();
+    ASSERT_EQ(Staged(), 1);
+    EXPECT_EQ(StagedTag(0), 6);
+}
+
+TEST_F(DrainTest, TheTwoHundredFirstPacketEmptiesTheBuffer)
+{
+    for (int i = 0; i < 201; ++i) {
+        port.statuses.push_back(0);
+        port.packets.push_back(Numbered(i + 1));
+    }
+    DrainCard();
+    EXPECT_EQ(Lib.StagingLength, 41);
+    EXPECT_EQ(StagedTag(0), 201 & 0xFF);
+
+    ResetLibraryState();
+    Lib.Settings.port = 736;
+    for (int i = 0; i < 200; ++i) {
+        port.statuses.push_back(0);
+        port.packets.push_back(Numbered(i + 1));
+    }
+    DrainCard();
+    EXPECT_EQ(Lib.StagingLength, 8200);
+}
+
+// A device that never reports the end of data (every port reads 0x00).
+TEST_F(DrainTest, EndsAfterAThousandPacketReadsWithoutTheClosingCommand)
+{
+    port.after = 0x00;
+    for (int i = 0; i < 1500; ++i)
+        port.packets.push_back(Numbered(i % 250 + 1));
+    DrainCard();
+    EXPECT_EQ(port.reads, 1000);
+    EXPECT_EQ(port.closings, 0);
+    EXPECT_EQ(Staged(), 1000 % 200 == 0 ? 200 : 1000 % 200);
+}
+
+TEST_F(DrainTest, ReceiveInfoReturnsOnADeadDeviceToo)
+{
+    port.after = 0x00; // and packet bytes read 0: no marker, nothing staged
+    EXPECT_EQ(ReceiveInfo(), 0);
+    EXPECT_EQ(port.reads, 1000);
+    EXPECT_EQ(Lib.StagingLength, 0);
+}
+
+} // namespace
