@@ -53,6 +53,7 @@ struct DriverState {
     uint32_t badRequests = 0;
     bool configOk = true;
     FILE* log = nullptr;
+    std::string logPath;
     uint64_t advancedUs = 0;
 };
 
@@ -152,8 +153,10 @@ void Start(HINSTANCE module)
     std::string logPath = Environment(kLogVariable);
     if (logPath.empty())
         logPath = config.driverLog;
-    if (!logPath.empty())
-        driver.log = std::fopen(WindowsPath(logPath).c_str(), "a");
+    if (!logPath.empty()) {
+        driver.logPath = WindowsPath(logPath);
+        driver.log = std::fopen(driver.logPath.c_str(), "a");
+    }
     if (!driver.configOk)
         Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
     for (sim::StationSpec& spec : config.stations)
@@ -181,6 +184,32 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
         Start(module);
+    } else if (reason == DLL_PROCESS_DETACH && driver.rig) {
+        // What the card got and handed over, for scripts that check a
+        // program's statistics. The clock thread is gone: no lock.
+        uint64_t passed = 0, bitErrors = 0;
+        for (const sim::Station& station : driver.rig->Stations()) {
+            passed += station.Passed();
+            bitErrors += station.BitErrors();
+        }
+        // The program's exit may have closed the C runtime's streams by now:
+        // append with the system's calls.
+        char line[200];
+        int n = std::snprintf(line, sizeof line,
+                              "unload station_packets=%llu bit_errors=%llu packets_read=%llu lost=%llu posts=%u\r\n",
+                              (unsigned long long)passed, (unsigned long long)bitErrors,
+                              (unsigned long long)driver.rig->Card().PacketsRead(),
+                              (unsigned long long)driver.rig->Card().LostPackets(), driver.notify.posts);
+        HANDLE file = INVALID_HANDLE_VALUE;
+        if (!driver.logPath.empty())
+            file = CreateFileA(driver.logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            SetFilePointer(file, 0, nullptr, FILE_END);
+            WriteFile(file, line, DWORD(n > 0 ? n : 0), &written, nullptr);
+            CloseHandle(file);
+        }
     }
     return TRUE;
 }
