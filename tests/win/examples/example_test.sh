@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The example application under Wine against the virtual card, one case per
+# run (ctest gives each its own prefix in WINEPREFIX, in Windows 98 mode and
+# with an X display of its own):
+#
+#   default     the default broadcast, JSON output: records of every selected
+#               item and no others, lines that parse, statistics that agree
+#               with what the card handed over (the stand-in driver's log)
+#   poll        a card without interrupt operation, read on a timer
+#   no_card     an empty slot: exit code 7 and its line
+#   bad_config  port 768, line 9, magazine 264: exit code 6 and the line
+#   binding     library missing (exit 3), export missing (exit 4)
+set -euo pipefail
+case_name="$1"
+bin="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+work="$WINEPREFIX.work"
+rm -rf "$work"
+mkdir -p "$work"
+"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+
+# vxlrcv6.ini as the setup program writes it; $1 port, $2 line, $3 magazine,
+# then the thirteen entry values.
+write_ini() {
+  local port="$1" irq="$2" magazine="$3"
+  shift 3
+  {
+    printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
+    printf '口地址Port=%s\r\n中断号IRQx=%s\r\n杂志号Magazine=%s\r\n频道号TVChannel=40\r\n地区号Region=3\r\n' \
+      "$port" "$irq" "$magazine"
+    printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n\r\n[信息类登记 REGISTER_INFO]\r\n'
+    local i=1
+    for v in "$@"; do printf '信息类%d=%s\r\n' "$i" "$v"; i=$((i + 1)); done
+  } | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+}
+demo_entries=("2,1" "3,1" "12,2" "13,2" "0,2" "1,2" "2,2" "3,2" "4,2" "5,2" "6,2" "7,2" "")
+
+# Runs the example; stdout, stderr and the exit code land in $work.
+run() {
+  local rc=0
+  (cd "$bin" && VXL_DRIVER_LOG="$work/driver.log" "$root/scripts/wine-run.sh" RcvExample.exe "$@") \
+    > "$work/out" 2> "$work/err" || rc=$?
+  echo "$rc" > "$work/rc"
+}
+
+# Expects exit code $1 and a single error line on stderr matching $2.
+expect_failure() {
+  local rc
+  rc="$(cat "$work/rc")"
+  local line
+  line="$(grep -v '^X connection to' "$work/err" || true)"
+  if [ "$rc" != "$1" ]; then echo "FAILED: exit code $rc, expected $1; stderr: $line"; exit 1; fi
+  if [ "$(printf '%s\n' "$line" | grep -c .)" != 1 ] || ! grep -q -- "$2" <<<"$line"; then
+    echo "FAILED: stderr is not the one line /$2/:"; printf '%s\n' "$line"; exit 1
+  fi
+  echo "ok: exit $rc: $line"
+}
+
+case "$case_name" in
+default)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  run --json --seconds 6
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; cat "$work/err"; exit 1; }
+  python3 "$here/check_records.py" "$work/out" "$work/driver.log"
+  ;;
+poll)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  export VXL_CARD_CONFIG="$here/polled.conf"
+  run --json --poll 50 --seconds 5
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; cat "$work/err"; exit 1; }
+  python3 "$here/check_records.py" --polled "$work/out" "$work/driver.log"
+  ;;
+no_card)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  export VXL_CARD_CONFIG="$here/no_card.conf"
+  run --seconds 2
+  expect_failure 7 '^error: no receiver card answered at port 2E0 '
+  ;;
+bad_config)
+  write_ini 768 9 264 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 6 '^error: bad configuration: base port 768 .* is neither 480 (1E0) nor 736 (2E0)$'
+  write_ini 480 9 264 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 6 '^error: bad configuration: interrupt line 9 .* is none of 5, 7, 10, 11, 12, 15$'
+  write_ini 736 10 264 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 6 '^error: bad configuration: magazine 8 .* is above 7$'
+  ;;
+binding)
+  run --library NoSuch.dll
+  expect_failure 3 '^error: cannot load the receiver library NoSuch.dll '
+  run --library Tavcon6.dll
+  expect_failure 4 '^error: Tavcon6.dll has no export InitRcv '
+  ;;
+*)
+  echo "unknown case $case_name"; exit 2 ;;
+esac
