@@ -61,12 +61,11 @@ done
 # directory when VxlRcv.dll opens \\.\VXLRCV.VXD).
 demo="$root/build/win32/demo"
 mkdir -p "$demo"
-vxd="$(find "$root/build/win32" -iname vxlrcv.vxd -type f -print -quit)"
-if [ -z "$vxd" ]; then
+if [ ! -e "$bin/vxlrcv.vxd" ]; then
   echo "demo.sh: the stand-in driver vxlrcv.vxd was not built" >&2
   exit 1
 fi
-cp "$vxd" "$demo/vxlrcv.vxd"
+cp "$bin/vxlrcv.vxd" "$demo/vxlrcv.vxd"
 for f in RcvExample.exe VxlRcv.dll Tavcon6.dll Tavcon.exe; do
   [ -e "$bin/$f" ] && cp "$bin/$f" "$demo/"
 done
