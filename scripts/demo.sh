@@ -40,6 +40,25 @@ case "$seconds" in ''|*[!0-9.]*) echo "demo.sh: --seconds needs a number" >&2; e
 
 say() { echo "== $*" >&2; }
 
+# A private X server in a session of its own, so that Ctrl+C in this
+# terminal reaches the program but not the display it runs on.
+xvfb=
+start_xvfb() {
+  for n in $(seq 150 199); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
+      setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb=$!
+      for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+      if kill -0 "$xvfb" 2>/dev/null; then export DISPLAY=":$n"; return 0; fi
+      xvfb=
+    fi
+  done
+  echo "demo.sh: could not start Xvfb" >&2
+  exit 1
+}
+stop_xvfb() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi; }
+trap stop_xvfb EXIT
+
 say "set-up: packages, locale"
 scripts/setup-deps.sh
 
@@ -103,17 +122,7 @@ if [ "$gui" = 1 ]; then
   mkdir -p "$shots"
   rm -f "$shots"/*.png
   say "no DISPLAY: running Tavcon.exe under Xvfb for $seconds s, screenshots in $shots"
-  xvfb=
-  for n in $(seq 150 199); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb=$!
-      for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-      if kill -0 "$xvfb" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-      xvfb=
-    fi
-  done
-  [ -n "$xvfb" ] || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
+  start_xvfb
   # A virtual desktop draws the title bars that a bare X server lacks.
   "$root/scripts/wine-run.sh" explorer /desktop=vxl,800x600 Tavcon.exe &
   run=$!
@@ -124,15 +133,16 @@ if [ "$gui" = 1 ]; then
   kill "$run" 2>/dev/null || true
   wait "$run" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
   exit 0
 fi
 
-say "receiving for $seconds s: RcvExample.exe under Wine, interrupt-driven$( [[ " ${example_args[*]} " == *" --poll "* ]] && echo ' (polled)')"
+mode="interrupt-driven"
+[[ " ${example_args[*]:-} " == *" --poll "* ]] && mode="polled on a timer"
+say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
 # Wine needs an X display even for the example's hidden window.
-export VXL_WINE_XVFB=1
+[ -n "${DISPLAY:-}" ] || start_xvfb
 # Ctrl+C reaches the example, which prints its statistics and ends.
 trap 'true' INT
 rc=0
-"$root/scripts/wine-run.sh" RcvExample.exe --seconds "$seconds" "${example_args[@]}" 2> >(grep -v '^X connection to' >&2) || rc=$?
+"$root/scripts/wine-run.sh" RcvExample.exe --seconds "$seconds" "${example_args[@]}" || rc=$?
 exit $rc
