@@ -208,6 +208,7 @@ struct Scenario {
     uint32_t seed;
     int repeats;
     double ber;
+    int interruptOperation;
 };
 
 class RoundTrip : public LibraryTest, public ::testing::WithParamInterface<Scenario> {};
@@ -218,7 +219,7 @@ TEST_P(RoundTrip, DeliversWhatTheModelDelivers)
     std::mt19937 rng(sc.seed);
     auto pick = [&](int lo, int hi) { return int(rng() % unsigned(hi - lo + 1)) + lo; };
     Lib.Settings.port = base();
-    Lib.InterruptOperation = sc.seed & 1;
+    Lib.InterruptOperation = sc.interruptOperation;
     card.SetLogging(false);
     card.Config().fifoCapacity = 100000;
     ReceiverModel model;
@@ -252,7 +253,7 @@ TEST_P(RoundTrip, DeliversWhatTheModelDelivers)
             registerRandom();
 
         std::vector<sim::Packet> sent;
-        const int records = pick(1, 90);
+        const int records = pick(1, 195);
         for (int k = 0; k < records; ++k) {
             sim::RecordSpec s;
             if (pick(0, 9) < 2) {
@@ -315,8 +316,9 @@ TEST_P(RoundTrip, DeliversWhatTheModelDelivers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, RoundTrip,
-                         ::testing::Values(Scenario{1, 1, 0.0}, Scenario{2, 3, 1e-4}, Scenario{3, 3, 1e-3},
-                                           Scenario{4, 2, 3e-3}, Scenario{5, 3, 1e-2}, Scenario{6, 1, 1e-3},
-                                           Scenario{7, 3, 1e-4}, Scenario{8, 3, 3e-3}));
+                         ::testing::Values(Scenario{1, 1, 0.0, 0}, Scenario{2, 3, 1e-4, 1}, Scenario{3, 3, 1e-3, 0},
+                                           Scenario{4, 2, 3e-3, 1}, Scenario{5, 3, 1e-2, 0}, Scenario{6, 1, 1e-3, 1},
+                                           Scenario{7, 3, 1e-4, 0}, Scenario{8, 3, 3e-3, 1}, Scenario{9, 1, 1e-4, 0},
+                                           Scenario{10, 1, 0.0, 1}));
 
 } // namespace

@@ -1,0 +1,374 @@
+// The settings dialog IDD_SETUPBOX: start-up, loading the stored settings,
+// the commands that apply each change to the card at once, confirm and
+// destruction.
+#include <stdio.h>
+#include <string.h>
+
+#include "setup/library_calls.h"
+#include "setup/resource.h"
+#include "setup/tavcon.h"
+#include "setup/texts.h"
+
+namespace tavcon {
+
+SetupState App;
+
+void ResetSetupState() { App = SetupState{}; }
+
+namespace {
+
+constexpr int kPortButtons[] = {IDC_PORT_1E0, IDC_PORT_2E0};
+constexpr int32_t kPorts[] = {480, 736};
+
+// Interrupt buttons 1003..1008 and their lines; 1008 also stands for every
+// line that is none of the others.
+constexpr int kIrqButtons[] = {IDC_IRQ5, IDC_IRQ7, IDC_IRQ10, IDC_IRQ11, IDC_IRQ12, IDC_IRQ15};
+constexpr int32_t kIrqLines[] = {5, 7, 10, 11, 12, 15};
+constexpr int kIrqCount = 6;
+
+constexpr int kMonitorLabels[] = {IDC_TOTAL_PACKETS, IDC_BAD_PACKETS, IDC_ERROR_RATE, IDC_SHANGHAI_COUNT,
+                                  IDC_SHENZHEN_COUNT};
+
+// Registered by the setup program itself: Shanghai and Shenzhen quotations.
+constexpr int32_t kOwnItems[][2] = {{2, 1}, {3, 1}, {18, 2}, {19, 2}};
+
+// An edit field's text as an unsigned decimal number: leading blanks
+// skipped, digits up to the first other character; no digits read as 0.
+uint32_t ReadUnsigned(DialogView& dialog, int control)
+{
+    char text[16];
+    dialog.GetText(control, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ')
+        ++p;
+    uint32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    return value;
+}
+
+// A decimal number with optional leading blanks and sign, up to the first
+// non-digit; the conversion confirm uses on the fields' leading characters.
+int32_t ParseDecimal(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    int32_t value = 0;
+    for (int digits = 0; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits)
+        value = value * 10 + (*p - '0');
+    return negative ? -value : value;
+}
+
+int32_t ReadLeading(DialogView& dialog, int control, int characters)
+{
+    char text[8];
+    dialog.GetText(control, text, characters + 1);
+    return ParseDecimal(text);
+}
+
+void CopyText(char* to, int size, const char* from)
+{
+    int n = 0;
+    for (; n < size - 1 && from[n]; ++n)
+        to[n] = from[n];
+    to[n] = 0;
+}
+
+void RangeMessage(const char* text, int control)
+{
+    App.dialog->ShowMessage(text, kSettingCaption, MessageIcon::None);
+    App.dialog->Focus(control);
+}
+
+void ShowVersion()
+{
+    char text[12];
+    snprintf(text, sizeof text, "%x", static_cast<unsigned>(App.settings.kindCode));
+    App.dialog->SetText(IDC_VERSION, text);
+}
+
+void ChannelEdit()
+{
+    App.savedChannel = App.channel;
+    App.channel = static_cast<int32_t>(ReadUnsigned(*App.dialog, IDC_CHANNEL));
+    if (!ChannelInRange(App.channel)) {
+        RangeMessage(kChannelRange, IDC_CHANNEL);
+        App.channel = App.savedChannel;
+        return;
+    }
+    if (App.detected)
+        CallTuner(App.tunerPort, App.channel);
+}
+
+void MagazineEdit()
+{
+    App.savedMagazine = static_cast<uint8_t>(App.settings.magazine);
+    App.settings.magazine = static_cast<int32_t>(ReadUnsigned(*App.dialog, IDC_MAGAZINE));
+    if (App.settings.magazine < 0 || App.settings.magazine > 7) {
+        RangeMessage(kMagazineRange, IDC_MAGAZINE);
+        App.settings.magazine = App.savedMagazine;
+        return;
+    }
+    CallTestPcVersion(&App.settings);
+}
+
+// Writes an edit field from the program's side; the edit's rule then runs
+// once, as if the user had typed the text.
+void WriteField(int control, const char* text)
+{
+    ++App.writingField;
+    App.dialog->SetText(control, text);
+    --App.writingField;
+    if (control == IDC_CHANNEL)
+        ChannelEdit();
+    else if (control == IDC_MAGAZINE)
+        MagazineEdit();
+}
+
+void CheckPortButton(int32_t port)
+{
+    App.dialog->SetCheck(IDC_PORT_1E0, port == 480);
+    App.dialog->SetCheck(IDC_PORT_2E0, port != 480);
+}
+
+void CheckIrqButton(int32_t irq)
+{
+    int chosen = IDC_IRQ15;
+    for (int i = 0; i < kIrqCount; ++i)
+        if (kIrqLines[i] == irq)
+            chosen = kIrqButtons[i];
+    for (int button : kIrqButtons)
+        App.dialog->SetCheck(button, button == chosen);
+}
+
+void LoadSettings()
+{
+    StoredSettings stored;
+    App.file->Read(stored);
+    char text[16];
+
+    App.settings.port = static_cast<uint16_t>(stored.port);
+    App.tunerPort = static_cast<uint16_t>(App.settings.port + 1);
+    CheckPortButton(App.settings.port);
+
+    App.settings.irq = stored.irq;
+    CheckIrqButton(App.settings.irq);
+
+    App.channel = stored.channel;
+    snprintf(text, sizeof text, "%u", static_cast<unsigned>(App.channel));
+    WriteField(IDC_CHANNEL, text);
+
+    App.settings.magazine = stored.magazine & 0xFF;
+    snprintf(text, sizeof text, "%u", static_cast<unsigned>(App.settings.magazine));
+    WriteField(IDC_MAGAZINE, text);
+
+    App.settings.region = stored.region;
+    App.dialog->SelectEntry(IDC_REGION,
+                            stored.region >= 0 && stored.region < kRegionCount ? stored.region : -1);
+
+    CopyText(App.usRate, sizeof App.usRate, stored.usRate);
+    CopyText(App.hkRate, sizeof App.hkRate, stored.hkRate);
+    App.dialog->SetText(IDC_US_RATE, App.usRate);
+    App.dialog->SetText(IDC_HK_RATE, App.hkRate);
+
+    App.frameCode = stored.frameCode;
+    snprintf(text, sizeof text, "%d", App.frameCode);
+    App.dialog->SetText(IDC_FRAME_CODE, text);
+
+    for (int i = 0; i < kEntryCount; ++i)
+        CopyText(App.entries[i], sizeof App.entries[i], stored.entries[i]);
+}
+
+void PortChange(int32_t port)
+{
+    App.settings.port = static_cast<uint16_t>(port);
+    App.tunerPort = static_cast<uint16_t>(App.settings.port + 1);
+    CallRegisterWindow(App.dialog->Window(), App.message, App.settings.irq);
+    CallTestPcVersion(&App.settings);
+    ShowVersion();
+}
+
+void InterruptChange(int32_t irq)
+{
+    App.settings.irq = irq;
+    CallRestoreIRQx();
+    CallRegisterWindow(App.dialog->Window(), App.message, irq);
+    CallTestPcVersion(&App.settings);
+}
+
+void RegionChange()
+{
+    App.settings.region = App.dialog->SelectedEntry(IDC_REGION);
+    CallTestPcVersion(&App.settings);
+}
+
+void Confirm()
+{
+    DialogView& dialog = *App.dialog;
+    App.channel = ReadLeading(dialog, IDC_CHANNEL, 3);
+    App.settings.magazine = ReadLeading(dialog, IDC_MAGAZINE, 2);
+    App.settings.region = ReadLeading(dialog, IDC_REGION, 3);
+    dialog.GetText(IDC_US_RATE, App.usRate, sizeof App.usRate);
+    dialog.GetText(IDC_HK_RATE, App.hkRate, sizeof App.hkRate);
+
+    if (!ChannelInRange(App.channel)) {
+        RangeMessage(kChannelRange, IDC_CHANNEL);
+        return;
+    }
+    if (App.settings.magazine < 0 || App.settings.magazine > 7) {
+        RangeMessage(kMagazineRange, IDC_MAGAZINE);
+        return;
+    }
+    if (App.settings.region < 0 || App.settings.region > 20) {
+        RangeMessage(kRegionRange, IDC_REGION);
+        return;
+    }
+
+    StoredSettings stored = {};
+    stored.port = App.settings.port;
+    stored.irq = App.settings.irq;
+    stored.magazine = App.settings.magazine;
+    stored.channel = App.channel;
+    stored.region = App.settings.region;
+    CopyText(stored.usRate, sizeof stored.usRate, App.usRate);
+    CopyText(stored.hkRate, sizeof stored.hkRate, App.hkRate);
+    stored.frameCode = 39;
+    for (int i = 0; i < kEntryCount; ++i)
+        CopyText(stored.entries[i], sizeof stored.entries[i], App.entries[i]);
+    App.file->Write(stored);
+
+    dialog.End(1);
+}
+
+void PollingTest()
+{
+    if (App.dialog->IsChecked(IDC_POLLING_TEST)) {
+        App.dialog->StartTimer(kPollTimer, kPollPeriod);
+        CallCtrlIntr(0);
+    } else {
+        App.dialog->StopTimer(kPollTimer);
+        CallCtrlIntr(1);
+    }
+}
+
+} // namespace
+
+void SetupInit(DialogView& dialog, LibraryBinding& library, SettingsFile& file)
+{
+    App.dialog = &dialog;
+    App.library = &library;
+    App.file = &file;
+
+    if (!library.Load(kLibraryFile)) {
+        dialog.ShowMessage(kLibraryMissing, kErrorCaption, MessageIcon::Error);
+        dialog.PostQuit(0);
+        return;
+    }
+
+    ++App.writingField;
+    dialog.LimitText(IDC_CHANNEL, 3);
+    dialog.BindUpDown(IDC_CHANNEL_SPIN, IDC_CHANNEL, 1, 105);
+    dialog.LimitText(IDC_MAGAZINE, 1);
+    dialog.BindUpDown(IDC_MAGAZINE_SPIN, IDC_MAGAZINE, 0, 7);
+    for (const char* region : kRegions)
+        dialog.AddEntry(IDC_REGION, region);
+    dialog.LimitText(IDC_US_RATE, 6);
+    dialog.LimitText(IDC_HK_RATE, 6);
+    for (int label : kMonitorLabels)
+        dialog.SetText(label, "");
+    dialog.SetCheck(IDC_POLLING_TEST, false);
+    --App.writingField;
+
+    LoadSettings();
+
+    App.tunerPort = static_cast<uint16_t>(App.settings.port + 1);
+    App.message = kNotifyMessage;
+    CallRegisterWindow(dialog.Window(), App.message, App.settings.irq);
+    App.detected = true;
+    CallTestPcVersion(&App.settings);
+    CallTuner(App.tunerPort, App.channel);
+    typedef int32_t(VXLAPI * RegisterInfoEntry)(int32_t number, int32_t infoClass);
+    if (auto registerInfo = reinterpret_cast<RegisterInfoEntry>(FindExport("RegisterInfo")))
+        for (const auto& item : kOwnItems)
+            registerInfo(item[0], item[1]);
+    ShowVersion();
+
+    App.ctrlIntr = reinterpret_cast<CtrlIntrEntry>(FindExport("CtrlIntr"));
+    if (!App.ctrlIntr)
+        dialog.PostQuit(0);
+}
+
+void SetupCommand(int control, int code)
+{
+    if (control == IDC_CHANNEL || control == IDC_MAGAZINE) {
+        if (code != kEditChanged || App.writingField)
+            return;
+        if (control == IDC_CHANNEL)
+            ChannelEdit();
+        else
+            MagazineEdit();
+        return;
+    }
+    if (control == IDC_REGION) {
+        if (code == kListChosen)
+            RegionChange();
+        return;
+    }
+    if (code != kClicked)
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (control == kPortButtons[i])
+            PortChange(kPorts[i]);
+    for (int i = 0; i < kIrqCount; ++i)
+        if (control == kIrqButtons[i])
+            InterruptChange(kIrqLines[i]);
+    switch (control) {
+    case IDC_RESTORE:
+        LoadSettings();
+        InterruptChange(App.settings.irq);
+        break;
+    case IDC_CONFIRM:
+        Confirm();
+        break;
+    case IDC_CANCEL:
+        App.dialog->End(0);
+        break;
+    case IDC_INFO:
+        App.dialog->RunModal("IDD_REGISTERINFO");
+        break;
+    case IDC_POLLING_TEST:
+        PollingTest();
+        break;
+    case IDC_SEARCH:
+        App.dialog->RunModal("IDD_SEARCH");
+        break;
+    default:
+        break;
+    }
+}
+
+void SetupTimer(int timer)
+{
+    MonitorUpdate();
+}
+
+void SetupNotify()
+{
+    CallCtrlIntr(0);
+    MonitorUpdate();
+    CallCtrlIntr(1);
+}
+
+void SetupDestroy()
+{
+    CallRetrieveCard();
+    App.dialog->PostQuit(0);
+}
+
+void SetChannelField(const char* text) { WriteField(IDC_CHANNEL, text); }
+
+} // namespace tavcon

@@ -1,0 +1,58 @@
+// Tavcon.exe: a hidden main window of class "Tavcon" that owns the modeless
+// settings dialog, and the message loop that runs until the dialog ends.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <commctrl.h>
+
+#include "setup/resource.h"
+#include "setup/win32/win32_view.h"
+
+namespace {
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return 1;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    tavcon::ProgramInstance = instance;
+
+    WNDCLASSA windowClass = {};
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TAVCON));
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = "Tavcon";
+    RegisterClassA(&windowClass);
+
+    InitCommonControls();
+
+    HWND mainWindow = CreateWindowA("Tavcon", "Vexlor卡参数设置", WS_CAPTION | WS_SYSMENU, -1, -1, -1, -1, nullptr,
+                                    nullptr, instance, nullptr);
+    HWND settings = CreateDialogParamA(instance, "IDD_SETUPBOX", mainWindow, tavcon::SetupBoxProc, 0);
+    if (!mainWindow)
+        return 0;
+    ShowWindow(mainWindow, SW_SHOWMINIMIZED);
+    ShowWindow(settings, SW_SHOWNORMAL);
+
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

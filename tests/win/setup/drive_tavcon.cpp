@@ -1,0 +1,339 @@
+// Drives the real Tavcon.exe as a person would, from outside its process:
+// finds its windows by class and caption, clicks buttons, types into fields,
+// reads labels and message boxes, and checks the configuration file it
+// writes. Tavcon.exe loads the shipped Tavcon6.dll, which opens the stand-in
+// driver; the virtual card and its station live there.
+//
+//   win_drive_tavcon <expected vxlrcv6.ini>
+// Environment: VXL_DRIVER_LOG, the stand-in driver's log.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+#define CHECK(condition, ...)                                                  \
+    do {                                                                       \
+        if (!(condition)) {                                                    \
+            ++failures;                                                        \
+            std::printf("FAILED line %d: %s: ", __LINE__, #condition);         \
+            std::printf(__VA_ARGS__);                                          \
+            std::printf("\n");                                                 \
+            std::fflush(stdout);                                               \
+        }                                                                      \
+    } while (0)
+
+void Step(const char* what)
+{
+    std::printf("-- %s\n", what);
+    std::fflush(stdout);
+}
+
+std::string WindowsPath(const char* path)
+{
+    std::string p = path ? path : "";
+    return !p.empty() && p[0] == '/' ? "Z:" + p : p;
+}
+
+std::string ProgramDirectory()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    return p.substr(0, p.find_last_of('\\'));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Text(HWND window)
+{
+    char text[512] = {};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
+                        &result);
+    return text;
+}
+
+std::string ItemText(HWND dialog, int id) { return Text(GetDlgItem(dialog, id)); }
+
+int ItemNumber(HWND dialog, int id) { return std::atoi(ItemText(dialog, id).c_str()); }
+
+bool Checked(HWND dialog, int id) { return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// A click as the mouse would make it; posted, so that a modal loop it opens
+// does not block this program.
+void Click(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// Typing into a field: select what it holds, then one character at a time.
+void Type(HWND dialog, int id, const char* text)
+{
+    HWND edit = GetDlgItem(dialog, id);
+    PostMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* c = text; *c; ++c)
+        PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
+}
+
+HWND WaitWindow(const char* className, const char* caption, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        HWND window = FindWindowA(className, caption);
+        if (window && IsWindowVisible(window))
+            return window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+bool WaitGone(const char* className, const char* caption, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (!FindWindowA(className, caption))
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+// The text of a message box with this caption, which is then confirmed.
+std::string AnswerMessageBox(const char* caption)
+{
+    HWND box = WaitWindow("#32770", caption, 10000);
+    if (!box)
+        return "(no message box)";
+    std::string text = ItemText(box, 0xFFFF); // the message box's text label
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    WaitGone("#32770", caption, 5000);
+    return text;
+}
+
+struct DriverLog {
+    std::string path;
+    int Posts(HWND window) const
+    {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "post window=%08lX message=2258",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)));
+        std::istringstream lines(ReadFile(path));
+        int posts = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(expected, 0) == 0)
+                ++posts;
+        return posts;
+    }
+};
+
+PROCESS_INFORMATION Start(const std::string& program)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::string command = "\"" + program + "\"";
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    std::string directory = program.substr(0, program.find_last_of('\\'));
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(),
+                        &startup, &process))
+        std::printf("cannot start %s (%lu)\n", program.c_str(), GetLastError());
+    return process;
+}
+
+DWORD WaitExit(const PROCESS_INFORMATION& process, int milliseconds)
+{
+    DWORD code = 999;
+    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 998);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+const char kSettingsCaption[] = "参数设置—VexlorQX卡";
+
+// Without Tavcon6.dll next to it the program reports the missing library
+// and ends.
+void MissingLibrary(const std::string& bin)
+{
+    Step("missing library");
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string directory = std::string(temp) + "tavcon-alone";
+    CreateDirectoryA(directory.c_str(), nullptr);
+    std::string program = directory + "\\Tavcon.exe";
+    CopyFileA((bin + "\\Tavcon.exe").c_str(), program.c_str(), FALSE);
+    PROCESS_INFORMATION process = Start(program);
+    std::string text = AnswerMessageBox("错误");
+    CHECK(text == "动态链接库Tavcon6.dll没有安装", "message %s", text.c_str());
+    CHECK(WaitExit(process, 10000) == 0, "exit code");
+    DeleteFileA(program.c_str());
+    RemoveDirectoryA(directory.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
+        return 2;
+    }
+    const std::string bin = ProgramDirectory();
+    const std::string expectedFile = WindowsPath(argv[1]);
+    DriverLog log{WindowsPath(std::getenv("VXL_DRIVER_LOG"))};
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string iniFile = std::string(windows) + "\\vxlrcv6.ini";
+    DeleteFileA(iniFile.c_str());
+    DeleteFileA(log.path.c_str());
+
+    MissingLibrary(bin);
+
+    Step("start-up without a configuration file");
+    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    CHECK(dialog != nullptr, "no settings dialog");
+    if (!dialog) {
+        WaitExit(process, 0);
+        return 1;
+    }
+    HWND mainWindow = FindWindowA("Tavcon", nullptr);
+    CHECK(mainWindow && Text(mainWindow) == "Vexlor卡参数设置", "main window");
+    CHECK(mainWindow && IsIconic(mainWindow), "main window minimized");
+    CHECK(GetWindow(dialog, GW_OWNER) == mainWindow, "dialog owned by the main window");
+    CHECK(Checked(dialog, 1001) && !Checked(dialog, 1002), "port 1E0");
+    for (int id = 1003; id <= 1008; ++id)
+        CHECK(Checked(dialog, id) == (id == 1005), "interrupt button %d", id);
+    CHECK(ItemText(dialog, 1011) == "40", "channel %s", ItemText(dialog, 1011).c_str());
+    CHECK(ItemText(dialog, 1012) == "1", "magazine %s", ItemText(dialog, 1012).c_str());
+    CHECK(ItemText(dialog, 1013) == "3  北京", "region %s", ItemText(dialog, 1013).c_str());
+    CHECK(ItemText(dialog, 1033) == "333", "US rate");
+    CHECK(ItemText(dialog, 1034) == "444", "HK rate");
+    CHECK(ItemText(dialog, 1035) == "39", "frame code");
+    CHECK(ItemText(dialog, 1027) == "3c", "version %s", ItemText(dialog, 1027).c_str());
+    CHECK(!Checked(dialog, 1037), "polling test off");
+
+    Step("interrupt-driven updates through message 2258");
+    // The rate shows from the tenth update on.
+    int waited = 0;
+    while ((log.Posts(dialog) < 12 || ItemNumber(dialog, 1042) == 0 || ItemNumber(dialog, 1043) == 0) &&
+           waited < 20000) {
+        Sleep(100);
+        waited += 100;
+    }
+    CHECK(log.Posts(dialog) >= 12, "posts %d", log.Posts(dialog));
+    CHECK(ItemNumber(dialog, 1031) > 0, "total %s", ItemText(dialog, 1031).c_str());
+    CHECK(ItemNumber(dialog, 1042) > 0, "Shanghai %s", ItemText(dialog, 1042).c_str());
+    CHECK(ItemNumber(dialog, 1043) > 0, "Shenzhen %s", ItemText(dialog, 1043).c_str());
+    CHECK(ItemText(dialog, 1038) == "0%", "rate %s", ItemText(dialog, 1038).c_str());
+
+    Step("polling test, with the driver hooked to a line the card does not use");
+    Click(dialog, 1003); // IRQ5: the card interrupts on line 10, so nothing is posted
+    Sleep(1000);
+    CHECK(Checked(dialog, 1003) && !Checked(dialog, 1005), "IRQ5 checked");
+    int posts = log.Posts(dialog);
+    int total = ItemNumber(dialog, 1031);
+    Sleep(1000);
+    CHECK(log.Posts(dialog) == posts && ItemNumber(dialog, 1031) == total, "no updates without interrupts");
+    Click(dialog, 1037);
+    Sleep(300);
+    CHECK(Checked(dialog, 1037), "polling test ticked");
+    const int shanghai = ItemNumber(dialog, 1042);
+    const int shenzhen = ItemNumber(dialog, 1043);
+    total = ItemNumber(dialog, 1031);
+    Sleep(2000);
+    CHECK(ItemNumber(dialog, 1031) > total, "total %d -> %s", total, ItemText(dialog, 1031).c_str());
+    CHECK(ItemNumber(dialog, 1042) > shanghai, "Shanghai %d -> %s", shanghai, ItemText(dialog, 1042).c_str());
+    CHECK(ItemNumber(dialog, 1043) > shenzhen, "Shenzhen %d -> %s", shenzhen, ItemText(dialog, 1043).c_str());
+    CHECK(log.Posts(dialog) == posts, "polled, not interrupted: %d -> %d", posts, log.Posts(dialog));
+    Click(dialog, 1037);
+    Sleep(300);
+    CHECK(!Checked(dialog, 1037), "polling test cleared");
+    total = ItemNumber(dialog, 1031);
+    Sleep(500);
+    CHECK(ItemNumber(dialog, 1031) == total, "polling stopped");
+    Click(dialog, 1005); // back to the card's line 10: interrupts again
+    for (waited = 0; log.Posts(dialog) == posts && waited < 5000; waited += 100)
+        Sleep(100);
+    CHECK(log.Posts(dialog) > posts, "interrupts again on IRQ10");
+
+    Step("channel out of range");
+    Type(dialog, 1011, "106");
+    std::string text = AnswerMessageBox("参数设置错误");
+    CHECK(text == "频道号超出范围！", "message %s", text.c_str());
+    CHECK(ItemText(dialog, 1011) == "106", "the field keeps the text");
+    Type(dialog, 1011, "41");
+    Sleep(300);
+    CHECK(ItemText(dialog, 1011) == "41", "channel %s", ItemText(dialog, 1011).c_str());
+
+    Step("channel search 38..42");
+    Click(dialog, 1039);
+    HWND search = WaitWindow("#32770", "频道搜索", 10000);
+    CHECK(search != nullptr, "no search dialog");
+    if (search) {
+        CHECK(ItemText(search, 1047) == "1" && ItemText(search, 1049) == "105", "initial range");
+        SendMessageA(GetDlgItem(search, 1047), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("38"));
+        SendMessageA(GetDlgItem(search, 1049), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("42"));
+        Click(search, 1055);
+        for (waited = 0; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 200)
+            Sleep(200);
+        CHECK(ItemText(search, 1030) == "搜索完成", "status %s", ItemText(search, 1030).c_str());
+        HWND list = GetDlgItem(search, 1046);
+        LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        // Read as UTF-16: Wine's cross-process LB_GETTEXT in the ANSI form
+        // hands back only half of the text.
+        wchar_t wide[32] = {};
+        char entry[32] = {};
+        if (count > 0 && SendMessageW(list, LB_GETTEXTLEN, 0, 0) < 31) {
+            SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(wide));
+            WideCharToMultiByte(CP_ACP, 0, wide, -1, entry, sizeof entry, nullptr, nullptr);
+        }
+        CHECK(count == 1 && std::strcmp(entry, "40") == 0, "found %ld channels, first %s", (long)count, entry);
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        Click(search, 1057);
+        CHECK(WaitGone("#32770", "频道搜索", 5000), "search dialog closed");
+        Sleep(200);
+        CHECK(ItemText(dialog, 1011) == "40", "taken channel %s", ItemText(dialog, 1011).c_str());
+    }
+
+    Step("information selection");
+    Click(dialog, 1036);
+    HWND info = WaitWindow("#32770", "选择信息", 10000);
+    CHECK(info != nullptr, "no information dialog");
+    if (info) {
+        for (int id = 1059; id <= 1062; ++id)
+            CHECK(!Checked(info, id), "group %d opens cleared", id);
+        SendMessageA(GetDlgItem(info, 1059), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(info, 1062), BM_CLICK, 0, 0);
+        CHECK(Checked(info, 1059) && Checked(info, 1062), "groups ticked");
+        Click(info, IDOK);
+        CHECK(WaitGone("#32770", "选择信息", 5000), "information dialog closed");
+    }
+
+    Step("confirm writes the file and ends the program");
+    Click(dialog, 1021);
+    DWORD code = WaitExit(process, 15000);
+    CHECK(code == 0, "exit code %lu", code);
+    std::string written = ReadFile(iniFile);
+    std::string expected = ReadFile(expectedFile);
+    CHECK(!expected.empty(), "expected file %s", expectedFile.c_str());
+    CHECK(written == expected, "vxlrcv6.ini differs:\n%s", written.c_str());
+
+    std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
+    return failures ? 1 : 0;
+}
