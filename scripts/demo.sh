@@ -124,12 +124,13 @@ if [ "$gui" = 1 ]; then
   say "no DISPLAY: running Tavcon.exe under Xvfb for $seconds s, screenshots in $shots"
   start_xvfb
   # A virtual desktop draws the title bars that a bare X server lacks.
-  "$root/scripts/wine-run.sh" explorer /desktop=vxl,800x600 Tavcon.exe &
+  "$root/scripts/wine-run.sh" explorer /desktop=vxl,800x600 Tavcon.exe > "$demo/tavcon.log" 2>&1 &
   run=$!
   shot() { import -window root "$shots/$1.png" 2>/dev/null && echo "screenshot $shots/$1.png"; }
-  sleep 5; shot settings
+  # The settings dialog with its reception counters, every 5 s.
   end=$(awk -v s="$seconds" 'BEGIN{print int(s)}')
-  for t in $(seq 5 5 "$end"); do sleep 5; shot "after-$((t + 5))s"; done
+  sleep 5; shot "tavcon-05s"
+  for t in $(seq 10 5 "$end"); do sleep 5; shot "tavcon-${t}s"; done
   kill "$run" 2>/dev/null || true
   wait "$run" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
