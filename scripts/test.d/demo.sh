@@ -2,7 +2,8 @@
 # The main job's command itself, shortened: scripts/demo.sh --seconds 5 must
 # print the card, live records of the three selected kinds (Shanghai
 # quotations, Shenzhen quotations, short messages with their text) and the
-# statistics.
+# statistics. Then the developer kit: scripts/package.sh must build a zip
+# with everything an application developer needs.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 out="$(mktemp)"
@@ -26,4 +27,12 @@ need "statistics" '^stats: [0-9.]+ s, notifications [1-9][0-9]*, packets [1-9][0
 if grep -E '^[0-9:.]+ ' "$out" | awk '{print $2}' | grep -vxE '2,1|3,1|12,2|13,2|[0-7],2|[0-9A-F]+,4|[0-9A-F]+,5' | head -3 | grep .; then
   echo "FAILED: records of items that were not selected"; fail=1
 fi
+
+scripts/package.sh > /dev/null
+listing="$(unzip -Z1 build/vxlrcv-kit.zip)"
+for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe bin/vxlrcv.vxd bin/RcvExample.exe include/vxlrcv.h \
+         lib/libvxlrcv.a def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp docs/application-guide.md; do
+  if ! grep -qx "vxlrcv-kit/$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi
+done
+[ $fail = 1 ] || echo "ok: the kit holds the DLLs, the setup program, the driver, header, import library, .def files and docs"
 exit $fail
