@@ -10,6 +10,8 @@
 #   no_card     an empty slot: exit code 7 and its line
 #   bad_config  port 768, line 9, magazine 264: exit code 6 and the line
 #   binding     library missing (exit 3), export missing (exit 4)
+#   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
+#               run early with the statistics and exit code 0
 set -euo pipefail
 case_name="$1"
 bin="$2"
@@ -93,6 +95,30 @@ binding)
   expect_failure 3 '^error: cannot load the receiver library NoSuch.dll '
   run --library Tavcon6.dll
   expect_failure 4 '^error: Tavcon6.dll has no export InitRcv '
+  ;;
+interrupt)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  (cd "$bin" && exec "$root/scripts/wine-run.sh" RcvExample.exe > "$work/out" 2> "$work/err") &
+  runner=$!
+  # The Windows program is the Wine process that wine-run.sh starts.
+  program=
+  for _ in $(seq 100); do
+    program=
+    for p in $(pgrep -P "$runner" || true); do
+      [ "$(cat "/proc/$p/comm" 2>/dev/null)" = Xvfb ] || program="$p"
+    done
+    if [ -n "$program" ] && grep -q '^card kind' "$work/out" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  sleep 2
+  echo "Ctrl+C to process $program ($(cat "/proc/$program/comm" 2>/dev/null))"
+  kill -INT "$program"
+  rc=0
+  wait "$runner" || rc=$?
+  if [ "$rc" != 0 ] || ! grep -q '^stats: ' "$work/out"; then
+    echo "FAILED: after Ctrl+C: exit code $rc, last line: $(tail -n1 "$work/out")"; exit 1
+  fi
+  echo "ok: Ctrl+C: $(grep '^stats: ' "$work/out" | cut -c1-100)"
   ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;
