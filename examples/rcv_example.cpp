@@ -260,7 +260,7 @@ const char kCardSection[] = "Vexlor图文接收卡 VXL_CARD";
 struct ConfigView {
     std::string path;
     bool exists = false;
-    int port, irq, magazine, channel;
+    int port = 0, irq = 0, magazine = 0, channel = 0;
 };
 
 ConfigView ReadConfig()
@@ -285,6 +285,7 @@ struct Run {
     Library lib;
     HWND window = nullptr;
     UINT notifyMessage = 0;
+    ConfigView config;
     long notifications = 0;
     long records = 0;
     std::map<std::pair<unsigned, uint32_t>, long> perItem; // (class, number) -> records
@@ -309,6 +310,26 @@ void FetchRecords()
     }
 }
 
+// No notification for a while: read once by polling, which tells the two
+// usual causes apart.
+void DiagnoseSilence()
+{
+    g_run.lib.CtrlIntr(0);
+    FetchRecords();
+    g_run.lib.CtrlIntr(1);
+    int32_t packets = 0, decoded = 0;
+    g_run.lib.TestResult(&packets, &decoded);
+    const ConfigView& c = g_run.config;
+    if (packets > 0)
+        Err(Format("note: data arrives when polled, but no notification from the driver: interrupt line %d may not "
+                   "be the card's, or the driver is missing; try --poll",
+                   c.irq));
+    else
+        Err(Format("note: no data at all: nothing on magazine %d of channel %d (wrong magazine or channel, or no "
+                   "signal)",
+                   c.magazine, c.channel));
+}
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == g_run.notifyMessage && message != 0) {
@@ -330,9 +351,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             DestroyWindow(window);
         } else if (wParam == kHintTimer) {
             KillTimer(window, kHintTimer);
-            if (g_run.notifications == 0 && !g_run.options.json)
-                Err("note: no notification from the driver yet (driver missing, or the card works without "
-                    "interrupts); try --poll");
+            if (g_run.notifications == 0)
+                DiagnoseSilence();
         }
         return 0;
     case WM_CLOSE:
@@ -490,9 +510,9 @@ int main(int argc, char** argv)
     if (g_run.notifyMessage == 0)
         g_run.notifyMessage = WM_APP + 1;
 
-    ConfigView config = ReadConfig();
+    g_run.config = ReadConfig();
     int32_t result = g_run.lib.InitRcv(g_run.window, g_run.notifyMessage);
-    rc = ExplainInit(result, config);
+    rc = ExplainInit(result, g_run.config);
     if (rc != kExitOk)
         return rc;
 

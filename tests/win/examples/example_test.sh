@@ -10,6 +10,9 @@
 #   no_card     an empty slot: exit code 7 and its line
 #   bad_config  port 768, line 9, magazine 264: exit code 6 and the line
 #   binding     library missing (exit 3), export missing (exit 4)
+#   troubles    the guide's troubleshooting cases: a port with no card, an
+#               interrupt line that is not the card's, a magazine or a
+#               channel that carries nothing
 #   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
 #               run early with the statistics and exit code 0
 set -euo pipefail
@@ -29,8 +32,8 @@ write_ini() {
   shift 3
   {
     printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
-    printf '口地址Port=%s\r\n中断号IRQx=%s\r\n杂志号Magazine=%s\r\n频道号TVChannel=40\r\n地区号Region=3\r\n' \
-      "$port" "$irq" "$magazine"
+    printf '口地址Port=%s\r\n中断号IRQx=%s\r\n杂志号Magazine=%s\r\n频道号TVChannel=%s\r\n地区号Region=3\r\n' \
+      "$port" "$irq" "$magazine" "${CHANNEL:-40}"
     printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n\r\n[信息类登记 REGISTER_INFO]\r\n'
     local i=1
     for v in "$@"; do printf '信息类%d=%s\r\n' "$i" "$v"; i=$((i + 1)); done
@@ -95,6 +98,39 @@ binding)
   expect_failure 3 '^error: cannot load the receiver library NoSuch.dll '
   run --library Tavcon6.dll
   expect_failure 4 '^error: Tavcon6.dll has no export InitRcv '
+  ;;
+troubles)
+  # A stats line's field: stat packets, stat notifications, ...
+  stat() { sed -n "s/^stats: .* $1 \([0-9]*\).*/\1/p" "$work/out"; }
+  expect_quiet() {
+    [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: $1: exit code $(cat "$work/rc")"; exit 1; }
+    if [ "$(stat packets)" != 0 ] || ! grep -q '; no records$' "$work/out"; then
+      echo "FAILED: $1: $(grep '^stats' "$work/out")"; exit 1
+    fi
+    echo "ok: $1: $(grep '^stats' "$work/out" | cut -c1-90)"
+  }
+  write_ini 480 10 1 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 7 '^error: no receiver card answered at port 1E0 '
+  hint() {
+    grep -q "^note: $1" "$work/err" || { echo "FAILED: no hint /$1/ on stderr: $(cat "$work/err")"; exit 1; }
+  }
+  # The card interrupts on 10, nothing is posted for 5: after 3 s the
+  # example reads once by polling and finds data.
+  write_ini 736 5 1 "${demo_entries[@]}"
+  run --seconds 5
+  [ "$(cat "$work/rc")" = 0 ] && [ "$(stat notifications)" = 0 ] && [ "$(stat packets)" -gt 0 ] ||
+    { echo "FAILED: interrupt line 5: $(grep '^stats' "$work/out")"; exit 1; }
+  hint 'data arrives when polled, but no notification from the driver: interrupt line 5 may not be'
+  echo "ok: interrupt line 5, card on 10: $(grep '^stats' "$work/out" | cut -c1-90)"
+  write_ini 736 10 2 "${demo_entries[@]}"
+  run --seconds 4
+  expect_quiet "magazine 2, station sends 1"
+  hint 'no data at all: nothing on magazine 2 of channel 40'
+  CHANNEL=41 write_ini 736 10 1 "${demo_entries[@]}"
+  run --seconds 4
+  expect_quiet "channel 41, station on 40"
+  hint 'no data at all: nothing on magazine 1 of channel 41' 
   ;;
 interrupt)
   write_ini 736 10 1 "${demo_entries[@]}"
