@@ -27,9 +27,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/profile_host.h"
 #include "platform/win32_api.h"
 
 namespace {
+
+void Record(host::ProfileOp op, LPCSTR section, LPCSTR key, LPCSTR text, int32_t number, LPCSTR fileName)
+{
+    host::ProfileRecorder& recorder = host::ProfileCalls();
+    if (recorder.recording)
+        recorder.calls.push_back({op, section ? section : "", key ? key : "", text ? text : "", number,
+                                  fileName ? fileName : ""});
+}
 
 struct ProfileKey {
     std::string name;
@@ -301,9 +310,16 @@ DWORD ReadString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, 
 
 } // namespace
 
+host::ProfileRecorder& host::ProfileCalls()
+{
+    static ProfileRecorder recorder;
+    return recorder;
+}
+
 extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                           LPCSTR fileName)
 {
+    Record(host::ProfileOp::ReadString, section, key, defaultValue, (int32_t)size, fileName);
     return ReadString(section, key, defaultValue, buffer, size, fileName);
 }
 
@@ -313,6 +329,7 @@ extern "C" DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
 // arithmetic modulo 2^32. An empty or absent value gives the default.
 extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
 {
+    Record(host::ProfileOp::ReadInt, section, key, nullptr, defaultValue, fileName);
     char text[30];
     if (ReadString(section, key, "", text, sizeof text, fileName) == 0)
         return (UINT)defaultValue;
@@ -351,6 +368,7 @@ extern "C" UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultVal
 
 extern "C" BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
+    Record(host::ProfileOp::Write, section, key, value, 0, fileName);
     if (!fileName)
         return FALSE;
     if (!section)

@@ -7,6 +7,7 @@
 #include "platform/host/port_io_host.h"
 #include "receiver/frame/state.h"
 #include "receiver/packets/packets.h"
+#include "sim/broadcast/encoder.h"
 #include "tests/packets/scripted_port.h"
 
 namespace {
@@ -115,6 +116,26 @@ TEST_F(DrainTest, EndsAfterAThousandPacketReadsWithoutTheClosingCommand)
     EXPECT_EQ(port.reads, 1000);
     EXPECT_EQ(port.closings, 0);
     EXPECT_EQ(Staged(), 1000 % 200 == 0 ? 200 : 1000 % 200);
+}
+
+TEST_F(DrainTest, AQuietEndStillDeliversWhatWasLeftStaged)
+{
+    sim::RecordSpec s;
+    s.infoClass = 4;
+    s.number = 0x1234;
+    s.payload = {'l', 'e', 'f', 't'};
+    s.explicitLength = 4;
+    const sim::Packet left = sim::EncodeRecord(s);
+    std::memcpy(Lib.StagingBuffer, left.data(), 41);
+    Lib.StagingLength = 41;
+    port.statuses = {0x04};
+    port.packets = {Numbered(1)};
+    EXPECT_EQ(ReceiveInfo(), 1);
+    EXPECT_EQ(port.reads, 0);
+    EXPECT_EQ(port.closings, 0);
+    InfoRecord r{};
+    ASSERT_EQ(DataAcquisition(0, &r), 1);
+    EXPECT_EQ(r.Payload[0], 'l');
 }
 
 TEST_F(DrainTest, ReceiveInfoReturnsOnADeadDeviceToo)

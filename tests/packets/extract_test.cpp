@@ -101,7 +101,7 @@ TEST_F(ExtractTest, StorageByClassTable)
     };
     for (const Case& c : cases) {
         Lib.StagingLength = 0;
-        Stage(Spec(c.number, c.infoClass, "p" + std::to_string(c.number)));
+        Stage(Spec(c.number, c.infoClass, std::to_string(c.number * 16 + c.infoClass)));
         Run();
         EXPECT_EQ(Lib.RecordCount, c.stored ? 1 : 0) << std::hex << c.number << "," << int(c.infoClass);
     }
