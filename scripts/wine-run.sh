@@ -25,15 +25,19 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ "${VXL_WINE_XVFB:-0}" = 1 ]; then
-  for n in $(seq 100 199); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb_pid=$!
-      for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-      if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-      xvfb_pid=
-    fi
-  done
+  # The server picks a free display itself and tells us which (-displayfd):
+  # choosing one here races with tests starting at the same moment, which
+  # then share a server and lose it when the first one ends.
+  display_file="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  if [ -s "$display_file" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    export DISPLAY=":$(head -n1 "$display_file")"
+  else
+    xvfb_pid=
+  fi
+  rm -f "$display_file"
 fi
 
 set +e

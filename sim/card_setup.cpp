@@ -1,7 +1,5 @@
 #include "sim/card_setup.h"
 
-#include "sim/carousel/default_broadcast.h"
-
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -115,7 +113,7 @@ std::vector<std::string> Split(const std::string& s, char separator)
 }
 
 // "channel, magazine[, rate=R][, ber=B][, seed=S][, packets=PATH]"
-bool ParseStation(const std::string& text, StationSpec* spec, std::string* why)
+bool ParseStation(const std::string& text, StationEntry* entry, std::string* why)
 {
     std::vector<std::string> parts = Split(text, ',');
     long channel, magazine;
@@ -131,31 +129,45 @@ bool ParseStation(const std::string& text, StationSpec* spec, std::string* why)
         *why = "magazine is 0..7";
         return false;
     }
-    spec->station.channel = int(channel);
-    spec->station.magazine = int(magazine);
+    entry->station.channel = int(channel);
+    entry->station.magazine = int(magazine);
     for (size_t i = 2; i < parts.size(); ++i) {
         size_t eq = parts[i].find('=');
         std::string key = eq == std::string::npos ? parts[i] : Lower(Trim(parts[i].substr(0, eq)));
         std::string value = eq == std::string::npos ? "" : Trim(parts[i].substr(eq + 1));
         long n;
-        if (key == "rate" && ParseDouble(value, &spec->station.packetsPerSecond) &&
-            spec->station.packetsPerSecond >= 0)
+        if (key == "rate" && ParseDouble(value, &entry->station.packetsPerSecond) &&
+            entry->station.packetsPerSecond >= 0)
             continue;
-        if (key == "ber" && ParseDouble(value, &spec->station.bitErrorRate) && spec->station.bitErrorRate >= 0 &&
-            spec->station.bitErrorRate <= 1)
+        if (key == "ber" && ParseDouble(value, &entry->station.bitErrorRate) && entry->station.bitErrorRate >= 0 &&
+            entry->station.bitErrorRate <= 1)
             continue;
         if (key == "seed" && ParseInt(value, &n)) {
-            spec->station.seed = uint32_t(n);
+            entry->station.seed = uint32_t(n);
             continue;
         }
         if (key == "packets" && !value.empty()) {
-            spec->packetsFile = value;
+            entry->packetsFile = value;
+            continue;
+        }
+        if (key == "broadcast" && !value.empty()) {
+            entry->broadcast = value;
             continue;
         }
         *why = "bad station option '" + parts[i] + "'";
         return false;
     }
     return true;
+}
+
+// Under Wine a Unix path is reached through the Z: drive.
+std::string NativePath(const std::string& path)
+{
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/')
+        return "Z:" + path;
+#endif
+    return path;
 }
 
 bool ReadFile(const std::string& path, std::string* text)
@@ -180,7 +192,7 @@ RigConfig DefaultRigConfig()
     config.card.features = 2;
     config.card.tunerType = 1;
     config.card.irq = 10;
-    config.stations.push_back(StationSpec{DefaultBroadcastStation(), ""});
+    config.stations.push_back(StationEntry{});
     return config;
 }
 
@@ -266,11 +278,11 @@ bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* err
             stationsGiven = true;
             if (Lower(value) == "none")
                 continue;
-            StationSpec spec;
+            StationEntry entry;
             std::string why;
-            if (!ParseStation(value, &spec, &why))
+            if (!ParseStation(value, &entry, &why))
                 return fail(why);
-            config->stations.push_back(spec);
+            config->stations.push_back(entry);
         } else if (key == "log_ports") {
             if (!ParseBool(value, &config->logPorts))
                 return fail("log_ports is yes or no");
@@ -290,7 +302,27 @@ bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* erro
         *error = "cannot read " + path;
         return false;
     }
-    return ParseRigConfig(text, config, error);
+    if (!ParseRigConfig(text, config, error))
+        return false;
+    // Packet files named without a directory or drive are next to the
+    // configuration; every one must read as packets.
+    size_t slash = path.find_last_of("/\\");
+    std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    for (StationEntry& entry : config->stations) {
+        const std::string& f = entry.packetsFile;
+        bool absolute = !f.empty() && (f[0] == '/' || f[0] == '\\' || (f.size() > 1 && f[1] == ':'));
+        if (!f.empty() && !absolute)
+            entry.packetsFile = directory + f;
+        entry.packetsFile = NativePath(entry.packetsFile);
+        if (entry.packetsFile.empty())
+            continue;
+        std::vector<Packet> packets;
+        if (!ReadFile(entry.packetsFile, &text) || !ParsePacketText(text, &packets, error) || packets.empty()) {
+            *error = "packets file " + entry.packetsFile + ": " + (error->empty() ? "unreadable or empty" : *error);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std::string* error)
@@ -325,20 +357,24 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
     return true;
 }
 
-VirtualRig::VirtualRig(const RigConfig& config)
+VirtualRig::VirtualRig(const RigConfig& config, const BroadcastFactory& broadcast)
     : config_(config), card_(config.card),
       tuner_(config.fitted ? *config.fitted : FittedTunerFor(config.card.tunerType))
 {
     card_.SetLogging(config.logPorts);
-    for (const StationSpec& spec : config.stations) {
-        PacketSource source = DefaultBroadcastSource();
-        if (!spec.packetsFile.empty()) {
+    for (const StationEntry& entry : config.stations) {
+        PacketSource source;
+        if (!entry.packetsFile.empty()) {
             std::string text, error;
             std::vector<Packet> packets;
-            if (ReadFile(spec.packetsFile, &text) && ParsePacketText(text, &packets, &error))
+            if (ReadFile(entry.packetsFile, &text) && ParsePacketText(text, &packets, &error))
                 source = CyclingSource(std::move(packets));
+        } else if (broadcast) {
+            source = broadcast(entry);
         }
-        stations_.emplace_back(spec.station, std::move(source));
+        if (!source)
+            source = PlaceholderSource();
+        stations_.emplace_back(entry.station, std::move(source));
     }
     card_.SetTunerListener([this](uint8_t lines) { tuner_.Write(lines); });
     card_.AddClockListener([this](uint64_t now) {

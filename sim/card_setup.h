@@ -14,23 +14,27 @@
 
 namespace sim {
 
-struct StationSpec {
+struct StationEntry {
     StationConfig station;
-    std::string packetsFile; // hex packets to broadcast in a loop; empty: the default broadcast
+    std::string packetsFile; // hex packets to broadcast in a loop; empty: the named broadcast
+    std::string broadcast;   // name of the broadcast; empty: the default one
 };
+
+// Makes the packet source of a station that names no packets file. Without
+// one, or when it returns an empty source, stations send placeholder packets.
+using BroadcastFactory = std::function<PacketSource(const StationEntry&)>;
 
 struct RigConfig {
     CardConfig card;
     std::optional<TunerKind> fitted; // the tuner on the bus; unset: as the reply to 252 says
-    std::vector<StationSpec> stations;
+    std::vector<StationEntry> stations;
     bool logPorts = false;  // keep the card's port log (grows without bound)
     std::string driverLog;  // the stand-in driver's log file; empty: none
 };
 
 // The defaults: a card of kind 202 at port 736 that works with interrupts
 // (version 0x21, features 2) on IRQ 10, a two-wire tuner, and one station
-// on channel 40 carrying magazine 1: the default broadcast of
-// sim/carousel/ (300 packets a second, each three times, bit errors 1e-4).
+// on channel 40 carrying magazine 1.
 RigConfig DefaultRigConfig();
 
 // Reads a configuration text over the defaults. Returns false and a message
@@ -47,7 +51,7 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
 // listeners point into it.
 class VirtualRig {
 public:
-    explicit VirtualRig(const RigConfig& config = DefaultRigConfig());
+    explicit VirtualRig(const RigConfig& config = DefaultRigConfig(), const BroadcastFactory& broadcast = nullptr);
     VirtualRig(const VirtualRig&) = delete;
     VirtualRig& operator=(const VirtualRig&) = delete;
 

@@ -24,6 +24,7 @@
 #include "platform/win32/port_trap.h"
 #include "platform/win32/vxd/vxd_probe.h"
 #include "sim/card_setup.h"
+#include "sim/carousel/default_broadcast.h"
 
 namespace {
 
@@ -110,6 +111,12 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
+// The broadcast of a station that names no packets file: the default
+// broadcast (sim/carousel/); other names send placeholder packets.
+const sim::BroadcastFactory Broadcast = [](const sim::StationEntry& entry) {
+    return entry.broadcast.empty() || entry.broadcast == "default" ? sim::DefaultBroadcastSource() : sim::PacketSource();
+};
+
 // Called with the lock held.
 void PostIfInterrupting()
 {
@@ -142,26 +149,32 @@ DWORD WINAPI RunClock(LPVOID)
     return 0;
 }
 
-void Start(HINSTANCE module)
+void Start()
 {
     InitializeCriticalSection(&driver.lock);
     sim::RigConfig config = sim::DefaultRigConfig();
+    // The default station sends the default broadcast at its own rate and
+    // bit-error rate; station lines in the file replace it.
+    config.stations = {sim::StationEntry{sim::DefaultBroadcastStation(), "", ""}};
     std::string error;
     std::string configPath = Environment(kConfigVariable);
-    if (!configPath.empty())
-        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &config, &error);
+    if (!configPath.empty()) {
+        // A file that fails part way leaves the defaults whole.
+        sim::RigConfig read = config;
+        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &read, &error);
+        if (driver.configOk)
+            config = read;
+    }
     std::string logPath = Environment(kLogVariable);
     if (logPath.empty())
         logPath = config.driverLog;
     if (!logPath.empty()) {
         driver.logPath = WindowsPath(logPath);
-        driver.log = std::fopen(driver.logPath.c_str(), "a");
+        driver.log = std::fopen(driver.logPath.c_str(), "w");
     }
     if (!driver.configOk)
         Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
-    for (sim::StationSpec& spec : config.stations)
-        spec.packetsFile = WindowsPath(spec.packetsFile);
-    driver.rig = new sim::VirtualRig(config);
+    driver.rig = new sim::VirtualRig(config, Broadcast);
     Log("load port=%u kind=%u irq=%d stations=%u", config.card.base, config.card.kind, config.card.irq,
         unsigned(config.stations.size()));
     InstallPortTrap(&lockedCard);
@@ -171,7 +184,6 @@ void Start(HINSTANCE module)
     HMODULE pinned;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                        reinterpret_cast<LPCSTR>(&Start), &pinned);
-    (void)module;
     HANDLE thread = CreateThread(nullptr, 0, RunClock, nullptr, 0, nullptr);
     if (thread)
         CloseHandle(thread);
@@ -183,7 +195,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
-        Start(module);
+        Start();
     } else if (reason == DLL_PROCESS_DETACH && driver.rig) {
         // What the card got and handed over, for scripts that check a
         // program's statistics. The clock thread is gone: no lock.

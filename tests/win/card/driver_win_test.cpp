@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "include/vxlrcv.h"
+#include "platform/port_io.h"
 #include "platform/win32/vxd/vxd_probe.h"
 
 namespace {
@@ -30,6 +35,25 @@ typedef void(__stdcall* RestoreFn)(void);
 typedef int32_t(__stdcall* RetrieveCardFn)(void);
 
 int messagesSeen = 0;
+
+// Reads one packet straight from the card (command 2), as the drain does;
+// this process's port instructions reach the driver's card too.
+std::vector<uint8_t> ReadPacketFromCard(uint16_t base)
+{
+    auto wait = [base](uint8_t bit) {
+        for (int i = 0; i < 30000; ++i)
+            if (PortIn(uint16_t(base + 2)) & bit)
+                return;
+    };
+    std::vector<uint8_t> packet;
+    PortOut(base, 2);
+    wait(0x80);
+    for (int i = 0; i < 41; ++i) {
+        wait(0x20);
+        packet.push_back(PortIn(base));
+    }
+    return packet;
+}
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -148,7 +172,16 @@ TEST_F(DriverWin, CardInterruptArrivesAsTheRegisteredMessage)
         // No interrupt operation: packets pile up, nothing is posted.
         Pump(300, 1);
         EXPECT_EQ(messagesSeen, 0);
-        EXPECT_GT(Probe().pendingPackets, 0u);
+        ASSERT_GE(Probe().pendingPackets, 2u);
+        // The station sends the two packets of polled.packets in turn.
+        std::vector<uint8_t> a(41), b(41);
+        for (int i = 0; i < 41; ++i) {
+            a[i] = i == 0 ? 0xDF : uint8_t(i);
+            b[i] = i == 0 ? 0xDF : uint8_t(0x9F + i);
+        }
+        std::vector<uint8_t> first = ReadPacketFromCard(736);
+        std::vector<uint8_t> second = ReadPacketFromCard(736);
+        EXPECT_TRUE((first == a && second == b) || (first == b && second == a));
         return;
     }
 
@@ -193,6 +226,25 @@ TEST_F(DriverWin, CardInterruptArrivesAsTheRegisteredMessage)
     s = Probe();
     EXPECT_EQ(s.interruptOperation, 0u);
     EXPECT_EQ(s.decoderMode, 20u);
+
+    // The driver's log tells the same story, for scripts.
+    const char* log = std::getenv("VXL_DRIVER_LOG");
+    ASSERT_NE(log, nullptr);
+    std::string text;
+    if (FILE* f = std::fopen((std::string("Z:") + log).c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "request 1 window=%08X message=2258 irq=10", unsigned(uintptr_t(window)));
+    EXPECT_NE(text.find("load port=736 kind=202 irq=10 stations=1"), std::string::npos) << text;
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_NE(text.find("post window="), std::string::npos) << text;
+    EXPECT_NE(text.find("request 2 window=00000000 message=2258 irq=10"), std::string::npos) << text;
+    EXPECT_NE(text.find("request 3 window=00000000 message=2258 irq=10"), std::string::npos) << text;
 }
 
 } // namespace
