@@ -166,7 +166,9 @@ void SearchCommand(DialogView& dialog, int control, int code)
     }
 }
 
-void SearchTimer(DialogView& dialog, int timer)
+namespace {
+
+void Tick(DialogView& dialog)
 {
     SearchState& s = App.search;
     if (!s.judging) {
@@ -198,6 +200,19 @@ void SearchTimer(DialogView& dialog, int timer)
     dialog.SetProgress(IDC_SEARCH_PROGRESS, 0);
     s.polls = 0;
     s.judging = 0;
+}
+
+} // namespace
+
+void SearchTimer(DialogView& dialog, int timer)
+{
+    // A missing-export message runs a nested message loop in which further
+    // ticks arrive; they must not start ticks of their own.
+    if (App.search.ticking)
+        return;
+    App.search.ticking = true;
+    Tick(dialog);
+    App.search.ticking = false;
 }
 
 } // namespace tavcon

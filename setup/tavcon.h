@@ -50,6 +50,7 @@ struct SearchState {
     int32_t total;
     int32_t polls;
     int32_t judging;
+    bool ticking; // a tick is in progress (a message box may nest another)
 };
 
 typedef int32_t(VXLAPI* CtrlIntrEntry)(int32_t enable);

@@ -210,4 +210,23 @@ TEST_F(SearchTest, ClosingRetunesTheSettingsChannel)
     EXPECT_EQ(library.Calls("Tuner"), Calls{"Tuner(481,31)"});
 }
 
+// With ReceiveInfo missing every dwell tick shows a message; ticks that
+// arrive inside that message box must not nest further ticks.
+TEST_F(SearchTest, TicksDuringAMessageBoxStartNoTicks)
+{
+    StartSearch("30", "31");
+    library.missing = {"ReceiveInfo"};
+    int nested = 0;
+    settings.onMessage = [&](const fake::Message&) {
+        if (nested++ < 5)
+            tavcon::SearchTimer(search, 2);
+    };
+    tavcon::SearchTimer(search, 2);
+    EXPECT_EQ(settings.messages.size(), 1u);
+    EXPECT_EQ(tavcon::App.search.polls, 1);
+    tavcon::SearchTimer(search, 2);
+    EXPECT_EQ(settings.messages.size(), 2u);
+    EXPECT_EQ(tavcon::App.search.polls, 2);
+}
+
 } // namespace

@@ -5,17 +5,28 @@
 // driver; the virtual card and its station live there.
 //
 //   win_drive_tavcon <expected vxlrcv6.ini>
+//   win_drive_tavcon --screenshots <directory>
 // Environment: VXL_DRIVER_LOG, the stand-in driver's log.
+//
+// With --screenshots it brings the program into the states that
+// docs/setup-program.md shows and, at each, writes <name>.ready into the
+// directory and waits for <name>.done (scripts/screenshots.sh takes the
+// picture in between).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/win32/vxd/vxd_probe.h"
 
 namespace {
 
@@ -164,6 +175,78 @@ DWORD WaitExit(const PROCESS_INFORMATION& process, int milliseconds)
     return code;
 }
 
+// Reads the stand-in driver's snapshot inside the Tavcon.exe process: its
+// export VxdProbe runs there on a remote thread (its signature is a thread
+// procedure's), on a snapshot buffer placed in that process.
+bool ProbeDriver(HANDLE process, DWORD processId, VxdSnapshot* snapshot)
+{
+    static uintptr_t probeOffset = 0;
+    if (!probeOffset) {
+        std::string driver = ProgramDirectory() + "\\vxlrcv.vxd";
+        HMODULE image = LoadLibraryExA(driver.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        FARPROC probe = image ? GetProcAddress(image, "VxdProbe") : nullptr;
+        if (!probe)
+            return false;
+        probeOffset = reinterpret_cast<uintptr_t>(probe) - reinterpret_cast<uintptr_t>(image);
+    }
+    uintptr_t remoteBase = 0;
+    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    MODULEENTRY32 module = {};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32First(modules, &module); more; more = Module32Next(modules, &module))
+        if (lstrcmpiA(module.szModule, "vxlrcv.vxd") == 0)
+            remoteBase = reinterpret_cast<uintptr_t>(module.modBaseAddr);
+    CloseHandle(modules);
+    if (!remoteBase)
+        return false;
+
+    *snapshot = {};
+    snapshot->size = sizeof *snapshot;
+    void* remote = VirtualAllocEx(process, nullptr, sizeof *snapshot, MEM_COMMIT, PAGE_READWRITE);
+    bool ok = remote && WriteProcessMemory(process, remote, snapshot, sizeof *snapshot, nullptr);
+    HANDLE thread = ok ? CreateRemoteThread(process, nullptr, 0,
+                                            reinterpret_cast<LPTHREAD_START_ROUTINE>(remoteBase + probeOffset),
+                                            remote, 0, nullptr)
+                       : nullptr;
+    DWORD result = 0;
+    ok = thread && WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0 && GetExitCodeThread(thread, &result) &&
+         result == 1 && ReadProcessMemory(process, remote, snapshot, sizeof *snapshot, nullptr);
+    if (thread)
+        CloseHandle(thread);
+    if (remote)
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return ok;
+}
+
+// Keeps a program whose last window has gone from ending for a while: its
+// message loop takes posted messages before the quit message, so as long as
+// posted messages keep arriving for its main window it stays alive.
+class KeepAlive {
+public:
+    explicit KeepAlive(HWND window) : window_(window)
+    {
+        for (int i = 0; i < 20000; ++i)
+            PostMessageA(window_, WM_NULL, 0, 0);
+        feeder_ = std::thread([this] {
+            while (running_) {
+                for (int i = 0; i < 200; ++i)
+                    PostMessageA(window_, WM_NULL, 0, 0);
+                Sleep(1);
+            }
+        });
+    }
+    ~KeepAlive()
+    {
+        running_ = false;
+        feeder_.join();
+    }
+
+private:
+    HWND window_;
+    std::atomic<bool> running_{true};
+    std::thread feeder_;
+};
+
 const char kSettingsCaption[] = "参数设置—VexlorQX卡";
 
 // Without Tavcon6.dll next to it the program reports the missing library
@@ -185,10 +268,81 @@ void MissingLibrary(const std::string& bin)
     RemoveDirectoryA(directory.c_str());
 }
 
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Waits until the screenshot named name has been taken.
+void Shoot(const std::string& directory, const char* name)
+{
+    Sleep(700); // let the windows repaint
+    std::string ready = directory + "\\" + name + ".ready";
+    std::string done = directory + "\\" + name + ".done";
+    DeleteFileA(done.c_str());
+    std::ofstream(ready.c_str()) << name << "\n";
+    for (int waited = 0; !Exists(done) && waited < 30000; waited += 100)
+        Sleep(100);
+    DeleteFileA(ready.c_str());
+    DeleteFileA(done.c_str());
+}
+
+int Screenshots(const std::string& bin, const std::string& directory, const std::string& iniFile)
+{
+    DeleteFileA(iniFile.c_str());
+    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    if (!dialog)
+        return 1;
+    // Live statistics, from the polling test: a rate over 50 ms of packets.
+    Sleep(2000);
+    Click(dialog, 1037);
+    Sleep(3000);
+    Shoot(directory, "settings");
+    Click(dialog, 1037);
+
+    Type(dialog, 1011, "106");
+    HWND box = WaitWindow("#32770", "参数设置错误", 10000);
+    Shoot(directory, "validation");
+    if (box)
+        AnswerMessageBox("参数设置错误");
+    Type(dialog, 1011, "40");
+
+    Click(dialog, 1039);
+    HWND search = WaitWindow("#32770", "频道搜索", 10000);
+    if (search) {
+        SendMessageA(GetDlgItem(search, 1047), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("38"));
+        SendMessageA(GetDlgItem(search, 1049), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("42"));
+        Click(search, 1055);
+        for (int waited = 0; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 200)
+            Sleep(200);
+        SendMessageA(GetDlgItem(search, 1046), LB_SETCURSEL, 0, 0);
+        Shoot(directory, "search");
+        Click(search, 2);
+        WaitGone("#32770", "频道搜索", 5000);
+    }
+
+    Click(dialog, 1036);
+    HWND info = WaitWindow("#32770", "选择信息", 10000);
+    if (info) {
+        SendMessageA(GetDlgItem(info, 1059), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(info, 1060), BM_CLICK, 0, 0);
+        Shoot(directory, "information");
+        Click(info, 2);
+        WaitGone("#32770", "选择信息", 5000);
+    }
+
+    Click(dialog, 1022);
+    WaitExit(process, 15000);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        return Screenshots(ProgramDirectory(), WindowsPath(argv[2]), std::string(windows) + "\\vxlrcv6.ini");
+    }
     if (argc < 2) {
         std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
         return 2;
@@ -325,9 +479,34 @@ int main(int argc, char** argv)
         CHECK(WaitGone("#32770", "选择信息", 5000), "information dialog closed");
     }
 
-    Step("confirm writes the file and ends the program");
-    Click(dialog, 1021);
-    DWORD code = WaitExit(process, 15000);
+    Step("confirm writes the file, idles the decoder and ends the program");
+    VxdSnapshot card = {};
+    CHECK(ProbeDriver(process.hProcess, process.dwProcessId, &card), "driver probe");
+    // Receiving: interrupt operation, decoder mode 4 with magazine 1.
+    CHECK(card.interruptOperation == 1 && card.decoderMode == 4 && card.decoderMagazine == 1,
+          "receiving: interrupt operation %u, decoder mode %u magazine %u", card.interruptOperation,
+          card.decoderMode, card.decoderMagazine);
+    std::printf("   receiving: decoder mode %u magazine %u, interrupt operation %u\n", card.decoderMode,
+                card.decoderMagazine, card.interruptOperation);
+    DWORD code = 999;
+    {
+        Click(dialog, 1021);
+        KeepAlive alive(mainWindow);
+        for (waited = 0; IsWindow(dialog) && waited < 10000; waited += 10)
+            Sleep(10);
+        CHECK(!IsWindow(dialog), "settings dialog destroyed");
+        // The idle decoder programming: mode 20, second byte 39, magazine 2;
+        // interrupt operation and requests off.
+        card = {};
+        CHECK(ProbeDriver(process.hProcess, process.dwProcessId, &card), "driver probe after closing");
+        CHECK(card.decoderMode == 20 && card.decoderMagazine == 2 && card.interruptOperation == 0 &&
+                  card.interruptRequests == 0,
+              "after closing: decoder mode %u magazine %u, interrupt operation %u requests %u", card.decoderMode,
+              card.decoderMagazine, card.interruptOperation, card.interruptRequests);
+        std::printf("   after closing: decoder mode %u magazine %u, interrupt operation %u requests %u\n",
+                    card.decoderMode, card.decoderMagazine, card.interruptOperation, card.interruptRequests);
+    }
+    code = WaitExit(process, 15000);
     CHECK(code == 0, "exit code %lu", code);
     std::string written = ReadFile(iniFile);
     std::string expected = ReadFile(expectedFile);
