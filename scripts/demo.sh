@@ -103,7 +103,7 @@ selected=("2,1" "3,1" "12,2" "13,2" "0,2" "1,2" "2,2" "3,2" "4,2" "5,2" "6,2" "7
   printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
   printf '口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n地区号Region=3\r\n'
   printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n'
-  printf '\r\n[信息类登记 REGISTER_INFO]\r\n'
+  printf '[信息类登记 REGISTER_INFO]\r\n'
   for i in $(seq 1 13); do printf '信息类%d=%s\r\n' "$i" "${selected[$((i - 1))]}"; done
 } | iconv -f UTF-8 -t GBK > "$ini"
 say "configuration: $ini (Shanghai and Shenzhen quotations 2,1 3,1 12,2 13,2; short messages 0,2 .. 7,2)"

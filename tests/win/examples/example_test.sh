@@ -34,7 +34,7 @@ write_ini() {
     printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
     printf '口地址Port=%s\r\n中断号IRQx=%s\r\n杂志号Magazine=%s\r\n频道号TVChannel=%s\r\n地区号Region=3\r\n' \
       "$port" "$irq" "$magazine" "${CHANNEL:-40}"
-    printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n\r\n[信息类登记 REGISTER_INFO]\r\n'
+    printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n[信息类登记 REGISTER_INFO]\r\n'
     local i=1
     for v in "$@"; do printf '信息类%d=%s\r\n' "$i" "$v"; i=$((i + 1)); done
   } | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
