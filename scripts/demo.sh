@@ -140,8 +140,9 @@ fi
 mode="interrupt-driven"
 [[ " ${example_args[*]:-} " == *" --poll "* ]] && mode="polled on a timer"
 say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
-# Wine needs an X display even for the example's hidden window.
-[ -n "${DISPLAY:-}" ] || start_xvfb
+# Wine needs an X display even for the example's hidden window; a private
+# one keeps the run independent of the user's.
+start_xvfb
 # Ctrl+C reaches the example, which prints its statistics and ends.
 trap 'true' INT
 rc=0
