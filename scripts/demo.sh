@@ -32,7 +32,7 @@ while [ $# -gt 0 ]; do
     --poll) example_args+=(--poll); shift ;;
     --exports) exports=1; shift ;;
     --gui) gui=1; shift ;;
-    -h|--help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
