@@ -33,7 +33,7 @@ uint8_t RecordSpec::Flags() const
     return uint8_t((invalidFlag ? 1 : 0) | (aux ? 2 : 0) | (segment ? 4 : 0) | (explicitLength ? 8 : 0));
 }
 
-int ProtectedStart(const RecordSpec& spec) { return 3 + (spec.infoClass & 7) + (spec.aux ? 1 : 0); }
+int ProtectedStart(const RecordSpec& fields) { return 3 + (fields.infoClass & 7) + (fields.aux ? 1 : 0); }
 
 int RecordSpec::PayloadOffset() const
 {
@@ -42,27 +42,27 @@ int RecordSpec::PayloadOffset() const
 
 int RecordSpec::PayloadRoom() const { return kCheckOffset - PayloadOffset(); }
 
-Packet EncodeRecord(const RecordSpec& spec)
+Packet EncodeRecord(const RecordSpec& fields)
 {
     Packet p{};
-    const int digits = spec.infoClass & 7;
+    const int digits = fields.infoClass & 7;
     p[0] = kMarker;
-    p[1] = HammingEncode(spec.Flags());
-    p[2] = HammingEncode(uint8_t(digits | (spec.classHighBit ? 8 : 0)));
+    p[1] = HammingEncode(fields.Flags());
+    p[2] = HammingEncode(uint8_t(digits | (fields.classHighBit ? 8 : 0)));
     int pos = 3;
     for (int i = 0; i < digits; ++i)
-        p[pos++] = HammingEncode(uint8_t((spec.number >> (4 * i)) & 15));
-    if (spec.aux)
-        p[pos++] = *spec.aux;
+        p[pos++] = HammingEncode(uint8_t((fields.number >> (4 * i)) & 15));
+    if (fields.aux)
+        p[pos++] = *fields.aux;
     const int start = pos;
-    if (spec.segment)
-        p[pos++] = *spec.segment;
-    if (spec.explicitLength)
-        p[pos++] = uint8_t((*spec.explicitLength & 0x3F) | (spec.lengthBit6 ? 0x40 : 0) | (spec.segmented ? 0x80 : 0));
+    if (fields.segment)
+        p[pos++] = *fields.segment;
+    if (fields.explicitLength)
+        p[pos++] = uint8_t((*fields.explicitLength & 0x3F) | (fields.lengthBit6 ? 0x40 : 0) | (fields.segmented ? 0x80 : 0));
     const size_t room = size_t(kCheckOffset - pos);
-    const size_t n = std::min(room, spec.payload.size());
-    std::copy_n(spec.payload.begin(), n, p.begin() + pos);
-    std::fill(p.begin() + pos + long(n), p.begin() + kCheckOffset, spec.filler);
+    const size_t n = std::min(room, fields.payload.size());
+    std::copy_n(fields.payload.begin(), n, p.begin() + pos);
+    std::fill(p.begin() + pos + long(n), p.begin() + kCheckOffset, fields.filler);
     const uint16_t crc = Crc16(p.data() + start, size_t(kCheckOffset - start));
     p[39] = uint8_t(crc & 0xFF);
     p[40] = uint8_t(crc >> 8);

@@ -51,10 +51,10 @@ uint8_t HammingEncode(uint8_t nibble);
 // The check value, bit by bit as a polynomial division.
 uint16_t Crc16(const uint8_t* bytes, size_t count);
 
-Packet EncodeRecord(const RecordSpec& spec);
+Packet EncodeRecord(const RecordSpec& fields);
 
 // Where the check value's span starts for this record (after the aux byte).
-int ProtectedStart(const RecordSpec& spec);
+int ProtectedStart(const RecordSpec& fields);
 
 } // namespace sim
 

@@ -125,7 +125,7 @@ TEST(Encoder, MatchesPacketsWrittenOutByHand)
 {
     struct Case {
         const char* name;
-        sim::RecordSpec spec;
+        sim::RecordSpec fields;
         sim::Packet expected;
     };
     sim::RecordSpec class0;
@@ -155,7 +155,7 @@ TEST(Encoder, MatchesPacketsWrittenOutByHand)
          HandPacket({0xDF, 0x49, 0xEA, 0x2F, 0x38, 0x73, 0x64, 0x5E, 0x49, 0x02, 0xA5})},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sim::EncodeRecord(c.spec), c.expected) << c.name;
+        EXPECT_EQ(sim::EncodeRecord(c.fields), c.expected) << c.name;
 }
 
 TEST(Encoder, FillsAfterTheLengthAndCutsWhatDoesNotFit)

@@ -52,11 +52,11 @@ Function Export(const char* name)
 
 sim::Packet Record(uint8_t infoClass, uint32_t number, char first)
 {
-    sim::RecordSpec spec;
-    spec.infoClass = infoClass;
-    spec.number = number;
-    spec.payload = {uint8_t(first), '0', '0', '0', '0', '1'};
-    return sim::EncodeRecord(spec);
+    sim::RecordSpec fields;
+    fields.infoClass = infoClass;
+    fields.number = number;
+    fields.payload = {uint8_t(first), '0', '0', '0', '0', '1'};
+    return sim::EncodeRecord(fields);
 }
 
 class InitRcvWine : public ::testing::Test {
