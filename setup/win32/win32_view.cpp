@@ -4,8 +4,8 @@
 #include <commctrl.h>
 #include <string.h>
 
-#include "setup/config_file.h"
 #include "setup/resource.h"
+#include "setup/settings_file.h"
 #include "setup/tavcon.h"
 
 namespace tavcon {
@@ -183,38 +183,6 @@ void* Win32Library::Lookup(const char* exportName)
     if (!module_)
         return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(module_, exportName));
-}
-
-void ProfileSettingsFile::Read(StoredSettings& settings)
-{
-    SetupSettings stored;
-    LoadSetupSettings(&stored);
-    settings.port = stored.port;
-    settings.irq = stored.irq;
-    settings.channel = stored.channel;
-    settings.magazine = stored.magazine;
-    settings.region = stored.region;
-    CopyText(settings.usRate, sizeof settings.usRate, stored.usRate);
-    CopyText(settings.hkRate, sizeof settings.hkRate, stored.hkRate);
-    settings.frameCode = stored.frameCode;
-    for (int i = 0; i < kEntryCount; ++i)
-        CopyText(settings.entries[i], sizeof settings.entries[i], stored.entries[i]);
-}
-
-void ProfileSettingsFile::Write(const StoredSettings& settings)
-{
-    SetupSettings stored;
-    stored.port = static_cast<uint16_t>(settings.port);
-    stored.irq = settings.irq;
-    stored.channel = settings.channel;
-    stored.magazine = settings.magazine;
-    stored.region = settings.region;
-    CopyText(stored.usRate, sizeof stored.usRate, settings.usRate);
-    CopyText(stored.hkRate, sizeof stored.hkRate, settings.hkRate);
-    stored.frameCode = settings.frameCode;
-    for (int i = 0; i < kEntryCount; ++i)
-        CopyText(stored.entries[i], sizeof stored.entries[i], settings.entries[i]);
-    SaveSetupSettings(&stored);
 }
 
 INT_PTR CALLBACK SetupBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,5 @@
 // The setup program's dialogs over the real Win32 controls, the binding to
-// Tavcon6.dll through LoadLibraryA / GetProcAddress, and vxlrcv6.ini through
-// the setup program's reader and writer.
+// Tavcon6.dll through LoadLibraryA / GetProcAddress.
 #ifndef TAVCON_WIN32_VIEW_H
 #define TAVCON_WIN32_VIEW_H
 
@@ -52,12 +51,6 @@ public:
 
 private:
     HMODULE module_ = nullptr; // never released
-};
-
-class ProfileSettingsFile final : public SettingsFile {
-public:
-    void Read(StoredSettings& settings) override;
-    void Write(const StoredSettings& settings) override;
 };
 
 extern HINSTANCE ProgramInstance;

@@ -99,6 +99,17 @@ void Type(HWND dialog, int id, const char* text)
         PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 1);
 }
 
+// A mouse click on the upper (up) or lower (down) arrow of an up-down control.
+void ClickArrow(HWND dialog, int id, bool up)
+{
+    HWND arrows = GetDlgItem(dialog, id);
+    RECT r;
+    GetClientRect(arrows, &r);
+    LPARAM at = MAKELPARAM((r.right - r.left) / 2, up ? (r.bottom - r.top) / 4 : (r.bottom - r.top) * 3 / 4);
+    PostMessageA(arrows, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(arrows, WM_LBUTTONUP, 0, at);
+}
+
 HWND WaitWindow(const char* className, const char* caption, int milliseconds)
 {
     for (int waited = 0; waited < milliseconds; waited += 50) {
@@ -431,6 +442,22 @@ int main(int argc, char** argv)
     std::string text = AnswerMessageBox("参数设置错误");
     CHECK(text == "频道号超出范围！", "message %s", text.c_str());
     CHECK(ItemText(dialog, 1011) == "106", "the field keeps the text");
+    Type(dialog, 1011, "105");
+    Sleep(300);
+
+    Step("the channel's up-down control wraps around");
+    ClickArrow(dialog, 1019, true);
+    Sleep(300);
+    CHECK(ItemText(dialog, 1011) == "1", "105 up: %s", ItemText(dialog, 1011).c_str());
+    ClickArrow(dialog, 1019, false);
+    Sleep(300);
+    CHECK(ItemText(dialog, 1011) == "105", "1 down: %s", ItemText(dialog, 1011).c_str());
+    ClickArrow(dialog, 1020, false);
+    Sleep(300);
+    CHECK(ItemText(dialog, 1012) == "0", "magazine 1 down: %s", ItemText(dialog, 1012).c_str());
+    ClickArrow(dialog, 1020, true);
+    Sleep(300);
+    CHECK(ItemText(dialog, 1012) == "1", "magazine 0 up: %s", ItemText(dialog, 1012).c_str());
     Type(dialog, 1011, "41");
     Sleep(300);
     CHECK(ItemText(dialog, 1011) == "41", "channel %s", ItemText(dialog, 1011).c_str());
