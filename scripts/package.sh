@@ -16,7 +16,7 @@ stage="$root/build/kit/vxlrcv-kit"
 rm -rf "$root/build/kit"
 mkdir -p "$stage"/{bin,include,lib,def,examples,docs}
 
-for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe; do
+for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe; do
   if [ ! -e "$bin/$f" ]; then echo "package.sh: $f was not built" >&2; exit 1; fi
   cp "$bin/$f" "$stage/bin/"
 done
@@ -24,7 +24,7 @@ cp include/vxlrcv.h "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/vxlrcv-stdcall.def" "$stage/lib/"
 mv "$stage/lib/vxlrcv-stdcall.def" "$stage/def/"
 cp receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
-cp examples/rcv_example.cpp "$stage/examples/"
+cp examples/rcv_example.cpp examples/minimal.cpp "$stage/examples/"
 cp docs/*.md "$stage/docs/"
 cp README.md "$stage/"
 
@@ -34,8 +34,8 @@ check="$root/build/kit/check"
 mkdir -p "$check"
 i686-w64-mingw32-g++ -std=c++20 -O2 -fexec-charset=GBK -I"$stage" "$stage/examples/rcv_example.cpp" \
   -static -o "$check/RcvExample.exe"
-printf '#include "vxlrcv.h"\nint main() { int32_t p, d; TestResult(&p, &d); return CtrlIntr(0) * 0; }\n' > "$check/linked.cpp"
-i686-w64-mingw32-g++ -I"$stage/include" "$check/linked.cpp" -L"$stage/lib" -lvxlrcv -static -o "$check/linked.exe"
+i686-w64-mingw32-g++ -I"$stage/include" "$stage/examples/minimal.cpp" -L"$stage/lib" -lvxlrcv -static \
+  -o "$check/linked.exe"
 imports="$(i686-w64-mingw32-objdump -p "$check/linked.exe")"
 grep -q 'DLL Name: VxlRcv.dll' <<<"$imports" ||
   { echo "package.sh: a program linked with libvxlrcv.a does not import VxlRcv.dll" >&2; exit 1; }

@@ -13,6 +13,8 @@
 #   troubles    the guide's troubleshooting cases: a port with no card, an
 #               interrupt line that is not the card's, a magazine or a
 #               channel that carries nothing
+#   minimal     the smallest application (import library): card kind, then
+#               records of the selected items
 #   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
 #               run early with the statistics and exit code 0
 set -euo pipefail
@@ -131,6 +133,19 @@ troubles)
   run --seconds 4
   expect_quiet "channel 41, station on 40"
   hint 'no data at all: nothing on magazine 1 of channel 41' 
+  ;;
+minimal)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  rc=0
+  (cd "$bin" && "$root/scripts/wine-run.sh" RcvMinimal.exe 3) > "$work/out.crlf" 2> "$work/err" || rc=$?
+  tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
+  [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "card kind 202" ] ||
+    { echo "FAILED: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
+  for item in 2,1 3,1 12,2 13,2; do
+    grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: no $item records"; exit 1; }
+  done
+  grep -qE '^[0-7],2: [0-9]+ bytes$' "$work/out" || { echo "FAILED: no short messages"; exit 1; }
+  echo "ok: minimal: $(($(wc -l < "$work/out") - 1)) records"
   ;;
 interrupt)
   write_ini 736 10 1 "${demo_entries[@]}"
