@@ -345,6 +345,35 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
     return 0;
 }
 
+// A stored file with port 768, line 9, region 18 and channel 0: the range
+// message comes during start-up, 2E0 and IRQ15 show checked, no region is
+// selected, and no card answers at 768 (version 0).
+void StoredOddValues(const std::string& bin, const std::string& iniFile)
+{
+    Step("start-up with stored port 768, line 9, region 18, channel 0");
+    std::ofstream(iniFile.c_str(), std::ios::binary) << "[Vexlor图文接收卡 VXL_CARD]\r\n"
+                                                        "口地址Port=768\r\n"
+                                                        "中断号IRQx=9\r\n"
+                                                        "频道号TVChannel=0\r\n"
+                                                        "地区号Region=18\r\n";
+    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
+    std::string text = AnswerMessageBox("参数设置错误");
+    CHECK(text == "频道号超出范围！", "message %s", text.c_str());
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    CHECK(dialog != nullptr, "no settings dialog");
+    if (dialog) {
+        CHECK(!Checked(dialog, 1001) && Checked(dialog, 1002), "2E0 checked");
+        for (int id = 1003; id <= 1008; ++id)
+            CHECK(Checked(dialog, id) == (id == 1008), "interrupt button %d", id);
+        CHECK(ItemText(dialog, 1013).empty(), "region %s", ItemText(dialog, 1013).c_str());
+        CHECK(ItemText(dialog, 1011) == "0", "channel %s", ItemText(dialog, 1011).c_str());
+        CHECK(ItemText(dialog, 1027) == "0", "version %s", ItemText(dialog, 1027).c_str());
+        Click(dialog, 1022);
+    }
+    CHECK(WaitExit(process, 15000) == 0, "exit code");
+    DeleteFileA(iniFile.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -368,6 +397,7 @@ int main(int argc, char** argv)
     DeleteFileA(log.path.c_str());
 
     MissingLibrary(bin);
+    StoredOddValues(bin, iniFile);
 
     Step("start-up without a configuration file");
     PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
