@@ -1,17 +1,150 @@
 #!/usr/bin/env bash
-# The main job: sets everything up on a fresh machine, builds the shipped
-# binaries and shows their export tables.
+# The main job, from a fresh Debian machine: installs what is missing, builds
+# the Windows binaries, makes a Wine prefix in Windows 98 mode with the
+# Chinese locale and font, puts the stand-in driver next to the programs,
+# writes vxlrcv6.ini as the setup program would (Shanghai and Shenzhen
+# quotations and the short messages selected), and runs the example
+# application RcvExample.exe under Wine against the virtual card: records
+# live, interrupt-driven, then the statistics.
+#
+#   scripts/demo.sh [--seconds N] [--json] [--poll] [--exports] [--gui]
+#
+#   --seconds N  how long to receive (default 10)
+#   --json       the example's JSON output (one object per record)
+#   --poll       read on a timer instead of on the driver's notification
+#   --exports    also print the export tables of the two DLLs
+#   --gui        run the setup program Tavcon.exe instead: on $DISPLAY when
+#                set, otherwise under Xvfb, taking screenshots into
+#                build/win32/demo/screenshots/
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root="$PWD"
 jobs="$(nproc)"
 
-scripts/setup-deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-
-for dll in VxlRcv Tavcon6; do
-  echo "== $dll.dll =="
-  i686-w64-mingw32-objdump -p "build/win32/bin/$dll.dll" |
-    sed -n '/^Name /p;/\[Ordinal\/Name Pointer\] Table/,/^$/p;/DLL Name:/p'
-  bash scripts/check-dll.sh "build/win32/bin/$dll.dll"
+seconds=10
+gui=0
+exports=0
+example_args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) seconds="${2:?--seconds needs a number}"; shift 2 ;;
+    --json) example_args+=(--json); shift ;;
+    --poll) example_args+=(--poll); shift ;;
+    --exports) exports=1; shift ;;
+    --gui) gui=1; shift ;;
+    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+  esac
 done
+case "$seconds" in ''|*[!0-9.]*) echo "demo.sh: --seconds needs a number" >&2; exit 2 ;; esac
+
+say() { echo "== $*" >&2; }
+
+# A private X server in a session of its own, so that Ctrl+C in this
+# terminal reaches the program but not the display it runs on.
+xvfb=
+start_xvfb() {
+  for n in $(seq 150 199); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
+      setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb=$!
+      for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+      if kill -0 "$xvfb" 2>/dev/null; then export DISPLAY=":$n"; return 0; fi
+      xvfb=
+    fi
+  done
+  echo "demo.sh: could not start Xvfb" >&2
+  exit 1
+}
+stop_xvfb() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi; }
+trap stop_xvfb EXIT
+
+say "set-up: packages, locale"
+scripts/setup-deps.sh
+
+say "build: Windows binaries (MinGW-w64, i686)"
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j "$jobs" >/dev/null
+bin="$root/build/win32/bin"
+for dll in VxlRcv Tavcon6; do
+  if [ "$exports" = 1 ]; then
+    echo "== $dll.dll =="
+    i686-w64-mingw32-objdump -p "$bin/$dll.dll" |
+      sed -n '/^Name /p;/\[Ordinal\/Name Pointer\] Table/,/^$/p;/DLL Name:/p'
+  fi
+  bash scripts/check-dll.sh "$bin/$dll.dll" >&2
+done
+
+# The programs, the two DLLs and the stand-in driver side by side, as an
+# installation would have them (Wine loads vxlrcv.vxd from the program's
+# directory when VxlRcv.dll opens \\.\VXLRCV.VXD).
+demo="$root/build/win32/demo"
+mkdir -p "$demo"
+if [ ! -e "$bin/vxlrcv.vxd" ]; then
+  echo "demo.sh: the stand-in driver vxlrcv.vxd was not built" >&2
+  exit 1
+fi
+cp "$bin/vxlrcv.vxd" "$demo/vxlrcv.vxd"
+for f in RcvExample.exe VxlRcv.dll Tavcon6.dll Tavcon.exe; do
+  [ -e "$bin/$f" ] && cp "$bin/$f" "$demo/"
+done
+
+say "Wine prefix: 32-bit, Windows 98 mode, code page 936, CJK font"
+export WINEPREFIX="$root/build/win32/wine/demo" WINEARCH=win32 VXL_WINE_WIN98=1
+scripts/wine-prefix.sh "$WINEPREFIX"
+
+# vxlrcv6.ini in the Windows directory, as the setup program writes it:
+# GBK, CRLF, its mixed-case keys in its order, every entry key present
+# (unselected ones empty). The virtual card sits at 2E0 (736), line 10,
+# and its station on channel 40 sends magazine 1.
+ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+selected=("2,1" "3,1" "12,2" "13,2" "0,2" "1,2" "2,2" "3,2" "4,2" "5,2" "6,2" "7,2" "")
+{
+  printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
+  printf '口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n地区号Region=3\r\n'
+  printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n'
+  printf '[信息类登记 REGISTER_INFO]\r\n'
+  for i in $(seq 1 13); do printf '信息类%d=%s\r\n' "$i" "${selected[$((i - 1))]}"; done
+} | iconv -f UTF-8 -t GBK > "$ini"
+say "configuration: $ini (Shanghai and Shenzhen quotations 2,1 3,1 12,2 13,2; short messages 0,2 .. 7,2)"
+
+cd "$demo"
+if [ "$gui" = 1 ]; then
+  if [ ! -e Tavcon.exe ]; then
+    echo "demo.sh: the setup program Tavcon.exe was not built" >&2
+    exit 1
+  fi
+  if [ -n "${DISPLAY:-}" ]; then
+    say "running Tavcon.exe on $DISPLAY (close its dialog to end)"
+    exec "$root/scripts/wine-run.sh" Tavcon.exe
+  fi
+  shots="$demo/screenshots"
+  mkdir -p "$shots"
+  rm -f "$shots"/*.png
+  say "no DISPLAY: running Tavcon.exe under Xvfb for $seconds s, screenshots in $shots"
+  start_xvfb
+  # A virtual desktop draws the title bars that a bare X server lacks.
+  "$root/scripts/wine-run.sh" explorer /desktop=vxl,800x600 Tavcon.exe > "$demo/tavcon.log" 2>&1 &
+  run=$!
+  shot() { import -window root "$shots/$1.png" 2>/dev/null && echo "screenshot $shots/$1.png"; }
+  # The settings dialog with its reception counters, every 5 s.
+  end=$(awk -v s="$seconds" 'BEGIN{print int(s)}')
+  sleep 5; shot "tavcon-05s"
+  for t in $(seq 10 5 "$end"); do sleep 5; shot "tavcon-${t}s"; done
+  kill "$run" 2>/dev/null || true
+  wait "$run" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  exit 0
+fi
+
+mode="interrupt-driven"
+[[ " ${example_args[*]:-} " == *" --poll "* ]] && mode="polled on a timer"
+say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
+# Wine needs an X display even for the example's hidden window; a private
+# one keeps the run independent of the user's.
+start_xvfb
+# Ctrl+C reaches the example, which prints its statistics and ends.
+trap 'true' INT
+rc=0
+"$root/scripts/wine-run.sh" RcvExample.exe --seconds "$seconds" "${example_args[@]}" || rc=$?
+exit $rc

@@ -24,6 +24,7 @@
 #include "platform/win32/port_trap.h"
 #include "platform/win32/vxd/vxd_probe.h"
 #include "sim/card_setup.h"
+#include "sim/carousel/default_broadcast.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ struct DriverState {
     uint32_t badRequests = 0;
     bool configOk = true;
     FILE* log = nullptr;
+    std::string logPath;
     uint64_t advancedUs = 0;
 };
 
@@ -109,9 +111,11 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
-// The broadcast of a station that names no packets file; none yet: the
-// stations send placeholder packets.
-const sim::BroadcastFactory Broadcast = nullptr;
+// The broadcast of a station that names no packets file: the default
+// broadcast (sim/carousel/); other names send placeholder packets.
+const sim::BroadcastFactory Broadcast = [](const sim::StationEntry& entry) {
+    return entry.broadcast.empty() || entry.broadcast == "default" ? sim::DefaultBroadcastSource() : sim::PacketSource();
+};
 
 // Called with the lock held.
 void PostIfInterrupting()
@@ -149,6 +153,9 @@ void Start()
 {
     InitializeCriticalSection(&driver.lock);
     sim::RigConfig config = sim::DefaultRigConfig();
+    // The default station sends the default broadcast at its own rate and
+    // bit-error rate; station lines in the file replace it.
+    config.stations = {sim::StationEntry{sim::DefaultBroadcastStation(), "", ""}};
     std::string error;
     std::string configPath = Environment(kConfigVariable);
     if (!configPath.empty()) {
@@ -161,8 +168,10 @@ void Start()
     std::string logPath = Environment(kLogVariable);
     if (logPath.empty())
         logPath = config.driverLog;
-    if (!logPath.empty())
-        driver.log = std::fopen(WindowsPath(logPath).c_str(), "w");
+    if (!logPath.empty()) {
+        driver.logPath = WindowsPath(logPath);
+        driver.log = std::fopen(driver.logPath.c_str(), "w");
+    }
     if (!driver.configOk)
         Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
     driver.rig = new sim::VirtualRig(config, Broadcast);
@@ -187,6 +196,32 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(module);
         Start();
+    } else if (reason == DLL_PROCESS_DETACH && driver.rig) {
+        // What the card got and handed over, for scripts that check a
+        // program's statistics. The clock thread is gone: no lock.
+        uint64_t passed = 0, bitErrors = 0;
+        for (const sim::Station& station : driver.rig->Stations()) {
+            passed += station.Passed();
+            bitErrors += station.BitErrors();
+        }
+        // The program's exit may have closed the C runtime's streams by now:
+        // append with the system's calls.
+        char line[200];
+        int n = std::snprintf(line, sizeof line,
+                              "unload station_packets=%llu bit_errors=%llu packets_read=%llu lost=%llu posts=%u\r\n",
+                              (unsigned long long)passed, (unsigned long long)bitErrors,
+                              (unsigned long long)driver.rig->Card().PacketsRead(),
+                              (unsigned long long)driver.rig->Card().LostPackets(), driver.notify.posts);
+        HANDLE file = INVALID_HANDLE_VALUE;
+        if (!driver.logPath.empty())
+            file = CreateFileA(driver.logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            SetFilePointer(file, 0, nullptr, FILE_END);
+            WriteFile(file, line, DWORD(n > 0 ? n : 0), &written, nullptr);
+            CloseHandle(file);
+        }
     }
     return TRUE;
 }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The main job's command itself, shortened: scripts/demo.sh --seconds 5 must
+# print the card, live records of the three selected kinds (Shanghai
+# quotations, Shenzhen quotations, short messages with their text) and the
+# statistics. Then the developer kit: scripts/package.sh must build a zip
+# with everything an application developer needs.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+out="$(mktemp)"
+trap 'rm -f "$out"' EXIT
+scripts/demo.sh --seconds 5 > "$out"
+
+fail=0
+need() {
+  local n
+  n="$(grep -cE -- "$2" "$out" || true)"
+  if [ "$n" -lt "$3" ]; then echo "FAILED: $1: $n lines, expected at least $3"; fail=1; else echo "ok: $1: $n lines"; fi
+}
+need "card line" '^card kind 202 \(CA\) at port 2E0, interrupt line 10, channel 40, magazine 1$' 1
+need "Shanghai quotations (2,1)" '^[0-9:.]+ 2,1 ' 10
+need "Shanghai B shares (12,2)" '^[0-9:.]+ 12,2 ' 2
+need "Shenzhen quotations (3,1)" '^[0-9:.]+ 3,1 ' 10
+need "Shenzhen B shares (13,2)" '^[0-9:.]+ 13,2 ' 2
+need "short messages with text" '^[0-9:.]+ [0-7],2 .*"[^"]*(上证所|深交所|央行|申江银行|东海航运|沪指|深成指|美元|港币|沪铜|大豆|天气|本系统|接收卡)[^"]*"$' 4
+need "statistics" '^stats: [0-9.]+ s, notifications [1-9][0-9]*, packets [1-9][0-9]*, decoded [0-9]+, bad [0-9]+, records [1-9][0-9]*;' 1
+# Nothing that was not selected, apart from classes 4 and 5.
+if grep -E '^[0-9:.]+ ' "$out" | awk '{print $2}' | grep -vxE '2,1|3,1|12,2|13,2|[0-7],2|[0-9A-F]+,4|[0-9A-F]+,5' | head -3 | grep .; then
+  echo "FAILED: records of items that were not selected"; fail=1
+fi
+
+scripts/package.sh > /dev/null
+listing="$(unzip -Z1 build/vxlrcv-kit.zip)"
+for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe bin/vxlrcv.vxd bin/RcvExample.exe include/vxlrcv.h \
+         lib/libvxlrcv.a def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp examples/minimal.cpp \
+         docs/application-guide.md; do
+  if ! grep -qx "vxlrcv-kit/$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi
+done
+# The guide shows examples/minimal.cpp in full; the two must not drift apart.
+if ! python3 - <<'PY'
+import re, sys
+guide = open("docs/application-guide.md", encoding="utf-8").read()
+blocks = re.findall(r"```cpp\n(.*?)```", guide, re.S)
+sys.exit(0 if open("examples/minimal.cpp", encoding="utf-8").read() in blocks else 1)
+PY
+then echo "FAILED: docs/application-guide.md does not show examples/minimal.cpp as it is"; fail=1; fi
+[ $fail = 1 ] || echo "ok: the kit holds the DLLs, the setup program, the driver, header, import library, .def files and docs"
+exit $fail

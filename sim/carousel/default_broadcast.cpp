@@ -1,0 +1,266 @@
+#include "sim/carousel/default_broadcast.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "sim/carousel/texts.h"
+
+namespace sim {
+
+namespace {
+
+using carousel::Stock;
+
+// Item numbers of the service (class in the comment).
+constexpr uint32_t kShanghaiA = 2;        // class 1
+constexpr uint32_t kShenzhenA = 3;        // class 1
+constexpr uint32_t kShanghaiB = 0x12;     // class 2
+constexpr uint32_t kShenzhenB = 0x13;     // class 2
+constexpr uint32_t kShanghaiIndex = 0x21; // class 2, sub-item of (2, 1)
+constexpr uint32_t kShanghaiMinute = 0x22;
+constexpr uint32_t kShenzhenIndex = 0x31; // class 2, sub-item of (3, 1)
+constexpr uint32_t kShenzhenMinute = 0x32;
+constexpr uint32_t kLongNoticeItem = 6;   // class 2, short messages
+constexpr uint32_t kTradingNotice = 0x1001;  // class 4
+constexpr uint32_t kClock = 0x10001;         // class 5
+constexpr uint32_t kServiceNotice = 0x10002; // class 5
+constexpr uint32_t kLinkTest = 0xFF8;        // class 3
+
+constexpr int kMessagesPerCycle = 4;
+constexpr int kMinutesPerCycle = 10;
+constexpr int kTradingMinutes = 240;
+
+// A small integer hash: the same quotation for the same cycle and row.
+uint32_t Mix(uint32_t a, uint32_t b)
+{
+    uint32_t x = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    x ^= x >> 15;
+    x *= 0xC2B2AE3Du;
+    return x ^ (x >> 13);
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+void PutText(std::vector<uint8_t>& out, const char* s)
+{
+    while (*s)
+        out.push_back(uint8_t(*s++));
+}
+
+RecordSpec Record(uint8_t infoClass, uint32_t number, std::vector<uint8_t> payload)
+{
+    RecordSpec r;
+    r.infoClass = infoClass;
+    r.number = number;
+    r.payload = std::move(payload);
+    r.explicitLength = uint8_t(r.payload.size());
+    return r;
+}
+
+// Quotation row, 30 bytes: code (6 ASCII), name (8 GBK), previous close,
+// last, high, low (1/1000 of the currency unit, 32 bits little-endian).
+RecordSpec QuoteRow(uint8_t infoClass, uint32_t item, unsigned cycle, int row, const Stock& s)
+{
+    const uint32_t h = Mix(cycle, item * 64 + uint32_t(row));
+    const int32_t move = int32_t(h % 201) - 100; // -1 % .. +1 % of the price
+    const uint32_t last = uint32_t(int64_t(s.price) + int64_t(s.price) * move / 10000);
+    const uint32_t high = std::max(s.price, last) + s.price * (h >> 24 & 7) / 2000;
+    const uint32_t low = std::min(s.price, last) - s.price * (h >> 20 & 7) / 2000;
+    std::vector<uint8_t> p;
+    PutText(p, s.code);
+    PutText(p, s.name);
+    PutU32(p, s.price);
+    PutU32(p, last);
+    PutU32(p, high);
+    PutU32(p, low);
+    RecordSpec r = Record(infoClass, item, std::move(p));
+    r.aux = uint8_t(cycle);
+    r.segment = uint8_t(row);
+    return r;
+}
+
+void QuoteTable(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t item, unsigned cycle,
+                const std::vector<Stock>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        out.push_back(QuoteRow(infoClass, item, cycle, int(i), rows[i]));
+}
+
+// Index record, 16 bytes: index and previous close (1/100 point), volume
+// (lots), turnover (10,000 yuan).
+RecordSpec IndexRecord(uint32_t item, unsigned cycle, uint32_t base)
+{
+    const uint32_t h = Mix(cycle, item);
+    std::vector<uint8_t> p;
+    PutU32(p, base - 1500 + h % 3000);
+    PutU32(p, base);
+    PutU32(p, 8000000 + cycle * 9000 + h % 5000);
+    PutU32(p, 950000 + cycle * 1100 + h % 700);
+    return Record(2, item, std::move(p));
+}
+
+// Minute data, 12 bytes: the minute as "HHMM", index (1/100 point), volume
+// in that minute (lots). Segment = minute of the trading day, 0..239.
+RecordSpec MinuteRecord(uint32_t item, int minute, uint32_t base)
+{
+    const int clock = minute < 120 ? 9 * 60 + 30 + minute : 13 * 60 + (minute - 120);
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", clock / 60 % 100, clock % 60);
+    const uint32_t h = Mix(uint32_t(minute), item);
+    std::vector<uint8_t> p;
+    PutText(p, hhmm);
+    PutU32(p, base - 1000 + h % 2000);
+    PutU32(p, 20000 + h % 30000);
+    RecordSpec r = Record(2, item, std::move(p));
+    r.segment = uint8_t(minute);
+    return r;
+}
+
+// Cuts GBK text into parts of at most `room` bytes without splitting a
+// two-byte character (lead bytes are 0x81 and above).
+std::vector<std::vector<uint8_t>> SplitGbk(const std::string& text, size_t room)
+{
+    std::vector<std::vector<uint8_t>> parts(1);
+    for (size_t i = 0; i < text.size();) {
+        const size_t width = uint8_t(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+        if (parts.back().size() + width > room)
+            parts.emplace_back();
+        for (size_t k = 0; k < width; ++k)
+            parts.back().push_back(uint8_t(text[i + k]));
+        i += width;
+    }
+    return parts;
+}
+
+// A text in segmented parts: segment = part number, Segmented set in every part.
+void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t item, const std::string& text)
+{
+    RecordSpec probe;
+    probe.infoClass = infoClass;
+    probe.segment = 0;
+    probe.explicitLength = 0;
+    const auto parts = SplitGbk(text, size_t(probe.PayloadRoom()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        RecordSpec r = Record(infoClass, item, parts[i]);
+        r.segment = uint8_t(i);
+        r.segmented = true;
+        out.push_back(r);
+    }
+}
+
+} // namespace
+
+const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& ShortMessages()
+{
+    static const auto messages = [] {
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> m;
+        for (const auto& msg : carousel::Messages())
+            m.emplace_back(msg.item, std::vector<uint8_t>(msg.text.begin(), msg.text.end()));
+        return m;
+    }();
+    return messages;
+}
+
+std::vector<RecordSpec> DefaultCarousel(unsigned cycle)
+{
+    std::vector<RecordSpec> out;
+    QuoteTable(out, 1, kShanghaiA, cycle, carousel::ShanghaiA());
+    out.push_back(IndexRecord(kShanghaiIndex, cycle, 321456));
+    QuoteTable(out, 1, kShenzhenA, cycle, carousel::ShenzhenA());
+    out.push_back(IndexRecord(kShenzhenIndex, cycle, 1098765));
+    QuoteTable(out, 2, kShanghaiB, cycle, carousel::ShanghaiB());
+    QuoteTable(out, 2, kShenzhenB, cycle, carousel::ShenzhenB());
+
+    // Short messages: a few per cycle, in turn; segment = the message's
+    // number within its item.
+    const auto& messages = carousel::Messages();
+    for (int k = 0; k < kMessagesPerCycle; ++k) {
+        const size_t index = (size_t(cycle) * kMessagesPerCycle + size_t(k)) % messages.size();
+        int within = 0;
+        for (size_t j = 0; j < index; ++j)
+            within += messages[j].item == messages[index].item;
+        RecordSpec r = Record(2, messages[index].item,
+                              std::vector<uint8_t>(messages[index].text.begin(), messages[index].text.end()));
+        r.segment = uint8_t(within);
+        out.push_back(r);
+    }
+    if (cycle % 4 == 3)
+        SegmentedText(out, 2, kLongNoticeItem, carousel::LongNotice());
+
+    for (int k = 0; k < kMinutesPerCycle; ++k) {
+        const int minute = int((cycle * kMinutesPerCycle + unsigned(k)) % kTradingMinutes);
+        out.push_back(MinuteRecord(kShanghaiMinute, minute, 321456));
+        out.push_back(MinuteRecord(kShenzhenMinute, minute, 1098765));
+    }
+
+    // The broadcast clock: date and time as ASCII, one per cycle.
+    {
+        const unsigned seconds = 9 * 3600 + 30 * 60 + cycle; // one cycle is about a second
+        char clock[24];
+        std::snprintf(clock, sizeof clock, "20261218 %02u%02u%02u", seconds / 3600 % 100, seconds / 60 % 60,
+                      seconds % 60);
+        std::vector<uint8_t> p;
+        PutText(p, clock);
+        out.push_back(Record(5, kClock, std::move(p)));
+    }
+    if (cycle % 2 == 0)
+        SegmentedText(out, 4, kTradingNotice, carousel::TradingNotice());
+    else
+        SegmentedText(out, 5, kServiceNotice, carousel::ServiceNotice());
+
+    RecordSpec link;
+    link.infoClass = 3;
+    link.number = kLinkTest;
+    link.payload.assign(33, 0x55);
+    out.push_back(link);
+    return out;
+}
+
+DefaultBroadcast::DefaultBroadcast(uint32_t seed, double bitErrorRate, int repeats)
+    : transmitter_(TransmitterOptions{repeats, bitErrorRate, seed, {}})
+{
+}
+
+Packet DefaultBroadcast::Next()
+{
+    if (nextCopy_ == copies_.size()) {
+        if (nextRecord_ == records_.size()) {
+            if (!records_.empty())
+                ++cycle_;
+            records_ = DefaultCarousel(cycle_);
+            nextRecord_ = 0;
+        }
+        const RecordSpec& r = records_[nextRecord_++];
+        copies_.clear();
+        transmitter_.TransmitInto(EncodeRecord(r), copies_);
+        nextCopy_ = 0;
+        ++recordsSent_;
+        ++perItem_[{r.infoClass, r.number}];
+    }
+    ++packetsSent_;
+    return copies_[nextCopy_++];
+}
+
+StationConfig DefaultBroadcastStation()
+{
+    StationConfig c;
+    c.channel = kDefaultChannel;
+    c.magazine = kDefaultMagazine;
+    c.packetsPerSecond = kDefaultPacketsPerSecond;
+    c.bitErrorRate = kDefaultBitErrorRate;
+    c.seed = 1;
+    return c;
+}
+
+PacketSource DefaultBroadcastSource()
+{
+    auto line = std::make_shared<DefaultBroadcast>(1, 0.0, kDefaultRepeats);
+    return [line] { return line->Next(); };
+}
+
+} // namespace sim

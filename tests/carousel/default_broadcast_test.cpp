@@ -1,0 +1,134 @@
+// The virtual card's default broadcast: its content is sound, decodes with
+// the library's own decoder, and through the library delivers exactly what
+// the selection rules promise for the demo's configuration.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "include/vxlrcv.h"
+#include "receiver/frame/state.h"
+#include "receiver/packets/packets.h"
+#include "sim/carousel/default_broadcast.h"
+#include "tests/support/library_fixture.h"
+
+namespace {
+
+using Item = std::pair<unsigned, uint32_t>; // (class, number)
+
+TEST(DefaultBroadcast, TextsAreGbk)
+{
+    // "上证所：" in GBK, from the code page 936 table: C9CF D6A4 CBF9 A3BA.
+    const std::vector<uint8_t> expected = {0xC9, 0xCF, 0xD6, 0xA4, 0xCB, 0xF9, 0xA3, 0xBA};
+    const auto& first = sim::ShortMessages().front();
+    EXPECT_EQ(first.first, 0u);
+    ASSERT_GE(first.second.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first.second.begin()));
+}
+
+TEST(DefaultBroadcast, EveryRecordFitsItsPacketAndDecodes)
+{
+    for (unsigned cycle = 0; cycle < 8; ++cycle) {
+        for (const sim::RecordSpec& spec : sim::DefaultCarousel(cycle)) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " item " << spec.number << "," << int(spec.infoClass));
+            ASSERT_LE(int(spec.payload.size()), spec.PayloadRoom());
+            if (spec.explicitLength) {
+                EXPECT_EQ(*spec.explicitLength, spec.payload.size());
+            }
+            const sim::Packet p = sim::EncodeRecord(spec);
+            InfoRecord r{};
+            ASSERT_EQ(DecodePacket(p.data(), &r), 1);
+            EXPECT_EQ(r.Class, spec.infoClass);
+            EXPECT_EQ(r.Number, spec.number);
+            EXPECT_EQ(r.Segmented, spec.segmented ? 1 : 0);
+            EXPECT_EQ(r.Segment, spec.segment ? int(*spec.segment) : -1);
+            ASSERT_EQ(r.PayloadLength, spec.payload.size());
+            EXPECT_TRUE(std::equal(spec.payload.begin(), spec.payload.end(), r.Payload));
+        }
+    }
+}
+
+TEST(DefaultBroadcast, FourCyclesCarryEveryKindOfRecord)
+{
+    std::set<Item> items;
+    int segmented[8] = {};
+    for (unsigned cycle = 0; cycle < 4; ++cycle)
+        for (const sim::RecordSpec& spec : sim::DefaultCarousel(cycle)) {
+            items.insert({spec.infoClass, spec.number});
+            segmented[spec.infoClass] += spec.segmented;
+        }
+    for (Item want : std::initializer_list<Item>{{1, 2}, {1, 3}, {2, 18}, {2, 19}, {2, 34}, {2, 0}, {2, 1},
+                                                 {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}})
+        EXPECT_TRUE(items.count(want)) << want.second << "," << want.first;
+    EXPECT_GT(segmented[2], 0);
+    EXPECT_GT(segmented[4], 0);
+    EXPECT_GT(segmented[5], 0);
+}
+
+TEST(DefaultBroadcast, SendsEachPacketThreeTimes)
+{
+    sim::DefaultBroadcast line(7, 0.0);
+    for (int i = 0; i < 30; ++i) {
+        const sim::Packet a = line.Next(), b = line.Next(), c = line.Next();
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(a, c);
+    }
+    EXPECT_EQ(line.PacketsSent(), 90u);
+    EXPECT_EQ(line.RecordsSent(), 30u);
+}
+
+// The demo's configuration, registered as InitRcv registers it.
+class DefaultBroadcastDelivery : public LibraryTest {};
+
+TEST_F(DefaultBroadcastDelivery, DeliversTheSelectedItemsAndClassesFourAndFive)
+{
+    const Item selected[] = {{1, 2}, {2, 18}, {1, 3}, {2, 19}, {2, 0}, {2, 1}, {2, 2}, {2, 3},
+                             {2, 4}, {2, 5}, {2, 6}, {2, 7}};
+    Lib.Settings.port = base();
+    for (Item i : selected)
+        RegisterInfo(int32_t(i.second), int32_t(i.first));
+
+    sim::DefaultBroadcast line(3, sim::kDefaultBitErrorRate);
+    std::set<Item> seen;
+    int delivered = 0, segmentedLow = 0;
+    card.SetLogging(false);
+    for (int burst = 0; burst < 60; ++burst) {
+        for (int k = 0; k < 90; ++k)
+            card.QueuePacket(line.Next());
+        const int32_t n = ReceiveInfo();
+        for (int32_t i = 0; i < n; ++i) {
+            InfoRecord r;
+            ASSERT_EQ(DataAcquisition(i, &r), 1);
+            seen.insert({r.Class, r.Number});
+            ++delivered;
+            segmentedLow += r.Class <= 3 && r.Segmented;
+        }
+    }
+    std::set<Item> expected(std::begin(selected), std::end(selected));
+    std::set<Item> unexpected;
+    for (Item i : seen)
+        if (!expected.count(i) && i.first != 4 && i.first != 5)
+            unexpected.insert(i);
+    EXPECT_TRUE(unexpected.empty()) << unexpected.begin()->second << "," << unexpected.begin()->first;
+    for (Item i : expected)
+        EXPECT_TRUE(seen.count(i)) << i.second << "," << i.first;
+    EXPECT_TRUE(seen.count({4, 0x1001}));
+    EXPECT_TRUE(seen.count({5, 0x10001}));
+    EXPECT_EQ(segmentedLow, 0);
+
+    int32_t packets = 0, decoded = 0;
+    TestResult(&packets, &decoded);
+    // Each record goes out three times; identical copies in a row are dropped
+    // before counting, so a record counts once, plus at most two for each
+    // copy hit by noise. At 1e-4 a copy of 328 bits is hit with a chance of
+    // 1 - (1 - 1e-4)^328 = 3.2 %; 7 % of the copies sent bounds twice that.
+    // Only a hit copy can be undecodable, and most are repaired or decoded.
+    const uint64_t sent = line.PacketsSent();
+    EXPECT_GE(uint64_t(packets), sent / 3);
+    EXPECT_LE(uint64_t(packets), sent / 3 + sent * 7 / 100);
+    EXPECT_LE(decoded, packets);
+    EXPECT_LE(uint64_t(packets - decoded), sent * 32 / 1000);
+    EXPECT_GT(delivered, 0);
+}
+
+} // namespace

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Checks RcvExample's JSON output against the demo's selection and the
+stand-in driver's log (what the virtual card handed over).
+
+usage: check_records.py [--polled] OUTPUT DRIVER_LOG
+"""
+import json
+import math
+import re
+import sys
+
+polled = "--polled" in sys.argv
+out_path, log_path = [a for a in sys.argv[1:] if not a.startswith("--")]
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+# The items the configuration selects, as (class, number).
+SELECTED = {(1, 2), (1, 3), (2, 0x12), (2, 0x13)} | {(2, n) for n in range(8)}
+
+# The short messages of the default broadcast, in UTF-8 as a reader sees them.
+MESSAGES = {
+    0: {"上证所：今日全天交易正常进行", "深交所：新股申购九时三十分开始"},
+    1: {"央行公布本周公开市场操作结果", "前三季度工业增加值稳步增长"},
+    2: {"申江银行：董事会决议公告", "东海航运：召开股东大会通知"},
+    3: {"沪指窄幅震荡，量能温和放大", "深成指午后翻红，科技股活跃"},
+    4: {"美元中间价 7.0835 人民币", "港币中间价 0.9072 人民币"},
+    5: {"沪铜主力合约小幅收涨", "大豆期货窄幅整理"},
+    6: {"今日天气：晴转多云"},
+    7: {"本系统数据仅供参考", "请接收卡用户及时更新软件"},
+}
+
+lines = open(out_path, encoding="utf-8").read().splitlines()
+objects = []
+for i, line in enumerate(lines):
+    try:
+        objects.append(json.loads(line))
+    except ValueError as e:
+        failures.append(f"line {i + 1} is not JSON ({e}): {line[:80]}")
+check(len(objects) >= 2, "fewer than two JSON lines")
+card, stats = objects[0], objects[-1].get("stats", {})
+records = [o for o in objects[1:-1]]
+expected_kind = 74 if polled else 202
+check(card.get("card") == expected_kind, f"first line is not the card (kind {expected_kind}): {card}")
+check(bool(stats), "last line is not the statistics")
+
+seen = {}
+texts = set()
+for r in records:
+    item = (r["class"], r["number"])
+    seen[item] = seen.get(item, 0) + 1
+    check(r["item"] == f"{r['number']:X},{r['class']}", f"item name {r['item']} for {item}")
+    if item not in SELECTED:
+        check(r["class"] in (4, 5), f"record of an unselected item {r['item']}")
+    if r["class"] <= 3:
+        check(r["segmented"] == 0, f"segmented record of {r['item']} delivered")
+    check(len(r["payload"]) == 2 * r["payload_length"], f"payload hex length of {r['item']}")
+    if r["class"] == 2 and r["number"] <= 7:
+        check(r.get("text") in MESSAGES[r["number"]], f"unknown text {r.get('text')!r} in {r['item']}")
+        texts.add(r.get("text"))
+    else:
+        check("text" not in r, f"text in the non-message record {r['item']}")
+for item in SELECTED:
+    check(item in seen, f"no record of the selected item {item[1]:X},{item[0]}")
+check((4, 0x1001) in seen and (5, 0x10001) in seen, "no records of classes 4 and 5")
+check(len(texts) >= 4, f"only {len(texts)} different messages")
+
+# The statistics line agrees with the records printed.
+check(stats.get("records") == len(records), f"stats records {stats.get('records')} != {len(records)} lines")
+per_item = {f"{n:X},{c}": k for (c, n), k in seen.items()}
+check(stats.get("items") == per_item, f"stats items {stats.get('items')} != {per_item}")
+
+# ... and with what the card handed over.
+log = open(log_path, encoding="latin-1").read()
+m = re.search(r"^unload station_packets=(\d+) bit_errors=(\d+) packets_read=(\d+) lost=(\d+) posts=(\d+)", log, re.M)
+check(m is not None, "no unload line in the driver log")
+if m:
+    sent, bit_errors, read, lost, posts = map(int, m.groups())
+    packets, decoded, bad = stats["packets"], stats["decoded"], stats["bad"]
+    rearms = len(re.findall(r"^request 2 ", log, re.M))
+    print(f"card: sent {sent}, bit errors {bit_errors}, read {read}, lost {lost}, posts {posts}, re-arms {rearms}")
+    print(f"example: packets {packets}, decoded {decoded}, bad {bad}, records {len(records)}, "
+          f"notifications {stats['notifications']}")
+    # The station sends 300 packets a second; the program keeps up with it.
+    check(sent >= 300 * stats["seconds"] * 0.8, f"only {sent} packets sent in {stats['seconds']} s")
+    # The card holds 1024 packets; a program that keeps up loses none (a
+    # machine under heavy load may make it lose a few).
+    check(sent - read - lost <= 1024 and lost <= sent // 10,
+          f"the program fell behind: sent {sent}, read {read}, lost {lost}")
+    # Every record goes out as three copies in a row; the library counts a
+    # run of identical copies once. Undamaged, the copies read make
+    # ceil(read / 3) runs (plus one where reading started inside a run); each
+    # flipped bit damages one copy, which splits its run into at most three.
+    check(read / 3 <= packets <= math.ceil(read / 3) + 1 + 2 * bit_errors,
+          f"packets {packets} outside [{read / 3:.0f}, {math.ceil(read / 3) + 1 + 2 * bit_errors}]")
+    # Only a damaged copy can fail to decode.
+    check(bad == packets - decoded and 0 <= bad <= bit_errors, f"bad {bad} with {bit_errors} bit errors")
+    check(len(records) <= decoded, "more records than decoded packets")
+    if polled:
+        check(posts == 0 and stats["notifications"] == 0, f"polled, yet {posts} posts")
+        check(rearms == 1, f"polling ends with one CtrlIntr(1), not {rearms} re-arms")
+    else:
+        # Each notification handled ends with CtrlIntr(1), which re-arms the
+        # driver; one post may still wait when the program stops.
+        check(stats["notifications"] > 0, "no notifications")
+        check(rearms == stats["notifications"], f"{rearms} re-arms for {stats['notifications']} notifications")
+        check(posts - stats["notifications"] in (0, 1), f"{posts} posts, {stats['notifications']} handled")
+
+if failures:
+    print("FAILED:")
+    for f in failures[:20]:
+        print("  " + f)
+    sys.exit(1)
+print(f"ok: {len(records)} records of {len(seen)} items, {len(texts)} messages; statistics agree")

@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The example application under Wine against the virtual card, one case per
+# run (ctest gives each its own prefix in WINEPREFIX, in Windows 98 mode and
+# with an X display of its own):
+#
+#   default     the default broadcast, JSON output: records of every selected
+#               item and no others, lines that parse, statistics that agree
+#               with what the card handed over (the stand-in driver's log)
+#   poll        a card without interrupt operation, read on a timer
+#   no_card     an empty slot: exit code 7 and its line
+#   bad_config  port 768, line 9, magazine 264: exit code 6 and the line
+#   binding     library missing (exit 3), export missing (exit 4)
+#   troubles    the guide's troubleshooting cases: a port with no card, an
+#               interrupt line that is not the card's, a magazine or a
+#               channel that carries nothing
+#   minimal     the smallest application (import library): card kind, then
+#               records of the selected items
+#   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
+#               run early with the statistics and exit code 0
+set -euo pipefail
+case_name="$1"
+bin="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../../.." && pwd)"
+work="$WINEPREFIX.work"
+rm -rf "$work"
+mkdir -p "$work"
+"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+
+# vxlrcv6.ini as the setup program writes it; $1 port, $2 line, $3 magazine,
+# then the thirteen entry values.
+write_ini() {
+  local port="$1" irq="$2" magazine="$3"
+  shift 3
+  {
+    printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
+    printf '口地址Port=%s\r\n中断号IRQx=%s\r\n杂志号Magazine=%s\r\n频道号TVChannel=%s\r\n地区号Region=3\r\n' \
+      "$port" "$irq" "$magazine" "${CHANNEL:-40}"
+    printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n[信息类登记 REGISTER_INFO]\r\n'
+    local i=1
+    for v in "$@"; do printf '信息类%d=%s\r\n' "$i" "$v"; i=$((i + 1)); done
+  } | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+}
+demo_entries=("2,1" "3,1" "12,2" "13,2" "0,2" "1,2" "2,2" "3,2" "4,2" "5,2" "6,2" "7,2" "")
+
+# Runs the example; stdout, stderr and the exit code land in $work.
+run() {
+  local rc=0
+  (cd "$bin" && VXL_DRIVER_LOG="$work/driver.log" "$root/scripts/wine-run.sh" RcvExample.exe "$@") \
+    > "$work/out" 2> "$work/err" || rc=$?
+  echo "$rc" > "$work/rc"
+}
+
+# Expects exit code $1 and a single error line on stderr matching $2.
+expect_failure() {
+  local rc
+  rc="$(cat "$work/rc")"
+  local line
+  line="$(grep -v '^X connection to' "$work/err" || true)"
+  if [ "$rc" != "$1" ]; then echo "FAILED: exit code $rc, expected $1; stderr: $line"; exit 1; fi
+  if [ "$(printf '%s\n' "$line" | grep -c .)" != 1 ] || ! grep -q -- "$2" <<<"$line"; then
+    echo "FAILED: stderr is not the one line /$2/:"; printf '%s\n' "$line"; exit 1
+  fi
+  echo "ok: exit $rc: $line"
+}
+
+case "$case_name" in
+default)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  run --json --seconds 6
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; cat "$work/err"; exit 1; }
+  python3 "$here/check_records.py" "$work/out" "$work/driver.log"
+  ;;
+poll)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  export VXL_CARD_CONFIG="$here/polled.conf"
+  run --json --poll 50 --seconds 5
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; cat "$work/err"; exit 1; }
+  python3 "$here/check_records.py" --polled "$work/out" "$work/driver.log"
+  ;;
+no_card)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  export VXL_CARD_CONFIG="$here/no_card.conf"
+  run --seconds 2
+  expect_failure 7 '^error: no receiver card answered at port 2E0 '
+  ;;
+bad_config)
+  write_ini 768 9 264 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 6 '^error: bad configuration: base port 768 .* is neither 480 (1E0) nor 736 (2E0)$'
+  write_ini 480 9 264 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 6 '^error: bad configuration: interrupt line 9 .* is none of 5, 7, 10, 11, 12, 15$'
+  write_ini 736 10 264 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 6 '^error: bad configuration: magazine 8 .* is above 7$'
+  ;;
+binding)
+  run --library NoSuch.dll
+  expect_failure 3 '^error: cannot load the receiver library NoSuch.dll '
+  run --library Tavcon6.dll
+  expect_failure 4 '^error: Tavcon6.dll has no export InitRcv '
+  ;;
+troubles)
+  # A stats line's field: stat packets, stat notifications, ...
+  stat() { sed -n "s/^stats: .* $1 \([0-9]*\).*/\1/p" "$work/out"; }
+  expect_quiet() {
+    [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: $1: exit code $(cat "$work/rc")"; exit 1; }
+    if [ "$(stat packets)" != 0 ] || ! grep -q '; no records$' "$work/out"; then
+      echo "FAILED: $1: $(grep '^stats' "$work/out")"; exit 1
+    fi
+    echo "ok: $1: $(grep '^stats' "$work/out" | cut -c1-90)"
+  }
+  write_ini 480 10 1 "${demo_entries[@]}"
+  run --seconds 2
+  expect_failure 7 '^error: no receiver card answered at port 1E0 '
+  hint() {
+    grep -q "^note: $1" "$work/err" || { echo "FAILED: no hint /$1/ on stderr: $(cat "$work/err")"; exit 1; }
+  }
+  # The card interrupts on 10, nothing is posted for 5: after 3 s the
+  # example reads once by polling and finds data.
+  write_ini 736 5 1 "${demo_entries[@]}"
+  run --seconds 5
+  [ "$(cat "$work/rc")" = 0 ] && [ "$(stat notifications)" = 0 ] && [ "$(stat packets)" -gt 0 ] ||
+    { echo "FAILED: interrupt line 5: $(grep '^stats' "$work/out")"; exit 1; }
+  hint 'data arrives when polled, but no notification from the driver: interrupt line 5 may not be'
+  echo "ok: interrupt line 5, card on 10: $(grep '^stats' "$work/out" | cut -c1-90)"
+  write_ini 736 10 2 "${demo_entries[@]}"
+  run --seconds 4
+  expect_quiet "magazine 2, station sends 1"
+  hint 'no data at all: nothing on magazine 2 of channel 40'
+  CHANNEL=41 write_ini 736 10 1 "${demo_entries[@]}"
+  run --seconds 4
+  expect_quiet "channel 41, station on 40"
+  hint 'no data at all: nothing on magazine 1 of channel 41' 
+  ;;
+minimal)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  rc=0
+  (cd "$bin" && "$root/scripts/wine-run.sh" RcvMinimal.exe 3) > "$work/out.crlf" 2> "$work/err" || rc=$?
+  tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
+  [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "card kind 202" ] ||
+    { echo "FAILED: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
+  for item in 2,1 3,1 12,2 13,2; do
+    grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: no $item records"; exit 1; }
+  done
+  grep -qE '^[0-7],2: [0-9]+ bytes$' "$work/out" || { echo "FAILED: no short messages"; exit 1; }
+  echo "ok: minimal: $(($(wc -l < "$work/out") - 1)) records"
+  ;;
+interrupt)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  (cd "$bin" && exec "$root/scripts/wine-run.sh" RcvExample.exe > "$work/out" 2> "$work/err") &
+  runner=$!
+  # The Windows program is the Wine process that wine-run.sh starts.
+  program=
+  for _ in $(seq 100); do
+    program=
+    for p in $(pgrep -P "$runner" || true); do
+      [ "$(cat "/proc/$p/comm" 2>/dev/null)" = Xvfb ] || program="$p"
+    done
+    if [ -n "$program" ] && grep -q '^card kind' "$work/out" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  sleep 2
+  echo "Ctrl+C to process $program ($(cat "/proc/$program/comm" 2>/dev/null))"
+  kill -INT "$program"
+  rc=0
+  wait "$runner" || rc=$?
+  if [ "$rc" != 0 ] || ! grep -q '^stats: ' "$work/out"; then
+    echo "FAILED: after Ctrl+C: exit code $rc, last line: $(tail -n1 "$work/out")"; exit 1
+  fi
+  echo "ok: Ctrl+C: $(grep '^stats: ' "$work/out" | cut -c1-100)"
+  ;;
+*)
+  echo "unknown case $case_name"; exit 2 ;;
+esac
