@@ -88,13 +88,13 @@ std::string Trim(const char* begin, const char* end)
     return std::string(begin, end);
 }
 
-// A NUL inside a line ends the name or value it falls in.
-std::string CutAtNul(std::string text)
+// A NUL inside a line ends the name or value it falls in. The blanks before
+// it go too, so that a name reads the same once the file has been written
+// back without the NUL.
+std::string TrimUpToNul(const char* begin, const char* end)
 {
-    size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
-    return text;
+    const char* nul = static_cast<const char*>(std::memchr(begin, '\0', size_t(end - begin)));
+    return Trim(begin, nul ? nul : end);
 }
 
 std::string RequestName(const char* name) { return Trim(name, name + std::strlen(name)); }
@@ -122,7 +122,7 @@ Profile Parse(const std::string& bytes)
             const char* close = static_cast<const char*>(std::memchr(lineStart, ']', lineEnd - lineStart));
             if (close) {
                 ProfileSection section;
-                section.name = CutAtNul(Trim(lineStart + 1, close));
+                section.name = TrimUpToNul(lineStart + 1, close);
                 profile.push_back(std::move(section));
                 continue;
             }
@@ -131,11 +131,11 @@ Profile Parse(const std::string& bytes)
         ProfileKey key;
         const char* equals = static_cast<const char*>(std::memchr(lineStart, '=', lineEnd - lineStart));
         if (equals) {
-            key.name = CutAtNul(Trim(lineStart, equals));
+            key.name = TrimUpToNul(lineStart, equals);
             key.hasValue = true;
-            key.value = CutAtNul(Trim(equals + 1, lineEnd));
+            key.value = TrimUpToNul(equals + 1, lineEnd);
         } else {
-            key.name = CutAtNul(std::string(lineStart, lineEnd));
+            key.name = TrimUpToNul(lineStart, lineEnd);
         }
         profile.back().keys.push_back(std::move(key));
     }

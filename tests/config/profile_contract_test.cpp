@@ -74,3 +74,18 @@ TEST(ProfileStandInFiles, BufferOfOneAndZero)
 }
 
 } // namespace
+
+// A NUL after a blank in a section name: the name read before a write must
+// be the name read after it, or a written key lands in a section that the
+// next read never reaches (found by the fuzzer).
+TEST(ProfileStandInFiles, WriteIntoASectionWhoseNameEndsInBlanksAndANul)
+{
+    WindowsDirectory windows;
+    windows.Put(std::string("[S\t\0\0\0]\xCB[S]\xCBS]\xCB", 15));
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "new", "1", "Vxlrcv6.ini"));
+    EXPECT_EQ(GetPrivateProfileIntA("s", "NEW", 7, "vxlrcv6.ini"), 1u);
+    windows.Put(std::string("[S]\r\nk=ab \0cd\r\n", 15));
+    char value[8];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "k", "", value, sizeof value, "vxlrcv6.ini"), 2u);
+    EXPECT_STREQ(value, "ab");
+}
