@@ -28,14 +28,14 @@ if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
 fi
 scripts/wine-prefix.sh "$WINEPREFIX"
 
-# A station with a few bit errors, so that the error rate shows.
+# The default broadcast, as the demo receives it.
 cat > "$work/card.conf" <<CONF
 port = 480
 kind = 74
 version = 0x3c
 features = 2
 irq = 10
-station = 40, 1, rate=100, ber=0.001, seed=7, packets=$root/tests/win/setup/quotes.packets
+station = 40, 1, rate=300, ber=0.0001, seed=7, broadcast=default
 CONF
 export VXL_CARD_CONFIG="$work/card.conf" VXL_DRIVER_LOG="$work/driver.log"
 
