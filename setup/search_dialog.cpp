@@ -31,19 +31,6 @@ float Single(float value)
     return stored;
 }
 
-uint32_t ReadUnsigned(DialogView& dialog, int control)
-{
-    char text[16];
-    dialog.GetText(control, text, sizeof text);
-    const char* p = text;
-    while (*p == ' ')
-        ++p;
-    uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10u + static_cast<uint32_t>(*p - '0');
-    return value;
-}
-
 void ShowStatus(DialogView& dialog, int32_t channel)
 {
     char text[32];

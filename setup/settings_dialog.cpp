@@ -32,21 +32,6 @@ constexpr int kMonitorLabels[] = {IDC_TOTAL_PACKETS, IDC_BAD_PACKETS, IDC_ERROR_
 // Registered by the setup program itself: Shanghai and Shenzhen quotations.
 constexpr int32_t kOwnItems[][2] = {{2, 1}, {3, 1}, {18, 2}, {19, 2}};
 
-// An edit field's text as an unsigned decimal number: leading blanks
-// skipped, digits up to the first other character; no digits read as 0.
-uint32_t ReadUnsigned(DialogView& dialog, int control)
-{
-    char text[16];
-    dialog.GetText(control, text, sizeof text);
-    const char* p = text;
-    while (*p == ' ')
-        ++p;
-    uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = value * 10u + static_cast<uint32_t>(*p - '0');
-    return value;
-}
-
 // A decimal number with optional leading blanks and sign, up to the first
 // non-digit; the conversion confirm uses on the fields' leading characters.
 int32_t ParseDecimal(const char* text)
@@ -370,5 +355,18 @@ void SetupDestroy()
 }
 
 void SetChannelField(const char* text) { WriteField(IDC_CHANNEL, text); }
+
+uint32_t ReadUnsigned(DialogView& dialog, int control)
+{
+    char text[16];
+    dialog.GetText(control, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ')
+        ++p;
+    uint32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    return value;
+}
 
 } // namespace tavcon

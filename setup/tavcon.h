@@ -111,6 +111,10 @@ void InfoCommand(DialogView& dialog, int control, int code);
 // shows the missing-export message and the call is skipped.
 void* FindExport(const char* name);
 
+// An edit field's text as an unsigned decimal number: leading blanks
+// skipped, digits up to the first other character; no digits read as 0.
+uint32_t ReadUnsigned(DialogView& dialog, int control);
+
 } // namespace tavcon
 
 #endif

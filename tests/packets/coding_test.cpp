@@ -10,6 +10,7 @@
 
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
+#include "tests/packets/hand_packet.h"
 
 namespace {
 
@@ -93,23 +94,6 @@ TEST(Crc, LibraryAndEncoderAgreeWithTheLongDivision)
         EXPECT_EQ(PacketCrc(m.data(), int(m.size())), expected);
         EXPECT_EQ(sim::Crc16(m.data(), m.size()), expected);
     }
-}
-
-// Leading zero bytes leave the register at 0, so a protected span of zeros
-// ending in "abc" carries the check value 0xE98F: packets that can be
-// written out by hand.
-sim::Packet HandPacket(std::initializer_list<uint8_t> head)
-{
-    sim::Packet p{};
-    size_t i = 0;
-    for (uint8_t b : head)
-        p[i++] = b;
-    p[36] = 'a';
-    p[37] = 'b';
-    p[38] = 'c';
-    p[39] = 0x8F;
-    p[40] = 0xE9;
-    return p;
 }
 
 std::vector<uint8_t> ZerosThenAbc(size_t size)

@@ -6,6 +6,7 @@
 #include "receiver/frame/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
+#include "tests/packets/hand_packet.h"
 
 namespace {
 
@@ -20,23 +21,9 @@ protected:
     InfoRecord record{};
 };
 
-sim::Packet AbcPacket(std::initializer_list<uint8_t> head)
-{
-    sim::Packet p{};
-    size_t i = 0;
-    for (uint8_t b : head)
-        p[i++] = b;
-    p[36] = 'a';
-    p[37] = 'b';
-    p[38] = 'c';
-    p[39] = 0x8F;
-    p[40] = 0xE9;
-    return p;
-}
-
 TEST_F(DecodeTest, ClassZeroFillsThePayloadWithoutATerminator)
 {
-    ASSERT_EQ(Decode(AbcPacket({0xDF, 0x15, 0x15})), 1);
+    ASSERT_EQ(Decode(HandPacket({0xDF, 0x15, 0x15})), 1);
     EXPECT_EQ(record.Flags, 0);
     EXPECT_EQ(record.Class, 0);
     EXPECT_EQ(+record.Number, 0u);
@@ -52,7 +39,7 @@ TEST_F(DecodeTest, ClassZeroFillsThePayloadWithoutATerminator)
 TEST_F(DecodeTest, HeaderWrittenOutByHand)
 {
     // flags 14 (aux, segment, length), class 2, number 0x21, aux 0x77 outside the check
-    ASSERT_EQ(Decode(AbcPacket({0xDF, 0xFD, 0x49, 0x02, 0x49, 0x77, 0, 0})), 1);
+    ASSERT_EQ(Decode(HandPacket({0xDF, 0xFD, 0x49, 0x02, 0x49, 0x77, 0, 0})), 1);
     EXPECT_EQ(record.Flags, 14);
     EXPECT_EQ(record.Class, 2);
     EXPECT_EQ(record.ClassHighBit, 0);
@@ -72,7 +59,7 @@ TEST_F(DecodeTest, DamageTable)
         uint8_t mask;
         int accepted;
     };
-    const sim::Packet good = AbcPacket({0xDF, 0xFD, 0x49, 0x02, 0x49, 0x77, 0, 0});
+    const sim::Packet good = HandPacket({0xDF, 0xFD, 0x49, 0x02, 0x49, 0x77, 0, 0});
     const Case cases[] = {
         {"flag byte, one bit", 1, 0x40, 1},
         {"class byte, one bit", 2, 0x01, 1},
