@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/broadcast/encoder.h"
+#include "tests/config/short_record.h"
 #include "tests/config/profile_dir.h"
 #include "tests/support/library_fixture.h"
 
@@ -148,27 +149,14 @@ TEST_F(InitRcvTest, SettingsComeFromTheFileOrTheLibraryDefaults)
     EXPECT_EQ(int32_t(s.magazine), 1);
 }
 
-} // namespace
-
-namespace {
-
-sim::Packet Record(uint8_t infoClass, uint32_t number, char first)
-{
-    sim::RecordSpec fields;
-    fields.infoClass = infoClass;
-    fields.number = number;
-    fields.payload = {uint8_t(first), '0', '0', '0', '0', '1'};
-    return sim::EncodeRecord(fields);
-}
-
 // What the configuration selects is what ReceiveInfo delivers.
 TEST_F(InitRcvTest, SelectedItemsAreDeliveredOthersNot)
 {
     windows.Put(REG "信息类1=2,1\r\n信息类3=18,2\r\n"sv);
     ASSERT_EQ(InitRcv(nullptr, 2258), 202);
-    card.QueuePacket(Record(1, 3, 'y'));  // not selected
-    card.QueuePacket(Record(2, 18, 'x')); // "18,2" is not the form that selects it
-    card.QueuePacket(Record(1, 2, '6'));  // selected by "2,1"
+    card.QueuePacket(ShortRecord(1, 3, 'y'));  // not selected
+    card.QueuePacket(ShortRecord(2, 18, 'x')); // "18,2" is not the form that selects it
+    card.QueuePacket(ShortRecord(1, 2, '6'));  // selected by "2,1"
 
     ASSERT_EQ(ReceiveInfo(), 1);
     InfoRecord record;

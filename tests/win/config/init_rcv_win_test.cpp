@@ -12,6 +12,7 @@
 #include "include/vxlrcv.h"
 #include "platform/win32/port_trap.h"
 #include "sim/broadcast/encoder.h"
+#include "tests/config/short_record.h"
 #include "sim/virtual_card.h"
 
 namespace {
@@ -48,15 +49,6 @@ template <class Function>
 Function Export(const char* name)
 {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
-sim::Packet Record(uint8_t infoClass, uint32_t number, char first)
-{
-    sim::RecordSpec fields;
-    fields.infoClass = infoClass;
-    fields.number = number;
-    fields.payload = {uint8_t(first), '0', '0', '0', '0', '1'};
-    return sim::EncodeRecord(fields);
 }
 
 class InitRcvWine : public ::testing::Test {
@@ -105,10 +97,10 @@ TEST_F(InitRcvWine, SelectedItemsAreDelivered)
 {
     PutConfiguration(CARD "口地址Port=736\r\n" REG "信息类1=2,1\r\n信息类3=18,2\r\n信息类13=22,2\r\n"sv);
     ASSERT_EQ(initRcv(nullptr, 2258), 202);
-    card.QueuePacket(Record(1, 3, 'y'));  // not selected
-    card.QueuePacket(Record(2, 18, 'x')); // "18,2" is not the form that selects it
-    card.QueuePacket(Record(2, 34, 'z')); // selected by "22,2"
-    card.QueuePacket(Record(1, 2, '6'));  // selected by "2,1"
+    card.QueuePacket(ShortRecord(1, 3, 'y'));  // not selected
+    card.QueuePacket(ShortRecord(2, 18, 'x')); // "18,2" is not the form that selects it
+    card.QueuePacket(ShortRecord(2, 34, 'z')); // selected by "22,2"
+    card.QueuePacket(ShortRecord(1, 2, '6'));  // selected by "2,1"
 
     ASSERT_EQ(receiveInfo(), 2);
     InfoRecord first, second;
