@@ -29,21 +29,21 @@ TEST(DefaultBroadcast, TextsAreGbk)
 TEST(DefaultBroadcast, EveryRecordFitsItsPacketAndDecodes)
 {
     for (unsigned cycle = 0; cycle < 8; ++cycle) {
-        for (const sim::RecordSpec& spec : sim::DefaultCarousel(cycle)) {
-            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " item " << spec.number << "," << int(spec.infoClass));
-            ASSERT_LE(int(spec.payload.size()), spec.PayloadRoom());
-            if (spec.explicitLength) {
-                EXPECT_EQ(*spec.explicitLength, spec.payload.size());
+        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle)) {
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " item " << fields.number << "," << int(fields.infoClass));
+            ASSERT_LE(int(fields.payload.size()), fields.PayloadRoom());
+            if (fields.explicitLength) {
+                EXPECT_EQ(*fields.explicitLength, fields.payload.size());
             }
-            const sim::Packet p = sim::EncodeRecord(spec);
+            const sim::Packet p = sim::EncodeRecord(fields);
             InfoRecord r{};
             ASSERT_EQ(DecodePacket(p.data(), &r), 1);
-            EXPECT_EQ(r.Class, spec.infoClass);
-            EXPECT_EQ(r.Number, spec.number);
-            EXPECT_EQ(r.Segmented, spec.segmented ? 1 : 0);
-            EXPECT_EQ(r.Segment, spec.segment ? int(*spec.segment) : -1);
-            ASSERT_EQ(r.PayloadLength, spec.payload.size());
-            EXPECT_TRUE(std::equal(spec.payload.begin(), spec.payload.end(), r.Payload));
+            EXPECT_EQ(r.Class, fields.infoClass);
+            EXPECT_EQ(r.Number, fields.number);
+            EXPECT_EQ(r.Segmented, fields.segmented ? 1 : 0);
+            EXPECT_EQ(r.Segment, fields.segment ? int(*fields.segment) : -1);
+            ASSERT_EQ(r.PayloadLength, fields.payload.size());
+            EXPECT_TRUE(std::equal(fields.payload.begin(), fields.payload.end(), r.Payload));
         }
     }
 }
@@ -53,9 +53,9 @@ TEST(DefaultBroadcast, FourCyclesCarryEveryKindOfRecord)
     std::set<Item> items;
     int segmented[8] = {};
     for (unsigned cycle = 0; cycle < 4; ++cycle)
-        for (const sim::RecordSpec& spec : sim::DefaultCarousel(cycle)) {
-            items.insert({spec.infoClass, spec.number});
-            segmented[spec.infoClass] += spec.segmented;
+        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle)) {
+            items.insert({fields.infoClass, fields.number});
+            segmented[fields.infoClass] += fields.segmented;
         }
     for (Item want : std::initializer_list<Item>{{1, 2}, {1, 3}, {2, 18}, {2, 19}, {2, 34}, {2, 0}, {2, 1},
                                                  {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}})
