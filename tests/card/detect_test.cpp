@@ -24,7 +24,8 @@ struct DetectCase {
 
 void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
-class Detect : public LibraryTest, public ::testing::WithParamInterface<DetectCase> {
+// The card at the library's port; the record's results start out marked.
+class DetectOther : public LibraryTest {
 protected:
     void SetUp() override
     {
@@ -34,6 +35,8 @@ protected:
         Lib.Settings.kindCode = kUntouched;
     }
 };
+
+class Detect : public DetectOther, public ::testing::WithParamInterface<DetectCase> {};
 
 TEST_P(Detect, FindsTheCardAndSetsItUpAsItsKindAndCapabilitiesAllow)
 {
@@ -73,16 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{"Magazine13Sends5", 202, 9, 2, 13, true, 9, 5}),
     [](const ::testing::TestParamInfo<DetectCase>& info) { return std::string(info.param.name); });
 
-class DetectOther : public LibraryTest {
-protected:
-    void SetUp() override
-    {
-        LibraryTest::SetUp();
-        Lib.Settings.port = base();
-        Lib.Settings.reserved = kUntouched;
-        Lib.Settings.kindCode = kUntouched;
-    }
-};
 
 TEST_F(DetectOther, KindFourAnswersInTheUpperWindowAndGetsNoFurtherSetUp)
 {
