@@ -51,8 +51,8 @@ endfunction()
 add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})
 vxl_common(vxl_sim)
 
-file(GLOB VXL_WIN_PLATFORM_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/platform/win32/*.cpp)
-add_library(vxl_port_trap STATIC ${VXL_WIN_PLATFORM_SOURCES})
+# The port trap: answers the library's in/out instructions from the virtual card.
+add_library(vxl_port_trap STATIC ${VXL_ROOT}/sim/rig/port_trap.cpp)
 vxl_common(vxl_port_trap)
 
 # GoogleTest, compiled for Windows from the Debian sources.
@@ -61,7 +61,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-foreach(list ${VXL_ROOT}/platform/win32/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
+foreach(list ${VXL_ROOT}/sim/rig/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
              ${VXL_ROOT}/examples/CMakeLists.txt ${VXL_ROOT}/tests/win/CMakeLists.txt)
   if(EXISTS ${list})
     get_filename_component(dir ${list} DIRECTORY)

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "include/vxlrcv.h"
-#include "platform/win32/port_trap.h"
+#include "sim/rig/port_trap.h"
 #include "sim/card_setup.h"
 
 namespace {

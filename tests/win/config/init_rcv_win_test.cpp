@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "include/vxlrcv.h"
-#include "platform/win32/port_trap.h"
+#include "sim/rig/port_trap.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/config/short_record.h"
 #include "sim/virtual_card.h"

@@ -10,7 +10,7 @@
 
 #include "call_stdcall.h"
 #include "include/vxlrcv.h"
-#include "platform/win32/port_trap.h"
+#include "sim/rig/port_trap.h"
 
 namespace {
 

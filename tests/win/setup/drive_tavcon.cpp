@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/vxd/vxd_probe.h"
+#include "sim/rig/vxd/vxd_probe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win32/port_trap.h"
+#include "sim/rig/port_trap.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32/port_trap.h"
-#include "platform/win32/vxd/vxd_probe.h"
+#include "sim/rig/port_trap.h"
+#include "sim/rig/vxd/vxd_probe.h"
 #include "sim/card_setup.h"
 #include "sim/carousel/default_broadcast.h"
 
