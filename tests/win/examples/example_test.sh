@@ -14,7 +14,10 @@
 #               interrupt line that is not the card's, a magazine or a
 #               channel that carries nothing
 #   minimal     the smallest application (import library): card kind, then
-#               records of the selected items
+#               records of the selected items; with a card of kind 4, which
+#               raises no interrupts, the same records by polling
+#   pipe        `RcvExample --json | head -2` ends: the closed output ends
+#               the run, and the statistics go to stderr
 #   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
 #               run early with the statistics and exit code 0
 set -euo pipefail
@@ -136,16 +139,39 @@ troubles)
   ;;
 minimal)
   write_ini 736 10 1 "${demo_entries[@]}"
-  rc=0
-  (cd "$bin" && "$root/scripts/wine-run.sh" RcvMinimal.exe 3) > "$work/out.crlf" 2> "$work/err" || rc=$?
-  tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
-  [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "card kind 202" ] ||
-    { echo "FAILED: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
-  for item in 2,1 3,1 12,2 13,2; do
-    grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: no $item records"; exit 1; }
+  for kind in 202 4; do
+    first="card kind 202"
+    if [ $kind = 4 ]; then
+      printf 'kind = 4\n' > "$work/kind4.conf"
+      export VXL_CARD_CONFIG="$work/kind4.conf"
+      first="card kind 4, polling"
+    fi
+    rc=0
+    (cd "$bin" && VXL_DRIVER_LOG="$work/driver.log" "$root/scripts/wine-run.sh" RcvMinimal.exe 3) \
+      > "$work/out.crlf" 2> "$work/err" || rc=$?
+    tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
+    [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "$first" ] ||
+      { echo "FAILED: kind $kind: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
+    for item in 2,1 3,1 12,2 13,2; do
+      grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: kind $kind: no $item records"; exit 1; }
+    done
+    grep -qE '^[0-7],2: [0-9]+ bytes$' "$work/out" || { echo "FAILED: kind $kind: no short messages"; exit 1; }
+    if [ $kind = 4 ] && grep -q '^post ' "$work/driver.log"; then
+      echo "FAILED: kind 4: the driver posted notifications"; exit 1
+    fi
+    echo "ok: minimal, card kind $kind: $(($(wc -l < "$work/out") - 1)) records"
   done
-  grep -qE '^[0-7],2: [0-9]+ bytes$' "$work/out" || { echo "FAILED: no short messages"; exit 1; }
-  echo "ok: minimal: $(($(wc -l < "$work/out") - 1)) records"
+  ;;
+pipe)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  rc=0
+  (cd "$bin" && timeout 60 "$root/scripts/wine-run.sh" RcvExample.exe --json | head -2) \
+    > "$work/out" 2> "$work/err" || rc=$?
+  [ "$rc" = 0 ] || { echo "FAILED: RcvExample --json | head -2 did not end by itself (exit $rc)"; exit 1; }
+  [ "$(wc -l < "$work/out")" = 2 ] && head -n1 "$work/out" | grep -q '^{"card":202,' ||
+    { echo "FAILED: output: $(cat "$work/out")"; exit 1; }
+  grep -q '^{"stats":{"seconds":' "$work/err" || { echo "FAILED: no statistics on stderr: $(cat "$work/err")"; exit 1; }
+  echo "ok: the closed pipe ended the run: $(grep '^{"stats"' "$work/err" | cut -c1-80)"
   ;;
 interrupt)
   write_ini 736 10 1 "${demo_entries[@]}"
