@@ -16,6 +16,9 @@
 #   minimal     the smallest application (import library): card kind, then
 #               records of the selected items; with a card of kind 4, which
 #               raises no interrupts, the same records by polling
+#   msvc_abi    RcvMinimal.c compiled by clang for i386-pc-windows-msvc,
+#               linked by lld-link against the MSVC-format VxlRcv.lib, run
+#               against the virtual card
 #   pipe        `RcvExample --json | head -2` ends: the closed output ends
 #               the run, and the statistics go to stderr
 #   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
@@ -161,6 +164,29 @@ minimal)
     fi
     echo "ok: minimal, card kind $kind: $(($(wc -l < "$work/out") - 1)) records"
   done
+  ;;
+msvc_abi)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  sdk="$work/sdk"
+  "$here/msvc/make-sdk.sh" "$sdk"
+  mkdir -p "$work/msvc"
+  cp "$root/examples/RcvMinimal.c" "$work/msvc/"
+  (cd "$work/msvc" &&
+    clang --target=i386-pc-windows-msvc -fgnuc-version=4.2.1 -D_X86_ -D__USE_MINGW_ANSI_STDIO=0 \
+      -isystem /usr/share/mingw-w64/include -I"$root/include" -std=c89 -Wall -Werror -c RcvMinimal.c \
+      -o RcvMinimal.obj &&
+    lld-link /nologo /subsystem:console "/libpath:$sdk" /out:RcvMinimal.exe RcvMinimal.obj \
+      "$bin/../lib/VxlRcv.lib" user32.lib libcmt.lib) || { echo "FAILED: the MSVC-ABI build"; exit 1; }
+  cp "$bin/VxlRcv.dll" "$bin/vxlrcv.vxd" "$work/msvc/"
+  rc=0
+  (cd "$work/msvc" && "$root/scripts/wine-run.sh" RcvMinimal.exe 3) > "$work/out.crlf" 2> "$work/err" || rc=$?
+  tr -d '\r' < "$work/out.crlf" > "$work/out"
+  [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "card kind 202" ] ||
+    { echo "FAILED: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
+  for item in 2,1 3,1 12,2 13,2; do
+    grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: no $item records"; exit 1; }
+  done
+  echo "ok: RcvMinimal through clang (MSVC ABI), lld-link and VxlRcv.lib: $(($(wc -l < "$work/out") - 1)) records"
   ;;
 pipe)
   write_ini 736 10 1 "${demo_entries[@]}"
