@@ -15,7 +15,9 @@
 #               channel that carries nothing
 #   minimal     the smallest application (import library): card kind, then
 #               records of the selected items; with a card of kind 4, which
-#               raises no interrupts, the same records by polling
+#               raises no interrupts, the same records by polling; RcvBind,
+#               the same bound at run time, and its exit code 3 without the
+#               library
 #   msvc_abi    RcvMinimal.c compiled by clang for i386-pc-windows-msvc,
 #               linked by lld-link against the MSVC-format VxlRcv.lib, run
 #               against the virtual card
@@ -142,15 +144,17 @@ troubles)
   ;;
 minimal)
   write_ini 736 10 1 "${demo_entries[@]}"
-  for kind in 202 4; do
+  for run in RcvMinimal:202 RcvMinimal:4 RcvBind:202 RcvBind:4; do
+    program="${run%:*}" kind="${run#*:}"
     first="card kind 202"
+    unset VXL_CARD_CONFIG
     if [ $kind = 4 ]; then
       printf 'kind = 4\n' > "$work/kind4.conf"
       export VXL_CARD_CONFIG="$work/kind4.conf"
       first="card kind 4, polling"
     fi
     rc=0
-    (cd "$bin" && VXL_DRIVER_LOG="$work/driver.log" "$root/scripts/wine-run.sh" RcvMinimal.exe 3) \
+    (cd "$bin" && VXL_DRIVER_LOG="$work/driver.log" "$root/scripts/wine-run.sh" "$program.exe" 3) \
       > "$work/out.crlf" 2> "$work/err" || rc=$?
     tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
     [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "$first" ] ||
@@ -162,8 +166,14 @@ minimal)
     if [ $kind = 4 ] && grep -q '^post ' "$work/driver.log"; then
       echo "FAILED: kind 4: the driver posted notifications"; exit 1
     fi
-    echo "ok: minimal, card kind $kind: $(($(wc -l < "$work/out") - 1)) records"
+    echo "ok: $program, card kind $kind: $(($(wc -l < "$work/out") - 1)) records"
   done
+  cp "$bin/RcvBind.exe" "$work/"
+  rc=0
+  (cd "$work" && "$root/scripts/wine-run.sh" RcvBind.exe 1) > "$work/out" 2> "$work/err" || rc=$?
+  [ "$rc" = 3 ] && grep -q '^cannot load VxlRcv.dll' "$work/err" ||
+    { echo "FAILED: RcvBind without the library: exit $rc: $(cat "$work/err")"; exit 1; }
+  echo "ok: RcvBind without the library: exit 3"
   ;;
 msvc_abi)
   write_ini 736 10 1 "${demo_entries[@]}"

@@ -7,13 +7,13 @@
 #   - the kit holds every file its README lists, and every path its README
 #     and docs name (in `code` or as a link) is in the kit;
 #   - examples/Makefile builds both examples with MinGW; examples/Makefile.msc
-#     builds RcvMinimal with "cl" and "link" (here clang in Microsoft C mode
+#     builds the C examples with "cl" and "link" (here clang in Microsoft C mode
 #     and lld-link, with stand-ins for the C runtime and system import
 #     libraries that Microsoft C brings, from msvc/), against lib/VxlRcv.lib;
 #   - wine/run.sh runs them under Wine against the virtual card: RcvExample's
 #     JSON output checked record by record against the driver's log,
-#     RcvMinimal from both builds with the default card and with a card of
-#     kind 4 (polling);
+#     RcvMinimal and RcvBind from both builds with the default card and with
+#     a card of kind 4 (polling);
 #   - RcvExample built without GBK string literals refuses to run.
 #
 # usage: kit_test.sh KIT.zip
@@ -39,6 +39,7 @@ failures = []
 docs = ["README.md"] + ["docs/" + d for d in sorted(os.listdir(os.path.join(kit, "docs"))) if d.endswith(".md")]
 for need in ["README.md", "LICENSE.txt", "CHANGELOG.md", "bin/VxlRcv.dll", "bin/Tavcon.exe", "bin/Tavcon6.dll",
              "bin/vxlrcv.vxd", "include/vxlrcv.h", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
+             "examples/RcvBind.c",
              "examples/Makefile", "examples/Makefile.msc", "wine/run.sh", "wine/vxlrcv6.ini",
              "docs/application-guide.md", "docs/broadcast.md", "docs/screenshots/settings.png"]:
     if not os.path.exists(os.path.join(kit, need)):
@@ -101,6 +102,9 @@ grep -v '^RcvMinimal\.c$' "$work/msc.log" | grep . && fail "examples/Makefile.ms
 imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvMinimal.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
 [ "$imports" = "KERNEL32.dll USER32.dll VxlRcv.dll msvcrt.dll " ] || fail "the MSVC build imports $imports"
 echo "ok: examples/Makefile.msc built RcvMinimal.exe against lib/VxlRcv.lib (imports: $imports)"
+imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvBind.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+[ "$imports" = "KERNEL32.dll USER32.dll msvcrt.dll " ] || fail "the MSVC build of RcvBind imports $imports"
+echo "ok: examples/Makefile.msc built RcvBind.exe (imports: $imports)"
 
 # RcvExample as a careless customer builds it: no GBK literals.
 cp -r "$work/examples.orig" examples-utf8
@@ -124,17 +128,18 @@ python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed '
 echo "ok: RcvExample (MinGW, from the kit) under wine/run.sh"
 
 for build in examples examples-msvc; do
-  for card in default kind4; do
+  for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
+    program="${run%:*}" card="${run#*:}"
     first="card kind 202"
     config=
     if [ $card = kind4 ]; then first="card kind 4, polling"; config=wine/cards/kind4.conf; fi
-    VXL_CARD_CONFIG="$config" run minimal "$build/RcvMinimal.exe" 3
+    VXL_CARD_CONFIG="$config" run minimal "$build/$program.exe" 3
     [ "$(cat "$work/minimal.rc")" = 0 ] && [ "$(head -n1 "$work/minimal")" = "$first" ] ||
-      fail "$build/RcvMinimal.exe, $card card: exit $(cat "$work/minimal.rc"): $(head -n1 "$work/minimal") $(cat "$work/minimal.err")"
+      fail "$build/$program.exe, $card card: exit $(cat "$work/minimal.rc"): $(head -n1 "$work/minimal") $(cat "$work/minimal.err")"
     for item in 2,1 3,1 12,2 13,2; do
-      grep -q "^$item: 30 bytes$" "$work/minimal" || fail "$build/RcvMinimal.exe, $card card: no $item records"
+      grep -q "^$item: 30 bytes$" "$work/minimal" || fail "$build/$program.exe, $card card: no $item records"
     done
-    echo "ok: $build/RcvMinimal.exe, $card card: $(($(wc -l < "$work/minimal") - 1)) records"
+    echo "ok: $build/$program.exe, $card card: $(($(wc -l < "$work/minimal") - 1)) records"
   done
 done
 
