@@ -72,6 +72,12 @@ foreach(probe win95 nt winsock)
   target_link_libraries(probe_${probe} PRIVATE kernel32 ws2_32)
   set_target_properties(probe_${probe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
 endforeach()
+# The Windows 95 probe once more, marked for Windows 6.0.
+add_executable(probe_subsystem6 ${VXL_ROOT}/tests/win/ship/probe_win95.c)
+target_link_options(probe_subsystem6 PRIVATE -nostdlib -Wl,-e,_ProbeMain -Wl,--major-subsystem-version,6)
+target_link_libraries(probe_subsystem6 PRIVATE kernel32)
+set_target_properties(probe_subsystem6 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
 add_test(NAME win.ship.import_check
          COMMAND bash ${VXL_ROOT}/tests/win/ship/check_imports_test.sh
-                 $<TARGET_FILE:probe_win95> $<TARGET_FILE:probe_nt> $<TARGET_FILE:probe_winsock>)
+                 $<TARGET_FILE:probe_win95> $<TARGET_FILE:probe_nt> $<TARGET_FILE:probe_winsock>
+                 $<TARGET_FILE:probe_subsystem6>)

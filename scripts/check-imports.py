@@ -3,7 +3,9 @@
 
 Every imported function must be in scripts/win9x-exports.txt under its DLL
 (KERNEL32, USER32, GDI32, COMCTL32, ADVAPI32 of Windows 95, MSVCRT of
-Windows 98), or be an export of our own VxlRcv.dll (receiver/frame/vxlrcv.def).
+Windows 98), or be an export of our own VxlRcv.dll (receiver/frame/vxlrcv.def);
+and the binary must be marked for Windows 4.0 or lower (subsystem version),
+which is all the Windows 95/98 loader accepts.
 The Windows 98 loader refuses a program that imports anything else, while Wine
 loads it happily, so only the import table tells.
 
@@ -49,9 +51,12 @@ def own_exports():
     return {"vxlrcv.dll": names}
 
 
-def imports_of(binary):
-    """(dll, function) pairs of the import table; function is '#N' for an import by ordinal."""
+def read_binary(binary):
+    """The subsystem version's major number, and the (dll, function) pairs of
+    the import table; function is '#N' for an import by ordinal."""
     dump = subprocess.run([OBJDUMP, "-p", binary], check=True, capture_output=True, text=True).stdout
+    m = re.search(r"^MajorSubsystemVersion\s+(\d+)", dump, re.M)
+    subsystem = int(m.group(1)) if m else None
     pairs = []
     dll = None
     for line in dump.splitlines():
@@ -69,7 +74,7 @@ def imports_of(binary):
         if m:
             name = m.group(2)
             pairs.append((dll, "#" + m.group(1) if name == "<none>" else name))
-    return pairs
+    return subsystem, pairs
 
 
 def main(argv):
@@ -86,8 +91,11 @@ def main(argv):
     failed = False
     for binary in binaries:
         name = os.path.basename(binary)
-        pairs = imports_of(binary)
+        subsystem, pairs = read_binary(binary)
         bad = [(d, f) for d, f in pairs if f not in allowed.get(d.lower(), ())]
+        if subsystem is None or subsystem > 4:
+            print(f"{name}: marked for Windows {subsystem}.x (subsystem version); Windows 95/98 load 4.x at most")
+            failed = True
         for dll, function in bad:
             if dll.lower() in allowed:
                 print(f"{name}: imports {function} from {dll}, not in the Windows 95/98 baseline ({LIST_NAME})")
@@ -95,7 +103,7 @@ def main(argv):
                 print(f"{name}: imports {function} from {dll}, a DLL outside the Windows 95/98 baseline")
         if bad:
             failed = True
-        else:
+        elif subsystem is not None and subsystem <= 4:
             dlls = sorted({d for d, _ in pairs}, key=str.lower)
             print(f"{name}: {len(pairs)} imported functions from {', '.join(dlls)}, all in the Windows 95/98 baseline")
     return 1 if failed else 0
