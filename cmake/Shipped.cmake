@@ -5,9 +5,9 @@
 #     Windows 95/98 lack); the rest of the build keeps the posix model, which
 #     GoogleTest and the multi-threaded test programs need;
 #   - carries a version resource with the project's version number;
-#   - is checked by the test win.imports: it may import only what Windows 95's
-#     system DLLs and Windows 98's MSVCRT.DLL export (scripts/check-imports.sh,
-#     scripts/win9x-exports.txt).
+#   - is checked by the test win.ship.imports: it may import only what
+#     Windows 95's system DLLs and Windows 98's MSVCRT.DLL export
+#     (scripts/check-imports.py, scripts/win9x-exports.txt).
 # A new shipped program: one vxl_ship() line below (target, file description).
 
 function(vxl_ship target description)
