@@ -17,8 +17,10 @@ scripts/setup-deps.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$(nproc)" >/dev/null
 
-version="$(sed -n 's/^#define VXLRCV_VERSION_STRING "\([^"]*\)".*/\1/p' include/vxlrcv.h)"
-version="${version:-0.0.0}"
+# The project's one version number (configuring checks the header's macros
+# against it).
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt")"
+[ -n "$version" ] || { echo "package.sh: no project version in build/win32/CMakeCache.txt" >&2; exit 1; }
 name="vxlrcv-kit-$version"
 bin="$root/build/win32/bin"
 lib="$root/build/win32/lib"
@@ -44,7 +46,7 @@ done
 cp docs/screenshots/*.png "$stage/docs/screenshots/"
 
 cp kit/README.md kit/LICENSE.txt "$stage/"
-if [ -e CHANGELOG.md ]; then cp CHANGELOG.md "$stage/"; fi
+cp CHANGELOG.md "$stage/"
 cp kit/wine/run.sh "$stage/wine/"
 cp kit/wine/cards/*.conf "$stage/wine/cards/"
 # The configuration file as the setup program writes it: GBK, CRLF.
