@@ -93,6 +93,9 @@ cp -r examples "$work/examples.orig"
 make -s -C examples > "$work/make.log" 2>&1 || { cat "$work/make.log"; fail "examples/Makefile (MinGW)"; }
 [ ! -s "$work/make.log" ] || { cat "$work/make.log"; fail "examples/Makefile printed warnings"; }
 echo "ok: examples/Makefile built $(cd examples && ls *.exe | tr '\n' ' ')with MinGW, no warnings"
+# What the Makefile builds loads on Windows 95/98 (the project's import check).
+python3 "$here/../../../scripts/check-imports.py" examples/*.exe | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile import what Windows 95/98 lack"
 
 "$here/msvc/make-sdk.sh" "$work/msvc-sdk"
 cp -r "$work/examples.orig" examples-msvc
