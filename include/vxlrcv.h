@@ -78,9 +78,9 @@ VXL_CHECK(u32, sizeof(vxl_u32) == 4);
 
 /* ---- records ------------------------------------------------------------- */
 
-#if defined(_MSC_VER) || defined(__GNUC__) || defined(__clang__) || defined(__WATCOMC__) || defined(__BORLANDC__)
+/* Packed: the layouts have no gaps. A compiler that ignores this pragma is
+ * refused by the size checks below. */
 #pragma pack(push, 1)
-#endif
 
 /* Card settings, 34 bytes, packed, little-endian. Only the setup build's
  * TestPcVersion takes one: the setup program owns it and passes its address;
@@ -112,9 +112,7 @@ typedef struct InfoRecord {
     vxl_u8 Payload[VXL_PAYLOAD_SIZE]; /* payload, then a zero byte when shorter than 36 */
 } InfoRecord;
 
-#if defined(_MSC_VER) || defined(__GNUC__) || defined(__clang__) || defined(__WATCOMC__) || defined(__BORLANDC__)
 #pragma pack(pop)
-#endif
 
 VXL_CHECK(CardSettings_size, sizeof(CardSettings) == 34);
 VXL_CHECK(CardSettings_port, offsetof(CardSettings, port) == 0);
