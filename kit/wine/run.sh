@@ -19,7 +19,7 @@
 # wine wine32:i386), the zh_CN.UTF-8 locale, and Xvfb when headless.
 set -euo pipefail
 kit="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -lt 1 ]; then sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 2; fi
+if [ $# -lt 1 ]; then sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2; fi
 
 export WINEPREFIX="${WINEPREFIX:-$kit/wine/prefix}" WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
