@@ -67,7 +67,8 @@ int ExtractRecords()
         Lib.LastRecord = record;
         if (record.Class == kHiddenClass && record.Number >= kHiddenFrom)
             continue;
-        if (InFilterTable(record.Number, record.Class) || IsOpenClass(record.Class)) {
+        // Classes 4 and 5 are kept whatever is registered: no search for them.
+        if (IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class)) {
             if (!AppendRecord(&record))
                 return 1;
         }
