@@ -45,8 +45,8 @@ int ExtractRecords()
             Lib.StagingLength = 0;
             return Lib.RecordCount != 0;
         }
-        uint8_t packet[kPacketSize];
-        memcpy(packet, Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize, kPacketSize);
+        // Decoded where it is staged; only a repair needs a packet of its own.
+        const uint8_t* packet = Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize;
         ++Lib.ExtractionIndex;
 
         if (memcmp(packet, Lib.LastPacket, kPacketSize) == 0)
@@ -57,7 +57,8 @@ int ExtractRecords()
         PushHistory(packet);
         InfoRecord record = {};
         if (!DecodePacket(packet, &record)) {
-            if (!RepairPacket(packet) || !DecodePacket(packet, &record))
+            uint8_t repaired[kPacketSize]; // a successful repair writes all of it
+            if (!RepairPacket(repaired) || !DecodePacket(repaired, &record))
                 continue;
         }
         ++Lib.DecodedCount;
