@@ -57,6 +57,7 @@ for stream in clean three-copy; do
   peer_ir="$(echo "$peer" | field Ir)"; fed="$(echo "$peer" | field fed)"
   echo "-- $stream stream"
   echo "ours: $(echo "$ours" | grep '^staged')"
+  echo "ours: $(echo "$ours" | grep '^digest')"
   echo "zvbi: $(echo "$peer" | grep '^fed')"
   echo "ours Ir per staged packet: $(per "$ours_ir" "$staged")"
   echo "zvbi Ir per packet fed: $(per "$peer_ir" "$fed")"

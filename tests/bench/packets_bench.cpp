@@ -57,9 +57,39 @@ std::vector<sim::Packet> Staged(const std::vector<sim::Packet>& received)
     return staged;
 }
 
+// FNV-1a over every record handed out, in order, and the state extraction
+// leaves: two runs that deliver the same bytes print the same digest.
+uint64_t digest = 14695981039346656037ull;
+
+void Digest(const void* bytes, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        digest = (digest ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+}
+
+void DigestDelivered(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        InfoRecord r;
+        DataAcquisition(i, &r);
+        Digest(&r, sizeof r);
+    }
+}
+
+void DigestState()
+{
+    Digest(Lib.LastPacket, sizeof Lib.LastPacket);
+    Digest(&Lib.LastRecord, sizeof Lib.LastRecord);
+    Digest(Lib.PacketHistory, sizeof Lib.PacketHistory);
+    Digest(Lib.FilterTable, sizeof Lib.FilterTable);
+    Digest(Lib.ItemTable, sizeof Lib.ItemTable);
+    Digest(Lib.RecordTable, sizeof Lib.RecordTable);
+}
+
 // Runs the staged packets through SelectRecords in batches; returns the
-// records delivered.
-long RunStaged(const std::vector<sim::Packet>& staged)
+// records delivered. With `digest`, every record handed out is digested
+// (outside the counted SelectRecords).
+long RunStaged(const std::vector<sim::Packet>& staged, bool digestRecords = false)
 {
     long delivered = 0;
     for (size_t at = 0; at < staged.size(); at += kBatch) {
@@ -69,6 +99,8 @@ long RunStaged(const std::vector<sim::Packet>& staged)
         do {
             SelectRecords();
             delivered += Lib.DeliveredCount;
+            if (digestRecords)
+                DigestDelivered(Lib.DeliveredCount);
         } while (Lib.StagingLength != 0);
     }
     return delivered;
@@ -154,7 +186,9 @@ int main(int argc, char** argv)
         const std::vector<sim::Packet> packets = Staged(Broadcast(records, 11, clean ? bench::kClean : bench::kThreeCopies));
         ResetLibraryState();
         RegisterSixteen();
-        PrintCounters("staged", packets.size(), RunStaged(packets));
+        PrintCounters("staged", packets.size(), RunStaged(packets, true));
+        DigestState();
+        std::printf("digest of records and state %016llx\n", (unsigned long long)digest);
         return 0;
     }
     if (card) {
