@@ -3,10 +3,10 @@
 // starting at 0, bits taken most significant first, no reflection and no
 // final inversion.
 //
-// Table-driven, four bytes per step ("slicing"): table k holds, for each
+// Table-driven, eight bytes per step ("slicing"): table k holds, for each
 // byte value b, the remainder of b * x^(16 + 8k), the register's share of a
 // byte followed by k more bytes. A step folds the register into the first
-// two bytes and adds the four bytes' shares. The tables are computed here
+// two bytes and adds the eight bytes' shares. The tables are computed here
 // from the generator; the one-byte form stays as the reference they are
 // checked against.
 #ifndef VXL_RECEIVER_PACKETS_CRC_H
@@ -15,7 +15,7 @@
 #include <stdint.h>
 
 constexpr uint16_t kCrcGenerator = 0x0291;
-constexpr int kCrcSlices = 4;
+constexpr int kCrcSlices = 8;
 
 struct CrcTables {
     uint16_t entry[kCrcSlices][256];
@@ -60,8 +60,9 @@ constexpr uint16_t CrcOf(const uint8_t* bytes, int count)
     uint16_t reg = 0;
     int i = 0;
     for (; i + kCrcSlices <= count; i += kCrcSlices)
-        reg = uint16_t(t[3][(reg >> 8) ^ bytes[i]] ^ t[2][(reg & 0xFF) ^ bytes[i + 1]] ^
-                       t[1][bytes[i + 2]] ^ t[0][bytes[i + 3]]);
+        reg = uint16_t(t[7][(reg >> 8) ^ bytes[i]] ^ t[6][(reg & 0xFF) ^ bytes[i + 1]] ^
+                       t[5][bytes[i + 2]] ^ t[4][bytes[i + 3]] ^ t[3][bytes[i + 4]] ^
+                       t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^ t[0][bytes[i + 7]]);
     for (; i < count; ++i)
         reg = uint16_t((reg << 8) ^ t[0][(reg >> 8) ^ bytes[i]]);
     return reg;
@@ -83,6 +84,6 @@ constexpr bool SlicesAgreeWithBytes()
             return false;
     return true;
 }
-static_assert(SlicesAgreeWithBytes(), "four bytes per step");
+static_assert(SlicesAgreeWithBytes(), "eight bytes per step");
 
 #endif

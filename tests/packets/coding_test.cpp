@@ -96,7 +96,7 @@ TEST(Crc, LibraryAndEncoderAgreeWithTheLongDivision)
     }
 }
 
-// Every span length a packet can have, from every start within a four-byte
+// Every span length a packet can have, from every start within an eight-byte
 // step: the check value takes several bytes per step, and a fault at a
 // step boundary or in the bytes left over shows at one of these lengths.
 TEST(Crc, EveryLengthFromEveryStartAgreesWithTheLongDivision)
@@ -105,7 +105,7 @@ TEST(Crc, EveryLengthFromEveryStartAgreesWithTheLongDivision)
     std::vector<uint8_t> buffer(48);
     for (auto& b : buffer)
         b = uint8_t(rng());
-    for (size_t start = 0; start < 4; ++start)
+    for (size_t start = 0; start < 8; ++start)
         for (size_t length = 0; length <= 39; ++length) {
             const std::vector<uint8_t> m(buffer.begin() + long(start), buffer.begin() + long(start + length));
             EXPECT_EQ(PacketCrc(buffer.data() + start, int(length)), DivisionRemainder(m))
