@@ -68,6 +68,12 @@ constexpr uint16_t CrcOf(const uint8_t* bytes, int count)
     return reg;
 }
 
+// Worked by hand: x^16 = x^9 + x^7 + x^4 + 1; x^23 = x^7 * x^16
+// = x^14 + x^11 + x^9 + x^4 + 1 after one reduction; x^24 = x * x^23.
+static_assert(kCrcTables.entry[0][0x01] == 0x0291, "x^16");
+static_assert(kCrcTables.entry[0][0x80] == 0x4A11, "x^23");
+static_assert(kCrcTables.entry[1][0x01] == 0x9422, "x^24");
+
 constexpr uint8_t kCrcAbc[3] = {'a', 'b', 'c'};
 static_assert(CrcBytewise(kCrcAbc, 3) == 0xE98F, "check value of \"abc\"");
 static_assert(CrcOf(kCrcAbc, 3) == 0xE98F, "check value of \"abc\"");
