@@ -8,8 +8,16 @@
 #   - the virtual card per packet read, and the whole ReceiveInfo with it;
 # then the Google Benchmark timings. Installs what it needs from Debian's
 # packages when missing. VXL_BENCH_RECORDS sets the stream's length.
+#
+#   scripts/bench-packets.sh [--no-wine]
+#
+# Last, unless --no-wine: the highest packet rate the shipped DLL sustains
+# under Wine with the stand-in driver (scripts/bench-wine-rate.sh, about two
+# minutes; builds the Windows side).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+wine=1
+[ "${1:-}" = --no-wine ] && wine=0
 dir=build/bench
 records="${VXL_BENCH_RECORDS:-20000}"
 card_records=5000
@@ -74,5 +82,15 @@ echo "packets read: $read"
 echo "virtual card Ir per packet read: $(per "$(echo "$card" | field Ir)" "$read")"
 echo "ReceiveInfo (drain, port dispatch, card, selection) Ir per packet read: $(per "$(echo "$whole" | field Ir)" "$read")"
 
+accesses="$("$bench" --accesses=1000 | awk '/port accesses per packet read/ {print $NF}')"
+echo "port accesses per packet read: $accesses"
+echo "virtual card Ir per port access: $(awk -v c="$(echo "$card" | field Ir)" -v r="$read" -v a="$accesses" 'BEGIN {printf "%.1f", c / r / a}')"
+rm -f "$dir"/callgrind.*
+
 echo "== timings"
 "$bench" --benchmark_min_time=0.5
+
+if [ "$wine" = 1 ]; then
+  echo "== the shipped DLL under Wine with the stand-in driver"
+  VXL_PORT_ACCESSES_PER_PACKET="$accesses" scripts/bench-wine-rate.sh
+fi

@@ -170,15 +170,19 @@ void PrintCounters(const char* what, size_t count, long delivered)
 //                          --clean: once, none)
 //   --card=N               the received packets of N records through the
 //                          virtual card and ReceiveInfo
+//   --accesses=N           the same with the card's port log, to count the
+//                          port accesses per packet read
 int main(int argc, char** argv)
 {
     bool clean = false;
-    size_t records = 0, card = 0;
+    size_t records = 0, card = 0, accesses = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0)
             records = std::stoul(argv[i] + 10);
         else if (std::strncmp(argv[i], "--card=", 7) == 0)
             card = std::stoul(argv[i] + 7);
+        else if (std::strncmp(argv[i], "--accesses=", 11) == 0)
+            accesses = std::stoul(argv[i] + 11);
         else if (std::strcmp(argv[i], "--clean") == 0)
             clean = true;
     }
@@ -191,17 +195,20 @@ int main(int argc, char** argv)
         std::printf("digest of records and state %016llx\n", (unsigned long long)digest);
         return 0;
     }
-    if (card) {
-        const std::vector<sim::Packet> received = Broadcast(card, 12);
+    if (card || accesses) {
+        const std::vector<sim::Packet> received = Broadcast(card ? card : accesses, 12);
         ResetLibraryState();
         RegisterSixteen();
         sim::VirtualCard virtualCard;
-        virtualCard.SetLogging(false);
+        virtualCard.SetLogging(accesses != 0);
         SetPortHandler(&virtualCard);
         Lib.Settings.port = virtualCard.Config().base;
         const long delivered = RunThroughCard(received, virtualCard);
         SetPortHandler(nullptr);
         std::printf("read %zu\n", virtualCard.PacketsRead());
+        if (accesses)
+            std::printf("port accesses per packet read: %.1f\n",
+                        double(virtualCard.Log().size()) / double(virtualCard.PacketsRead()));
         PrintCounters("received", received.size(), delivered);
         return 0;
     }
