@@ -33,9 +33,9 @@ scripts/wine-prefix.sh "$WINEPREFIX"
   for item in 2,1 3,1 12,2 13,2 0,2 1,2 2,2 3,2 4,2 5,2 6,2 7,2; do printf '信息类%d=%s\r\n' $i $item; i=$((i + 1)); done
 } | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
 
-# receive RATE FIFO: one run; prints "rate R sent S read N lost L per_second P".
+# receive RATE FIFO SECONDS: one run; prints "rate R sent S read N lost L per_second P".
 receive() {
-  local rate="$1" fifo="$2" conf="$run/card-$1.conf" log="$run/driver-$1.log"
+  local rate="$1" fifo="$2" seconds="$3" conf="$run/card-$1.conf" log="$run/driver-$1.log"
   printf 'fifo = %s\nstation = 40, 1, rate=%s, ber=0.0001\n' "$fifo" "$rate" > "$conf"
   rm -f "$log"
   (cd "$run" && VXL_CARD_CONFIG="$conf" VXL_DRIVER_LOG="$log" \
@@ -46,26 +46,30 @@ receive() {
   sent="$(echo "$line" | sed -n 's/.*station_packets=\([0-9]*\).*/\1/p')"
   read="$(echo "$line" | sed -n 's/.*packets_read=\([0-9]*\).*/\1/p')"
   lost="$(echo "$line" | sed -n 's/.* lost=\([0-9]*\).*/\1/p')"
-  echo "rate $rate sent ${sent:-?} read ${read:-?} lost ${lost:-?} per_second $(awk -v r="${read:-0}" -v s="$seconds" 'BEGIN {printf "%.0f", r / s}')"
+  # The example's own running time (its closing statistics), for the rate.
+  local took
+  took="$(sed -n 's/^stats: \([0-9.]*\) s,.*/\1/p' "$run/example-$rate.txt" | tail -1)"
+  [ -n "$took" ] || took="$seconds"
+  echo "rate $rate sent ${sent:-?} read ${read:-?} lost ${lost:-?} in $took s: per_second $(awk -v r="${read:-0}" -v s="$took" 'BEGIN {printf "%.0f", r / s}')"
 }
 
-# A small FIFO makes loss show within the run as soon as the rate is above
-# what the drain keeps up with.
-fifo=64
-echo "-- saturated: the station far above the ceiling, $seconds s, card FIFO $fifo packets"
-sat="$(receive 3000 $fifo)"
+# The card's FIFO as configured by default (1024 packets) absorbs the
+# notification's latency; a rate above what the drain keeps up with fills
+# it at the difference of the two, and loses packets once it is full.
+echo "-- saturated: the station far above the ceiling, $seconds s"
+sat="$(receive 3000 1024 "$seconds")"
 echo "$sat"
 ceiling="$(echo "$sat" | awk '{print $NF}')"
-echo "-- the highest rate without loss, between 0 and the saturated read rate (packets per second)"
-low=0 high="$ceiling" best=0
-while [ $((high - low)) -gt $((ceiling / 20 + 1)) ]; do
-  mid=$(((low + high) / 2))
-  r="$(receive "$mid" $fifo)"
-  echo "$r"
-  if [ "$(echo "$r" | awk '{print $8}')" = 0 ]; then low=$mid best=$mid; else high=$mid; fi
-done
-echo "stand-in driver under Wine: highest rate without loss about $best packets/s (saturated read rate $ceiling packets/s)"
+below=$((ceiling * 9 / 10)) above=$((ceiling * 12 / 10))
+long=$((seconds * 2))
+echo "-- 10 % below and 20 % above the saturated read rate, $long s each"
+r_below="$(receive "$below" 1024 "$long")"
+r_above="$(receive "$above" 1024 "$long")"
+echo "$r_below"
+echo "$r_above"
+ceiling="$(echo "$r_above" | awk '{print $NF}')"
+echo "stand-in driver under Wine: the drain keeps up with about $ceiling packets/s (read rate with the station 20 % above); $(echo "$r_below" | awk '{print $2, "packets/s: lost", $8}')"
 accesses="${VXL_PORT_ACCESSES_PER_PACKET:-}"
 if [ -n "$accesses" ] && [ "$ceiling" -gt 0 ]; then
-  echo "at saturation: $(awk -v c="$ceiling" 'BEGIN {printf "%.2f", 1000 / c}') ms per packet read, $accesses trapped port accesses each: $(awk -v c="$ceiling" -v a="$accesses" 'BEGIN {printf "%.1f", 1e6 / c / a}') us per access (the library's and the card's own work, about 10,000 instructions per packet, is a few us of it)"
+  echo "at saturation: $(awk -v c="$ceiling" 'BEGIN {printf "%.2f", 1000 / c}') ms per packet read, $accesses trapped port accesses each: $(awk -v c="$ceiling" -v a="$accesses" 'BEGIN {printf "%.1f", 1e6 / c / a}') us per access, the trap included"
 fi
