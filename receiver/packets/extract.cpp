@@ -57,7 +57,8 @@ int ExtractRecords()
         PushHistory(packet);
         InfoRecord record = {};
         if (!DecodePacket(packet, &record)) {
-            uint8_t repaired[kPacketSize]; // a successful repair writes all of it
+            uint8_t repaired[kPacketSize];
+            memcpy(repaired, packet, kPacketSize);
             if (!RepairPacket(repaired) || !DecodePacket(repaired, &record))
                 continue;
         }
