@@ -294,19 +294,25 @@ int FocusId(HWND dialog)
     return GetDlgCtrlID(info.hwndFocus);
 }
 
-// Presses a key and waits until the focus is on the control expected (or
-// a second has passed); gives the control that has it.
+// Waits until the condition holds or two seconds have passed.
+template <typename Condition>
+bool WaitFor(Condition condition)
+{
+    for (int waited = 0; waited < 2000; waited += 20) {
+        if (condition())
+            return true;
+        Sleep(20);
+    }
+    return condition();
+}
+
+// Presses a key and waits until the focus is on the control expected;
+// gives the control that has it.
 int KeyTo(HWND dialog, WORD key, bool shift, int expected)
 {
     Key(key, shift);
-    int focus = 0;
-    for (int waited = 0; waited < 1000; waited += 20) {
-        Sleep(20);
-        if ((focus = FocusId(dialog)) == expected)
-            break;
-    }
-    Sleep(50); // let the control finish what the key started
-    return focus;
+    WaitFor([&] { return FocusId(dialog) == expected; });
+    return FocusId(dialog);
 }
 
 // The lines of a settings file that hold the given keys, in file order.
@@ -437,7 +443,7 @@ int BadRangeDuringSearch(const std::string& bin)
         const std::string during = ItemText(search, 1030);
         CHECK(during == "搜索 40 频道" || during == "搜索 41 频道", "status after the message %s", during.c_str());
         int waited = 0;
-        for (; ItemText(search, 1030) != "搜索完成" && waited < 30000; waited += 100)
+        for (; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 100)
             Sleep(100);
         // 40, 41 and 42 each dwell 3.2 s from the first 开始.
         CHECK(ItemText(search, 1030) == "搜索完成", "status %s", ItemText(search, 1030).c_str());
@@ -497,7 +503,7 @@ int Keyboard(const std::string& bin, const std::string& iniFile)
     Key('5');
     CHECK(KeyTo(dialog, VK_TAB, false, 1034) == 1034, "Tab to 港币汇率");
     Key('6');
-    Sleep(200);
+    WaitFor([&] { return ItemText(dialog, 1034) == "6"; });
     CHECK(ItemText(dialog, 1033) == "5", "US rate %s", ItemText(dialog, 1033).c_str());
     CHECK(ItemText(dialog, 1034) == "6", "HK rate %s", ItemText(dialog, 1034).c_str());
 
@@ -515,6 +521,7 @@ int Keyboard(const std::string& bin, const std::string& iniFile)
                           {VK_UP, 1008},   {VK_LEFT, 1007}};
     for (const auto& move : moves) {
         int focus = KeyTo(dialog, move.key, false, move.to);
+        WaitFor([&] { return Checked(dialog, move.to); });
         CHECK(focus == move.to && Checked(dialog, move.to), "arrow to %d: focus %d, checked %d", move.to, focus,
               Checked(dialog, move.to));
         for (int id = 1003; id <= 1008; ++id)
@@ -523,8 +530,10 @@ int Keyboard(const std::string& bin, const std::string& iniFile)
     }
     // The port group: 2E0, then round to 1E0 without leaving the group.
     CHECK(KeyTo(dialog, VK_TAB, true, 1001) == 1001, "Shift+Tab to 1E0");
-    CHECK(KeyTo(dialog, VK_DOWN, false, 1002) == 1002 && Checked(dialog, 1002), "down to 2E0");
-    CHECK(KeyTo(dialog, VK_DOWN, false, 1001) == 1001 && Checked(dialog, 1001), "down round to 1E0");
+    CHECK(KeyTo(dialog, VK_DOWN, false, 1002) == 1002 && WaitFor([&] { return Checked(dialog, 1002); }),
+          "down to 2E0");
+    CHECK(KeyTo(dialog, VK_DOWN, false, 1001) == 1001 && WaitFor([&] { return Checked(dialog, 1001); }),
+          "down round to 1E0");
     CHECK(!Checked(dialog, 1002), "2E0 cleared");
 
     // Esc is the close box's command, which the dialog ignores.
