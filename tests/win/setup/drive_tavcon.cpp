@@ -348,10 +348,15 @@ void MissingLibrary(const std::string& bin)
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Waits until the screenshot named name has been taken.
-void Shoot(const std::string& directory, const char* name)
+// Waits until the screenshot named name has been taken. The settings
+// dialog's error rate covers the packets of one update, often only one or
+// two: a picture taken just after a bad one would show 100%, so the picture
+// waits (a few seconds at most) for a rate that is not that.
+void Shoot(const std::string& directory, const char* name, HWND settings)
 {
     Sleep(700); // let the windows repaint
+    for (int waited = 0; ItemText(settings, 1038) == "100%" && waited < 5000; waited += 20)
+        Sleep(20);
     std::string ready = directory + "\\" + name + ".ready";
     std::string done = directory + "\\" + name + ".done";
     DeleteFileA(done.c_str());
@@ -373,12 +378,12 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
     Sleep(2000);
     Click(dialog, 1037);
     Sleep(3000);
-    Shoot(directory, "settings");
+    Shoot(directory, "settings", dialog);
     Click(dialog, 1037);
 
     Type(dialog, 1011, "106");
     HWND box = WaitWindow("#32770", "参数设置错误", 10000);
-    Shoot(directory, "validation");
+    Shoot(directory, "validation", dialog);
     if (box)
         AnswerMessageBox("参数设置错误");
     Type(dialog, 1011, "40");
@@ -392,7 +397,7 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
         for (int waited = 0; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 200)
             Sleep(200);
         SendMessageA(GetDlgItem(search, 1046), LB_SETCURSEL, 0, 0);
-        Shoot(directory, "search");
+        Shoot(directory, "search", dialog);
         Click(search, 2);
         WaitGone("#32770", "频道搜索", 5000);
     }
@@ -402,7 +407,7 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
     if (info) {
         SendMessageA(GetDlgItem(info, 1059), BM_CLICK, 0, 0);
         SendMessageA(GetDlgItem(info, 1060), BM_CLICK, 0, 0);
-        Shoot(directory, "information");
+        Shoot(directory, "information", dialog);
         Click(info, 2);
         WaitGone("#32770", "选择信息", 5000);
     }
