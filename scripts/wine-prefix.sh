@@ -62,7 +62,8 @@ if [ ! -e "$prefix/.vxl-look" ]; then
       printf '"%s"=hex:%s\r\n' "$entry" "$(logfont -12 400 "$small")"
     done
     printf '\r\n'
-    # The classic Windows scheme: grey 3D faces, navy captions, teal desktop.
+    # The classic Windows scheme: grey 3D faces, navy captions, teal desktop;
+    # flat captions, as in Windows 95, keep an inactive title legible.
     printf '[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n'
     while read -r name rgb; do
       printf '"%s"="%s"\r\n' "$name" "$rgb"
@@ -78,8 +79,8 @@ ButtonHilight 255 255 255
 ButtonLight 192 192 192
 ButtonShadow 128 128 128
 ButtonText 0 0 0
-GradientActiveTitle 16 132 208
-GradientInactiveTitle 192 192 192
+GradientActiveTitle 0 0 128
+GradientInactiveTitle 128 128 128
 GrayText 128 128 128
 Hilight 0 0 128
 HilightText 255 255 255
