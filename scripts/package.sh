@@ -48,6 +48,7 @@ cp docs/screenshots/*.png "$stage/docs/screenshots/"
 cp kit/README.md kit/LICENSE.txt "$stage/"
 cp CHANGELOG.md "$stage/"
 cp kit/wine/run.sh "$stage/wine/"
+cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"
 cp kit/wine/cards/*.conf "$stage/wine/cards/"
 # The configuration file as the setup program writes it: GBK, CRLF.
 sed 's/$/\r/' kit/wine/vxlrcv6.utf8.ini | iconv -f UTF-8 -t GBK > "$stage/wine/vxlrcv6.ini"

@@ -7,19 +7,22 @@
 #   VXL_CARD_CONFIG=wine/cards/kind4.conf wine/run.sh bin/RcvMinimal.exe 5
 #
 # On first use it makes the Wine prefix (WINEPREFIX, default wine/prefix in
-# the kit): 32-bit, Windows 98 mode (so that \\.\VXLRCV.VXD loads the
-# stand-in driver), the dialog font mapped to an installed Chinese font. On
-# every run it puts VxlRcv.dll, Tavcon6.dll and the stand-in driver
-# vxlrcv.vxd into the prefix's system directory, copies wine/vxlrcv6.ini to
-# the Windows directory unless one is there already (the setup program
-# rewrites it), runs Wine with code page 936 (LANG=zh_CN.UTF-8) and, when
-# there is no X display, starts a private Xvfb for the run.
+# the kit) with wine/make-prefix.sh: 32-bit, Windows 98 mode (so that
+# \\.\VXLRCV.VXD loads the stand-in driver), made to look like a Chinese
+# Windows 98 (fonts, colours). On every run it puts VxlRcv.dll, Tavcon6.dll
+# and the stand-in driver vxlrcv.vxd into the prefix's system directory,
+# copies wine/vxlrcv6.ini to the Windows directory unless one is there
+# already (the setup program rewrites it), runs Wine with code page 936
+# (LANG=zh_CN.UTF-8) and, when there is no X display, starts a private Xvfb
+# for the run.
 #
 # Needs 32-bit Wine (Debian: dpkg --add-architecture i386; apt-get install
-# wine wine32:i386), the zh_CN.UTF-8 locale, and Xvfb when headless.
+# wine wine32:i386), the zh_CN.UTF-8 locale, and Xvfb when headless; the
+# fonts fonts-wine, fonts-arphic-gbsn00lp and fonts-arphic-uming make the
+# setup program look as on Windows 98.
 set -euo pipefail
 kit="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -lt 1 ]; then sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 2; fi
+if [ $# -lt 1 ]; then sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 2; fi
 
 export WINEPREFIX="${WINEPREFIX:-$kit/wine/prefix}" WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -33,30 +36,13 @@ else
   echo "run.sh: no zh_CN.UTF-8 locale (localedef -i zh_CN -f UTF-8 zh_CN.UTF-8): Chinese texts will be wrong" >&2
 fi
 
-mkdir -p "$WINEPREFIX"
-exec 9>"$WINEPREFIX/.vxl-lock"
-flock 9
-if [ ! -e "$WINEPREFIX/.vxl-ready" ]; then
-  echo "run.sh: making the Wine prefix $WINEPREFIX (Windows 98 mode)" >&2
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-  font="WenQuanYi Zen Hei"
-  if fc-list 2>/dev/null | grep -q "AR PL UMing"; then font="AR PL UMing CN"; fi
-  reg="$WINEPREFIX/vxl-fonts.reg"
-  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n"SimSun"="%s"\r\n' "$font" > "$reg"
-  # "宋体" in GBK, the face the setup program's dialogs ask for.
-  printf '"\xcb\xce\xcc\xe5"="%s"\r\n' "$font" >> "$reg"
-  wine regedit "$reg" >/dev/null 2>&1 || true
-  wine winecfg -v win98 >/dev/null 2>&1 || true
-  wineserver -w || true
-  touch "$WINEPREFIX/.vxl-ready"
-fi
+[ -e "$WINEPREFIX/.vxl-ready" ] || echo "run.sh: making the Wine prefix $WINEPREFIX (Windows 98 mode)" >&2
+VXL_WINE_WIN98=1 "$kit/wine/make-prefix.sh" "$WINEPREFIX"
 system="$WINEPREFIX/drive_c/windows/system32"
 [ -d "$WINEPREFIX/drive_c/windows/system" ] && [ ! -d "$system" ] && system="$WINEPREFIX/drive_c/windows/system"
 cp "$kit/bin/VxlRcv.dll" "$kit/bin/Tavcon6.dll" "$kit/bin/vxlrcv.vxd" "$system/"
 ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
 [ -e "$ini" ] || cp "$kit/wine/vxlrcv6.ini" "$ini"
-flock -u 9
 
 # The stand-in driver reads its card's configuration through Wine's Z: drive.
 if [ -n "${VXL_CARD_CONFIG:-}" ]; then export VXL_CARD_CONFIG="$(realpath "$VXL_CARD_CONFIG")"; fi
