@@ -23,9 +23,15 @@ void SendDriverRequest(DWORD code)
                     &Lib.DriverBytesReturned, nullptr);
 }
 
+// The card's possible interrupt lines; no other line is handed to the driver.
+bool IsCardIrq(int32_t irq)
+{
+    return irq == 5 || irq == 7 || irq == 10 || irq == 11 || irq == 12 || irq == 15;
+}
+
 void Register(void* window, uint32_t message, int32_t irq)
 {
-    if (!DriverOpen())
+    if (!DriverOpen() || !IsCardIrq(irq))
         return;
     Lib.DriverRequest.window = uint32_t(uintptr_t(window));
     Lib.DriverRequest.message = message;
@@ -58,6 +64,7 @@ extern "C" void VXLAPI RestoreIRQx(void)
 // a driver nothing at all is done. Off: only the card is told.
 extern "C" int32_t VXLAPI CtrlIntr(int32_t enable)
 {
+    PortCall call;
     if (enable) {
         if (!DriverOpen())
             return 0;
