@@ -13,7 +13,7 @@ namespace {
 // DeviceIoControl codes of the driver.
 constexpr DWORD kRequestRegister = 1; // window, message and line to report on
 constexpr DWORD kRequestRearm = 2;    // report the next interrupt again
-constexpr DWORD kRequestRestore = 3;  // give the previously registered line back
+[[maybe_unused]] constexpr DWORD kRequestRestore = 3; // give the previously registered line back (setup build)
 
 bool DriverOpen() { return Lib.DriverHandle != INVALID_HANDLE_VALUE; }
 

@@ -3,8 +3,9 @@
 // port trap, every export called once on a fresh card, its port operations
 // counted and held against the bounds.
 //
-//   win_fault_table CASE [VxlRcv.dll|Tavcon6.dll]   one card, both DLLs or one
-//   win_fault_table bases                            bad base ports: no port touched
+//   win_fault_table CASE...   these cards (names as in fault_cards.h), both DLLs
+//   win_fault_table quick     every card but Answers29999, the costliest
+//   win_fault_table bases     bad base ports: no port touched
 #include <windows.h>
 
 #include <cstdio>
@@ -157,30 +158,30 @@ void BadBases()
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::printf("usage: win_fault_table CASE|bases [DLL]\n");
+        std::printf("usage: win_fault_table bases|quick|CASE...\n");
         return 2;
     }
     if (!InstallPortTrap(nullptr)) {
         std::printf("cannot install the port trap\n");
         return 2;
     }
-    const std::string which = argv[1];
-    bool known = which == "bases";
-    if (known) {
-        BadBases();
-    } else {
+    for (int a = 1; a < argc; ++a) {
+        const std::string which = argv[a];
+        bool known = which == "bases";
+        if (known)
+            BadBases();
         for (const faults::FaultCase& c : faults::Cases()) {
-            if (which != c.name)
-                continue;
-            known = true;
-            for (const char* dll : {"VxlRcv.dll", "Tavcon6.dll"})
-                if (argc < 3 || std::strcmp(argv[2], dll) == 0)
-                    MeasureCase(c, dll);
+            // quick: every card but the costliest, which answers just inside the limit
+            if (which == c.name || (which == "quick" && c.kind != faults::Kind::Late)) {
+                known = true;
+                MeasureCase(c, "VxlRcv.dll");
+                MeasureCase(c, "Tavcon6.dll");
+            }
         }
-    }
-    if (!known) {
-        std::printf("no case %s\n", which.c_str());
-        return 2;
+        if (!known) {
+            std::printf("no case %s\n", which.c_str());
+            return 2;
+        }
     }
     std::printf("%s\n", failed ? "FAILED" : "ok");
     return failed ? 1 : 0;
