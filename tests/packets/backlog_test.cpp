@@ -56,6 +56,25 @@ TEST_P(Backlog, FourHundredQueuedPacketsAreAllDeliveredInOrder)
 
 INSTANTIATE_TEST_SUITE_P(InterruptOperation, Backlog, ::testing::Values(0, 1));
 
+// A card that stops answering: the drain ends at the first time-out, sends
+// no closing command, and what an earlier call left staged is still
+// delivered.
+TEST_F(Backlog, ATimedOutDrainKeepsWhatIsStaged)
+{
+    Lib.Settings.port = base();
+    card.SetLogging(false);
+    RegisterInfo(0x12, 2);
+    for (int n = 0; n < 150; ++n)
+        card.QueuePacket(Numbered(n));
+    ASSERT_EQ(ReceiveInfo(), 99); // 150 staged, 51 of them left
+    card.Config().replyDelay = sim::kNever;
+    EXPECT_EQ(ReceiveInfo(), 51);
+    EXPECT_EQ(card.ClosingCommands(), 1); // only the first drain's
+    InfoRecord r{};
+    ASSERT_EQ(DataAcquisition(50, &r), 1);
+    EXPECT_EQ(r.Payload[1], 149);
+}
+
 class NullPointers : public LibraryTest {};
 
 TEST_F(NullPointers, TestResultSkipsANullCounter)

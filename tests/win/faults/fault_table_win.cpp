@@ -6,6 +6,7 @@
 //   win_fault_table CASE...   these cards (names as in fault_cards.h), both DLLs
 //   win_fault_table quick     every card but Answers29999, the costliest
 //   win_fault_table bases     bad base ports: no port touched
+//   win_fault_table nulls     null output pointers with a record ready
 #include <windows.h>
 
 #include <cstdio>
@@ -153,12 +154,47 @@ void BadBases()
     Expect(Find<Detect>(setup, "TestPcVersion")(nullptr) == 0, "Tavcon6.dll TestPcVersion(NULL)");
 }
 
+// Null output pointers with a record ready: refused, not written through.
+void NullPointers()
+{
+    for (const char* dll : {"VxlRcv.dll", "Tavcon6.dll"}) {
+        HMODULE m = LoadLibraryA(dll);
+        Expect(m != nullptr, std::string(dll) + " loads");
+        if (!m)
+            return;
+        sim::VirtualCard card;
+        SetTrapDevice(&card);
+        if (auto initRcv = Find<Init>(m, "InitRcv")) {
+            PutPort(faults::kBase);
+            initRcv(nullptr, 2258);
+        } else {
+            CardSettings s = {};
+            s.port = faults::kBase;
+            Find<Detect>(m, "TestPcVersion")(&s);
+            Expect(Find<Detect>(m, "TestPcVersion")(nullptr) == 0, std::string(dll) + " TestPcVersion(NULL) 0");
+        }
+        card.QueuePacket(faults::Bulletin(1));
+        const std::string d = dll;
+        Expect(Find<NoArgs>(m, "ReceiveInfo")() == 1, d + " one record ready");
+        Expect(Find<Fetch>(m, "DataAcquisition")(0, nullptr) == 0, d + " DataAcquisition(0, NULL) 0");
+        int32_t packets = -1;
+        Find<Counts>(m, "TestResult")(nullptr, nullptr);
+        Find<Counts>(m, "TestResult")(&packets, nullptr);
+        Expect(packets >= 1, d + " TestResult(&packets, NULL)");
+        Find<Counts>(m, "TestResult")(nullptr, &packets);
+        InfoRecord r;
+        Expect(Find<Fetch>(m, "DataAcquisition")(0, &r) == 1, d + " the record is still there");
+        SetTrapDevice(nullptr);
+        std::printf("%s: null pointers refused\n", dll);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::printf("usage: win_fault_table bases|quick|CASE...\n");
+        std::printf("usage: win_fault_table bases|nulls|quick|CASE...\n");
         return 2;
     }
     if (!InstallPortTrap(nullptr)) {
@@ -167,9 +203,11 @@ int main(int argc, char** argv)
     }
     for (int a = 1; a < argc; ++a) {
         const std::string which = argv[a];
-        bool known = which == "bases";
-        if (known)
+        bool known = which == "bases" || which == "nulls";
+        if (which == "bases")
             BadBases();
+        if (which == "nulls")
+            NullPointers();
         for (const faults::FaultCase& c : faults::Cases()) {
             // quick: every card but the costliest, which answers just inside the limit
             if (which == c.name || (which == "quick" && c.kind != faults::Kind::Late)) {

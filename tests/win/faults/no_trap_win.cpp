@@ -33,6 +33,11 @@ using Counts = void(__stdcall*)(int32_t*, int32_t*);
 
 void Application()
 {
+    // No configuration file: InitRcv's defaults, port 736.
+    char dir[MAX_PATH];
+    GetWindowsDirectoryA(dir, MAX_PATH);
+    DeleteFileA((std::string(dir) + "\\vxlrcv6.ini").c_str());
+
     HMODULE m = LoadLibraryA("VxlRcv.dll");
     Expect(m != nullptr, "VxlRcv.dll loads");
     if (!m)
