@@ -32,8 +32,12 @@ constexpr uint16_t kCardBaseLow = 0x1E0;
 constexpr uint16_t kCardBaseHigh = 0x2E0;
 
 // No export performs more port operations than this in one call (about two
-// seconds of ISA bus time); a sound card never comes near it.
-constexpr int32_t kCallPortBudget = 2000000;
+// seconds of ISA bus time); a sound card never comes near it. The fuzz
+// target builds with a smaller one, to reach it quickly.
+#ifndef VXL_CALL_PORT_BUDGET
+#define VXL_CALL_PORT_BUDGET 2000000
+#endif
+constexpr int32_t kCallPortBudget = VXL_CALL_PORT_BUDGET;
 
 // Command bytes written to DataRegister.
 constexpr uint8_t kCmdClose = 0;              // closes a decoder set-up or a drain
