@@ -98,8 +98,9 @@ inline void RunFaultRow(const FaultCase& c, const char* build)
         std::vector<uint16_t> outside;
         const long ops = Measure(c.kind, e, &outside);
         EXPECT_LE(ops, kCallBudget) << c.name << " " << e.name;
-        if (std::string(e.name) == "ReceiveInfo" && !c.answers)
+        if (std::string(e.name) == "ReceiveInfo" && !c.answers) {
             EXPECT_LE(ops, kSilentReceiveBound) << c.name;
+        }
         EXPECT_TRUE(outside.empty()) << c.name << " " << e.name << " touched port " << outside.front();
         if (ops != 0)
             row += " | " + std::string(e.name) + " " + std::to_string(ops);

@@ -133,8 +133,9 @@ TEST_F(InitRcvTest, OnlyTheCardsSixLinesReachTheDriver)
         windows.Put(std::string(CARD "中断号IRQX=") + c.line + "\r\n");
         EXPECT_EQ(InitRcv(reinterpret_cast<void*>(0x1234), 3000), c.result) << c.line;
         ASSERT_EQ(host::Driver().calls.size(), c.handedOver ? 1u : 0u) << c.line;
-        if (c.handedOver)
+        if (c.handedOver) {
             EXPECT_EQ(host::Driver().calls[0].input[8], uint8_t(std::atoi(c.line))) << c.line;
+        }
     }
 }
 
