@@ -50,7 +50,8 @@ constexpr uint8_t kOpOutImm = 0xE6;
 
 inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* cpu, void*)
 {
-    if (record->ExceptionCode != EXCEPTION_PRIV_INSTRUCTION || (record->ExceptionFlags & EXCEPTION_UNWINDING))
+    if (record->ExceptionCode != EXCEPTION_PRIV_INSTRUCTION ||
+        (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)))
         return ExceptionContinueSearch;
     const uint8_t* code = reinterpret_cast<const uint8_t*>(cpu->Eip);
     DWORD length;

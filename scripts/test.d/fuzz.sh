@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fuzzes the card side and the packet path (handshakes, detection, drain,
 # decoding, extraction, registration, selection, delivery) with libFuzzer for
-# a bounded time, starting from the corpus kept in tests/fuzz/corpus; any
+# a bounded time, starting from the corpus kept in tests/fuzz/corpus.hex; any
 # crash, sanitizer report, broken invariant or port bound fails the step.
 # Then reports the line coverage the kept corpus reaches.
 #
 #   VXL_FUZZ_SECONDS   fuzzing time (default 60)
 #   VXL_FUZZ_JOBS      parallel fuzzing processes (default 1)
+#   VXL_FUZZ_KEEP=1    afterwards, fold what the run found into the kept corpus
+#                      (a set-cover merge; commit tests/fuzz/corpus.hex)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 seconds="${VXL_FUZZ_SECONDS:-60}"
@@ -14,7 +16,7 @@ jobs="${VXL_FUZZ_JOBS:-1}"
 out=build/fuzz
 rm -rf "$out/corpus"
 mkdir -p "$out/corpus" # fresh each run, from the kept corpus
-cp tests/fuzz/corpus/* "$out/corpus/"
+python3 scripts/fuzz-corpus.py unpack tests/fuzz/corpus.hex "$out/corpus"
 
 sources=(
   receiver/packets/*.cpp
@@ -42,4 +44,13 @@ if ! (cd "$out" && ./packets_fuzz -max_total_time="$seconds" -max_len=16384 -len
 fi
 cat "$log" "$out"/fuzz-*.log 2>/dev/null | grep -E '^(#[0-9]+ *DONE|Done|stat::number_of_executed_units)' | tail -n 3
 
-scripts/fuzz-coverage.sh tests/fuzz/corpus
+if [ "${VXL_FUZZ_KEEP:-0}" = 1 ]; then
+  rm -rf "$out/kept" "$out/merged"
+  mkdir -p "$out/kept" "$out/merged"
+  python3 scripts/fuzz-corpus.py unpack tests/fuzz/corpus.hex "$out/kept"
+  "$out/packets_fuzz" -set_cover_merge=1 "$out/merged" "$out/kept" "$out/corpus" >"$out/merge.log" 2>&1
+  python3 scripts/fuzz-corpus.py pack "$out/merged" tests/fuzz/corpus.hex
+  echo "kept corpus: $(wc -l <tests/fuzz/corpus.hex) inputs"
+fi
+
+scripts/fuzz-coverage.sh
