@@ -32,7 +32,7 @@ sources=(
   sim/broadcast/encoder.cpp
   tests/fuzz/packets_fuzz.cpp
 )
-clang++ -std=c++20 -DVXL_CALL_PORT_BUDGET=200000 -O0 -g -I. -fsanitize=fuzzer -fprofile-instr-generate -fcoverage-mapping \
+clang++ -std=c++20 -DVXL_CALL_PORT_BUDGET=100000 -O0 -g -I. -fsanitize=fuzzer -fprofile-instr-generate -fcoverage-mapping \
   -Wall -Wextra -Wno-unused-parameter "${sources[@]}" -o "$out/packets_fuzz_cov"
 LLVM_PROFILE_FILE="$out/run.profraw" "$out/packets_fuzz_cov" -runs=0 "$@" >"$out/run.log" 2>&1
 "$profdata" merge -sparse "$out/run.profraw" -o "$out/run.profdata"

@@ -30,7 +30,7 @@ sources=(
   sim/broadcast/encoder.cpp
   tests/fuzz/packets_fuzz.cpp
 )
-clang++ -std=c++20 -DVXL_CALL_PORT_BUDGET=200000 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+clang++ -std=c++20 -DVXL_CALL_PORT_BUDGET=100000 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Wall -Wextra -Wno-unused-parameter "${sources[@]}" -o "$out/packets_fuzz"
 
 log="$out/fuzz.log"

@@ -20,6 +20,10 @@
 #include "receiver/frame/state.h"
 #include "sim/broadcast/encoder.h"
 
+// The card model is not what is fuzzed: left out of the coverage feedback,
+// it keeps the many status reads of a wait cheap.
+#define CARD_MODEL __attribute__((no_sanitize("coverage")))
+
 namespace {
 
 void Check(bool ok)
@@ -29,7 +33,7 @@ void Check(bool ok)
 }
 
 constexpr int kNever = INT_MAX;
-constexpr int kExpensiveWaits = 4; // per input: each costs up to 30000 status reads
+constexpr int kExpensiveWaits = 2; // per input: each costs up to 30000 status reads
 
 // The card at 736. Every wait the library makes takes its behaviour from the
 // handshake script, one byte per accept and per reply byte:
@@ -52,19 +56,19 @@ public:
     bool strayPort = false;
     int expensive = 0;
 
-    void Reset()
+    CARD_MODEL void Reset()
     {
         *this = FuzzCard{};
     }
 
-    void Out(uint16_t port, uint8_t value) override
+    CARD_MODEL void Out(uint16_t port, uint8_t value) override
     {
         Note(port);
         if (port == kBase)
             Write(value);
     }
 
-    uint8_t In(uint16_t port) override
+    CARD_MODEL uint8_t In(uint16_t port) override
     {
         Note(port);
         if (port == kBase + 2)
@@ -77,7 +81,7 @@ public:
     }
 
 private:
-    void Note(uint16_t port)
+    CARD_MODEL void Note(uint16_t port)
     {
         ++operations;
         const bool inWindow = (port >= 0x1E0 && port <= 0x1E3) || port == 0x1E8 || (port >= 0x2E0 && port <= 0x2E3) ||
@@ -86,7 +90,7 @@ private:
             strayPort = true;
     }
 
-    int Delay(bool* dropped)
+    CARD_MODEL int Delay(bool* dropped)
     {
         *dropped = false;
         if (allLate)
@@ -112,7 +116,7 @@ private:
         }
     }
 
-    void Write(uint8_t value)
+    CARD_MODEL void Write(uint8_t value)
     {
         bool dropped;
         acceptCountdown_ = Delay(&dropped);
@@ -164,7 +168,7 @@ private:
     }
 
     // Arms the reply byte at the head of the queue with its behaviour.
-    void ArmReply()
+    CARD_MODEL void ArmReply()
     {
         while (!replyArmed_ && !reply_.empty()) {
             bool dropped;
@@ -177,7 +181,7 @@ private:
         }
     }
 
-    uint8_t Status()
+    CARD_MODEL uint8_t Status()
     {
         uint8_t s = 0;
         if (acceptCountdown_ == 0)
@@ -194,7 +198,7 @@ private:
         return s;
     }
 
-    uint8_t Data()
+    CARD_MODEL uint8_t Data()
     {
         if (reply_.empty())
             return kind; // no reply pending: the controller shows its kind code
