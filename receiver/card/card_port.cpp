@@ -11,7 +11,7 @@ bool Faulted() { return *static_cast<volatile int32_t*>(&Lib.PortsFaulted) != 0;
 // One more real port operation for the current call, if the budget allows.
 bool Spend()
 {
-    if (Lib.PortOperations >= kCallPortBudget || Faulted())
+    if (PortBudgetSpent() || Faulted())
         return false;
     ++Lib.PortOperations;
     return true;
@@ -46,7 +46,8 @@ void TunerOut(uint16_t tunerPort, uint8_t value)
         CardOut(uint16_t(tunerPort - kTunerPort), kTunerPort, value);
 }
 
-bool PortBudgetSpent() { return Lib.PortOperations >= kCallPortBudget; }
+// Only an export call has a budget; the count starts afresh with each.
+bool PortBudgetSpent() { return Lib.PortCallDepth > 0 && Lib.PortOperations >= kCallPortBudget; }
 
 PortCall::PortCall() : frame_()
 {
