@@ -14,7 +14,8 @@
  * has a plain, undecorated name. Results are 32-bit integers. No export
  * reports errors in any other way: no last-error value, no exceptions, no
  * messages. The library starts no threads and takes no locks: call it from
- * one thread.
+ * one thread. No call performs more than 2,000,000 port operations, and
+ * none touches a port outside the card's two windows.
  */
 #ifndef VXLRCV_H
 #define VXLRCV_H
@@ -58,7 +59,7 @@ VXL_CHECK(u32, sizeof(vxl_u32) == 4);
 
 /* InitRcv's results (checked in this order), and the card kinds it returns
  * on success. TestPcVersion writes the kind to CardSettings.kindCode too. */
-#define VXL_INIT_NO_CARD 0      /* no card has answered since the library was loaded */
+#define VXL_INIT_NO_CARD 0      /* no card answered in this call */
 #define VXL_INIT_BAD_PORT 1     /* configured base port is neither 480 nor 736 */
 #define VXL_INIT_BAD_IRQ 2      /* configured interrupt line is none of 5, 7, 10, 11, 12, 15 */
 #define VXL_INIT_BAD_MAGAZINE 3 /* configured magazine is above 7 */
@@ -168,10 +169,12 @@ extern "C" {
 /* @16 InitRcv: reads vxlrcv6.ini from the Windows directory, registers the
  * window and message with the driver, detects and sets up the card, tunes
  * the configured channel and registers the configured information items.
- * Every step runs even when an earlier one fails. Result: VXL_INIT_BAD_PORT,
- * VXL_INIT_BAD_IRQ or VXL_INIT_BAD_MAGAZINE for a bad configuration (checked
- * in this order, after all the steps), otherwise the card kind
- * (VXL_CARD_KIND_*), VXL_INIT_NO_CARD (0) when no card has answered. */
+ * Every step runs even when an earlier one fails, but a bad port is never
+ * touched and a bad interrupt line is not handed to the driver. Result:
+ * VXL_INIT_BAD_PORT, VXL_INIT_BAD_IRQ or VXL_INIT_BAD_MAGAZINE for a bad
+ * configuration (checked in this order, after all the steps), otherwise the
+ * card kind (VXL_CARD_KIND_*), VXL_INIT_NO_CARD (0) when no card answered in
+ * this call (also on NT-family Windows, which refuse port access). */
 vxl_i32 VXLAPI InitRcv(void *window, vxl_u32 message);
 /* @2 TestPcVersion: detects the card at the configured port and programs its
  * decoder; called by InitRcv. 1 card found, 0 none. */
@@ -185,7 +188,8 @@ void VXLAPI RegisterWindow(void *window, vxl_u32 message);
 vxl_i32 VXLAPI Tuner(void);
 #else
 /* Setup build: every setting is an argument. TestPcVersion copies the
- * settings, detects the card, writes settings->kindCode; 1 found, 0 none. */
+ * settings, detects the card, writes settings->kindCode; 1 found, 0 none
+ * (and for a null pointer, without touching a port). */
 vxl_i32 VXLAPI TestPcVersion(CardSettings *settings);
 void VXLAPI RegisterWindow(void *window, vxl_u32 message, vxl_i32 irq);
 /* tunerPort is the base port + 1. */
@@ -195,20 +199,22 @@ vxl_i32 VXLAPI Tuner(vxl_i32 tunerPort, vxl_i32 channel);
 void VXLAPI RestoreIRQx(void);
 #endif
 
-/* @10 ReceiveInfo: drains the card and selects the records to hand out.
- * Result: the number of records ready for DataAcquisition, 0..99; 0 when
- * nothing arrived or the card does not answer. */
+/* @10 ReceiveInfo: drains the card (at most 200 packets a call; the rest
+ * waits on the card) and selects the records to hand out. Result: the
+ * number of records ready for DataAcquisition, 0..99; 0 when nothing
+ * arrived or the card does not answer. */
 vxl_i32 VXLAPI ReceiveInfo(void);
 /* @7 DataAcquisition: copies ready record index (0 .. ReceiveInfo's result
- * - 1) into the caller's 57-byte buffer. 1 copied; 0 no such record, buffer
- * untouched. Records stay valid until the next ReceiveInfo. */
+ * - 1) into the caller's 57-byte buffer. 1 copied; 0 no such record or a
+ * null buffer, buffer untouched. Records stay valid until the next
+ * ReceiveInfo. */
 vxl_i32 VXLAPI DataAcquisition(vxl_i32 index, InfoRecord *record);
 /* @9 CtrlIntr: nonzero switches the card's interrupt requests on and re-arms
  * the driver (without the driver it does nothing at all); 0 switches them
  * off. No result that callers use. */
 vxl_i32 VXLAPI CtrlIntr(vxl_i32 enable);
 /* @11 TestResult: packets examined and packets decoded since load; the
- * difference is the packets too damaged to use. */
+ * difference is the packets too damaged to use. A null pointer is skipped. */
 void VXLAPI TestResult(vxl_i32 *packetCount, vxl_i32 *decodedCount);
 /* @3 RegisterInfo, @4 CancelInfo: register or cancel an information item
  * (number, class) and its sub-items. Always 1; a full table (16 items, 256

@@ -78,6 +78,12 @@ for doc in docs:
         named += 1
         if not os.path.exists(os.path.normpath(os.path.join(kit, base, p))):
             failures.append(f"{doc} links {p}, which the kit lacks")
+    # Documents named in plain text too.
+    for m in re.finditer(r"(?<![\w/.-])((?:docs/)?[\w-]+\.md)\b", text_no_blocks):
+        p = m.group(1)
+        named += 1
+        if not any(os.path.exists(os.path.join(kit, d, p)) for d in ("", "docs", base)):
+            failures.append(f"{doc} names the document {p}, which the kit lacks")
     for word in ["scripts/", "tests/", "sim/", "receiver/", "platform/", "build/", "cmake", "<!-- developer"]:
         if word in text:
             failures.append(f"{doc} mentions the source tree ({word})")
