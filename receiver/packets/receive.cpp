@@ -27,6 +27,9 @@ void DrainCard()
         if (status & kEndQuiet)
             return;
         ReadPacket(base, Lib.ReadBuffer);
+#if defined(VXL_PACKET_TAP)
+        OnPacketRead(Lib.ReadBuffer);
+#endif
         if (Lib.ReadBuffer[0] != kPacketMarker)
             continue;
         if (memcmp(Lib.ReadBuffer, Lib.PreviousPacket, kPacketSize) == 0)
