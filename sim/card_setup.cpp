@@ -134,6 +134,7 @@ bool ParseStation(const std::string& text, StationEntry* entry, std::string* why
     }
     entry->station.channel = int(channel);
     entry->station.magazine = int(magazine);
+    bool replayOption = false;
     for (size_t i = 2; i < parts.size(); ++i) {
         size_t eq = parts[i].find('=');
         std::string key = eq == std::string::npos ? parts[i] : Lower(Trim(parts[i].substr(0, eq)));
@@ -157,15 +158,27 @@ bool ParseStation(const std::string& text, StationEntry* entry, std::string* why
             entry->captureFile = value;
             continue;
         }
-        if (key == "speed" && ParseDouble(value, &entry->speed) && entry->speed >= 0)
+        if (key == "speed" && ParseDouble(value, &entry->speed) && entry->speed >= 0) {
+            replayOption = true;
             continue;
-        if (key == "loop" && ParseBool(value, &entry->loop))
+        }
+        if (key == "loop" && ParseBool(value, &entry->loop)) {
+            replayOption = true;
             continue;
+        }
         if (key == "broadcast" && !value.empty()) {
             entry->broadcast = value;
             continue;
         }
         *why = "bad station option '" + parts[i] + "'";
+        return false;
+    }
+    if (replayOption && entry->captureFile.empty()) {
+        *why = "speed and loop go with capture=PATH";
+        return false;
+    }
+    if (!entry->captureFile.empty() && !entry->packetsFile.empty()) {
+        *why = "a station plays packets=PATH or capture=PATH, not both";
         return false;
     }
     return true;

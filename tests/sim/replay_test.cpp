@@ -189,6 +189,10 @@ TEST_F(ReplayConfig, CaptureOptionsAndTheirErrors)
                                                          "replay_none.vxc"},
         {"station = 40, 1, capture=replay_good.vxc, speed=-1", "line 1: bad station option 'speed=-1'"},
         {"station = 40, 1, capture=replay_good.vxc, loop=maybe", "line 1: bad station option 'loop=maybe'"},
+        {"station = 40, 1, speed=2", "line 1: speed and loop go with capture=PATH"},
+        {"station = 40, 1, loop=yes, rate=300", "line 1: speed and loop go with capture=PATH"},
+        {"station = 40, 1, capture=replay_good.vxc, packets=p.txt",
+         "line 1: a station plays packets=PATH or capture=PATH, not both"},
     };
     for (const Case& k : cases) {
         sim::RigConfig other = sim::DefaultRigConfig();
