@@ -291,6 +291,15 @@ int main(int argc, char** argv)
     if (rc != kExitOk)
         return rc;
 
+    // Without the driver, or with a card that works without interrupts, no
+    // notification ever comes: read on the timer instead.
+    if (!run.options.poll && (Lib.DriverHandle == INVALID_HANDLE_VALUE || !Lib.InterruptOperation)) {
+        fprintf(stderr, "note: %s; reading every %lu ms instead\n",
+                Lib.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
+                                                         : "the card works without interrupts",
+                (unsigned long)run.options.pollMs);
+        run.options.poll = true;
+    }
     run.file = CreateFileA(run.options.file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (run.file == INVALID_HANDLE_VALUE) {

@@ -7,7 +7,8 @@
 #   2. The capture replayed at speed=0 through RcvExample --json delivers
 #      exactly the records that the library's portable core delivers for
 #      those packets (vxlcap-info --records, same selection).
-#   3. VxlCap polled (--poll), and stopped by Ctrl+C.
+#   3. VxlCap polled (--poll, and by itself for a card without interrupts),
+#      and stopped by Ctrl+C.
 #   4. A corrupt capture named by a station is refused with a clear line in
 #      the driver's log.
 set -euo pipefail
@@ -82,6 +83,15 @@ PY
 "$info" "$work/polled.vxc" | grep -q '; polled, interrupt operation$' || fail "polled capture's header"
 [ "$(captured "$work/polled.out")" -gt 200 ] || fail "polled: $(tr '\r' '\n' < "$work/polled.out" | tail -n1)"
 echo "ok: polled: $(captured "$work/polled.out") packets"
+
+# A card without interrupt operation: VxlCap says so and reads on the timer.
+(cd "$bin" && VXL_CARD_CONFIG="$root/tests/win/card/polled.conf" "$root/scripts/wine-run.sh" VxlCap.exe \
+  --seconds 2 "Z:$work/nointr.vxc") > "$work/nointr.out" 2> "$work/nointr.err" || fail "VxlCap, kind 74: exit $?"
+grep -q '^note: the card works without interrupts; reading every 20 ms instead' "$work/nointr.err" ||
+  fail "kind 74: no note: $(cat "$work/nointr.err")"
+"$info" "$work/nointr.vxc" | grep -q 'card kind code 4A .*; polled$' || fail "kind 74: header: $("$info" "$work/nointr.vxc" | head -n1)"
+[ "$(captured "$work/nointr.out")" -gt 50 ] || fail "kind 74: $(tr '\r' '\n' < "$work/nointr.out" | tail -n1)"
+echo "ok: card without interrupts: polled, $(captured "$work/nointr.out") packets"
 
 (cd "$bin" && exec "$root/scripts/wine-run.sh" VxlCap.exe "Z:$work/stopped.vxc" > "$work/stopped.out" \
   2> "$work/stopped.err") &
