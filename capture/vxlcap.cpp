@@ -53,6 +53,7 @@ struct CaptureRun {
     uint32_t lastPackets = 0;
     uint64_t lastUs = 0;
     double rate = 0;
+    uint64_t lastTickUs = 0;
 };
 
 CaptureRun run;
@@ -121,6 +122,7 @@ bool TimeIsUp() { return run.options.seconds > 0 && double(ElapsedUs()) >= run.o
 
 void Tick()
 {
+    run.lastTickUs = ElapsedUs();
     WritePending(true);
     LiveLine();
     if (TimeIsUp() || run.writeFailed)
@@ -139,6 +141,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         CtrlIntr(0);
         Drain();
         CtrlIntr(1);
+        // A steady stream of notifications can hold the timer message back.
+        if (ElapsedUs() >= run.lastTickUs + kTickMs * 1000u)
+            Tick();
         return 0;
     }
     if (message == WM_TIMER && wParam == kTickTimer) {
@@ -339,13 +344,10 @@ int main(int argc, char** argv)
 
     if (run.options.poll) {
         CtrlIntr(0);
-        DWORD lastTick = GetTickCount();
         while (!stopRequested) {
             Drain();
-            if (GetTickCount() - lastTick >= kTickMs) {
-                lastTick = GetTickCount();
+            if (ElapsedUs() >= run.lastTickUs + kTickMs * 1000u)
                 Tick();
-            }
             if (TimeIsUp())
                 break;
             Sleep(run.options.pollMs);
