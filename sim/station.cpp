@@ -136,8 +136,10 @@ void Station::RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner
     if (replay_.speed <= 0.0) {
         // As fast as the reader drains: the next batch once the card's FIFO
         // is empty and the reader is not in the middle of a drain (with
-        // interrupts, it switches the requests off while it drains).
-        if (card.PendingPackets() != 0 || (card.InterruptOperation() && !card.InterruptRequests()))
+        // interrupts, it switches the requests off while it drains); none
+        // while the card does not take the station in, so none is lost.
+        if (card.PendingPackets() != 0 || (card.InterruptOperation() && !card.InterruptRequests()) || !onChannel ||
+            !card.DecoderPasses(config_.magazine))
             return;
         for (size_t i = 0; i < kReplayBatch && next(); ++i)
             Send(packets[replayNext_++].packet, onChannel, card);

@@ -141,6 +141,11 @@ TEST(Replay, SpeedZeroFeedsABatchWhenTheReaderHasDrained)
     b.station.Run(3, b.card, b.tuner);
     EXPECT_EQ(b.card.PendingPackets(), sim::kReplayBatch);
     b.Take();
+    // Tuned away, nothing is fed (and nothing lost); back on the channel, the rest.
+    b.tuner.Reset();
+    b.station.Run(4, b.card, b.tuner);
+    EXPECT_EQ(b.station.Broadcast(), 2 * sim::kReplayBatch);
+    TuneTo40(b.tuner);
     b.station.Run(4, b.card, b.tuner);
     EXPECT_EQ(b.Take().size(), 150 - 2 * sim::kReplayBatch);
     EXPECT_TRUE(b.station.ReplayDone());
