@@ -70,3 +70,6 @@ foreach(list ${VXL_ROOT}/sim/rig/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists
     add_subdirectory(${dir} ${CMAKE_BINARY_DIR}/${rel})
   endif()
 endforeach()
+
+# What ships, built for Windows 95/98, with its version resource and checks.
+include(${VXL_ROOT}/cmake/Shipped.cmake)

@@ -15,6 +15,11 @@
 // JSON object per line. The run ends after --seconds N or on Ctrl+C with a
 // statistics line. Errors are one line on stderr and a non-zero exit code.
 //
+// Text output: on Windows 9x (a Chinese Windows 98 console shows code page
+// 936 as it is) the short messages' GBK bytes go out unchanged; on NT-family
+// Windows and under Wine it is UTF-8. --encoding gbk|utf8 chooses; JSON is
+// always UTF-8.
+//
 // Settings come from vxlrcv6.ini in the Windows directory, which InitRcv
 // reads; this program reads a few keys of it only to explain problems.
 // Its string literals are compiled as GBK (the file's key names are GBK).
@@ -65,8 +70,11 @@ struct Library {
 
 // --- options ----------------------------------------------------------------
 
+enum class Encoding { Auto, Gbk, Utf8 };
+
 struct Options {
     std::string library = "VxlRcv.dll";
+    Encoding encoding = Encoding::Auto;
     double seconds = 0;   // 0: until Ctrl+C
     bool json = false;
     bool poll = false;
@@ -75,12 +83,15 @@ struct Options {
 
 void Usage()
 {
-    std::fputs("usage: RcvExample [--seconds N] [--json] [--poll [MS]] [--library PATH]\n"
+    std::fputs("usage: RcvExample [--seconds N] [--json] [--poll [MS]] [--library PATH] [--encoding gbk|utf8]\n"
                "  --seconds N     stop after N seconds (default: run until Ctrl+C)\n"
                "  --json          one JSON object per record (and one for the statistics)\n"
                "  --poll [MS]     read on a timer every MS milliseconds (default 100)\n"
                "                  instead of on the driver's notification\n"
-               "  --library PATH  the receiver library to load (default VxlRcv.dll)\n",
+               "  --library PATH  the receiver library to load (default VxlRcv.dll)\n"
+               "  --encoding E    text output as gbk (code page 936 bytes as received) or utf8;\n"
+               "                  default gbk on Windows 9x, utf8 on NT-family Windows and Wine;\n"
+               "                  JSON is always utf8\n",
                stderr);
 }
 
@@ -115,6 +126,16 @@ bool ParseOptions(int argc, char** argv, Options* o)
             if (!value(&v))
                 return false;
             o->library = v;
+        } else if (a == "--encoding") {
+            if (!value(&v))
+                return false;
+            std::string e = v;
+            if (e == "gbk")
+                o->encoding = Encoding::Gbk;
+            else if (e == "utf8")
+                o->encoding = Encoding::Utf8;
+            else
+                return false;
         } else {
             return false;
         }
@@ -124,21 +145,39 @@ bool ParseOptions(int argc, char** argv, Options* o)
 
 // --- output -----------------------------------------------------------------
 
-// Writes UTF-8 text. A real console gets it as UTF-16 (WriteConsoleW shows
-// Chinese whatever the console's code page); a pipe or file gets the UTF-8
-// bytes unchanged, unbuffered, so that a reader sees each record at once.
-void Emit(DWORD which, const std::string& utf8)
+// The text output's encoding: true for GBK bytes as they are, false for UTF-8.
+bool g_gbkOutput = false;
+
+// Windows 9x, not Wine: GetVersion's top bit marks the 9x family; Wine in
+// Windows 98 mode sets it too, and is told apart by ntdll's wine_get_version.
+bool DefaultsToGbk()
+{
+    if (!(GetVersion() & 0x80000000u))
+        return false;
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+}
+
+// Writes text in the output encoding. GBK bytes go out unchanged through
+// WriteFile, which a Windows 9x console shows in its code page. UTF-8 reaches
+// a real console as UTF-16 (WriteConsoleW shows Chinese whatever the
+// console's code page; on Windows 9x it is a stub that fails, and then the
+// bytes go out as they are); a pipe or file gets the UTF-8 bytes unchanged.
+// Unbuffered, so that a reader sees each record at once.
+void Emit(DWORD which, const std::string& text)
 {
     HANDLE h = GetStdHandle(which);
     DWORD mode = 0, done = 0;
-    if (GetConsoleMode(h, &mode)) {
-        int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-        std::wstring wide(static_cast<size_t>(n), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-        WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr);
-    } else {
-        WriteFile(h, utf8.data(), static_cast<DWORD>(utf8.size()), &done, nullptr);
+    if (!g_gbkOutput && GetConsoleMode(h, &mode)) {
+        int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+        if (n > 0) {
+            std::wstring wide(static_cast<size_t>(n), L'\0');
+            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+            if (WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr))
+                return;
+        }
     }
+    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
 void Out(const std::string& line) { Emit(STD_OUTPUT_HANDLE, line + "\n"); }
@@ -155,6 +194,38 @@ std::string Format(const char* format, ...)
     return buffer;
 }
 
+// UTF-16 to UTF-8, by hand: Windows 95 has no CP_UTF8.
+std::string Utf16ToUtf8(const std::wstring& wide)
+{
+    std::string out;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        uint32_t c = static_cast<uint16_t>(wide[i]);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) {
+            uint32_t low = static_cast<uint16_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 // GBK (code page 936) bytes to UTF-8, through UTF-16.
 std::string GbkToUtf8(const uint8_t* bytes, size_t count)
 {
@@ -162,12 +233,19 @@ std::string GbkToUtf8(const uint8_t* bytes, size_t count)
         return {};
     const char* s = reinterpret_cast<const char*>(bytes);
     int n = MultiByteToWideChar(936, 0, s, static_cast<int>(count), nullptr, 0);
+    if (n <= 0)
+        return {};
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(936, 0, s, static_cast<int>(count), wide.data(), n);
-    int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(m), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, utf8.data(), m, nullptr, nullptr);
-    return utf8;
+    return Utf16ToUtf8(wide);
+}
+
+// GBK text for the output: unchanged for GBK output, else as UTF-8.
+std::string OutputText(const uint8_t* bytes, size_t count)
+{
+    if (g_gbkOutput)
+        return std::string(reinterpret_cast<const char*>(bytes), count);
+    return GbkToUtf8(bytes, count);
 }
 
 std::string JsonString(const std::string& utf8)
@@ -221,7 +299,7 @@ std::string PayloadText(const InfoRecord& r)
     size_t end = 0;
     while (end < length && r.Payload[end] != 0)
         ++end;
-    return GbkToUtf8(r.Payload, end);
+    return OutputText(r.Payload, end);
 }
 
 void PrintRecord(const InfoRecord& r, bool json)
@@ -495,6 +573,11 @@ int main(int argc, char** argv)
         Usage();
         return kExitUsage;
     }
+    // JSON text is UTF-8 whatever the system.
+    if (g_run.options.json || g_run.options.encoding == Encoding::Utf8)
+        g_gbkOutput = false;
+    else
+        g_gbkOutput = g_run.options.encoding == Encoding::Gbk || DefaultsToGbk();
     int rc = LoadReceiverLibrary(g_run.options.library, &g_run.lib);
     if (rc != kExitOk)
         return rc;

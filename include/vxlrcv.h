@@ -10,6 +10,13 @@
 #ifndef VXLRCV_H
 #define VXLRCV_H
 
+/* Version of this header and of the binaries it came with (the version
+   resource of VxlRcv.dll, Tavcon6.dll and Tavcon.exe says the same). */
+#define VXLRCV_VERSION_MAJOR 1
+#define VXLRCV_VERSION_MINOR 1
+#define VXLRCV_VERSION_PATCH 0
+#define VXLRCV_VERSION_STRING "1.1.0"
+
 #include <stddef.h>
 #include <stdint.h>
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the kit for application developers, build/vxlrcv-kit.zip: the two
+# Builds the kit for application developers, build/vxlrcv-kit-<version>.zip: the two
 # DLLs, the setup program, the stand-in driver, the example application, the
 # header, the import library, the export tables and the documentation.
 set -euo pipefail
@@ -40,7 +40,7 @@ imports="$(i686-w64-mingw32-objdump -p "$check/linked.exe")"
 grep -q 'DLL Name: VxlRcv.dll' <<<"$imports" ||
   { echo "package.sh: a program linked with libvxlrcv.a does not import VxlRcv.dll" >&2; exit 1; }
 
-out="$root/build/vxlrcv-kit.zip"
+out="$root/build/vxlrcv-kit-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt").zip"
 rm -f "$out"
 (cd "$root/build/kit" && zip -qr "$out" vxlrcv-kit)
 unzip -l "$out" | sed -n '4,$p' | awk 'NF >= 4 && $4 ~ /\// {print "  " $4}' | grep -v '/$'

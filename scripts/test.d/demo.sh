@@ -29,7 +29,9 @@ if grep -E '^[0-9:.]+ ' "$out" | awk '{print $2}' | grep -vxE '2,1|3,1|12,2|13,2
 fi
 
 scripts/package.sh > /dev/null
-listing="$(unzip -Z1 build/vxlrcv-kit.zip)"
+# The kit is named with the project's version.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)"
+listing="$(unzip -Z1 "build/vxlrcv-kit-$version.zip")"
 for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe bin/vxlrcv.vxd bin/RcvExample.exe include/vxlrcv.h \
          lib/libvxlrcv.a def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp examples/minimal.cpp \
          docs/application-guide.md; do
