@@ -1,25 +1,96 @@
 #!/usr/bin/env bash
-# Instructions per staged packet through extraction and selection, counted
-# by callgrind (repeatable, unlike times on a shared machine), for a
-# realistic stream: 16 registered items, each packet sent three times,
-# bit-error rate 1e-4. Then the Google Benchmark timings.
+# The packet path's cost in instructions, counted by callgrind (repeatable,
+# unlike times on a shared machine), side by side with libzvbi's IDL
+# format A demultiplexer on packets of the same sizes, copies and error rate:
+#   - the clean stream (each record once, no bit errors) and the bench
+#     stream (each record three times, bit-error rate 1e-4), 16 registered
+#     items (tests/bench/bench_stream.h);
+#   - the virtual card per packet read, and the whole ReceiveInfo with it;
+# then the Google Benchmark timings. Installs what it needs from Debian's
+# packages when missing. VXL_BENCH_RECORDS sets the stream's length.
+#
+#   scripts/bench-packets.sh [--no-wine]
+#
+# Last, unless --no-wine: the highest packet rate the shipped DLL sustains
+# under Wine with the stand-in driver (scripts/bench-wine-rate.sh, about two
+# minutes; builds the Windows side).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+wine=1
+[ "${1:-}" = --no-wine ] && wine=0
 dir=build/bench
-staged="${VXL_BENCH_PACKETS:-20000}"
+records="${VXL_BENCH_RECORDS:-20000}"
+card_records=5000
+
+need=(cmake ninja-build g++ pkg-config libbenchmark-dev libgtest-dev valgrind libzvbi-dev)
+missing=()
+for p in "${need[@]}"; do
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  echo "installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
 cmake --preset host -B "$dir" -DVXL_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" --target packets_bench -j "$(nproc)" >/dev/null
+cmake --build "$dir" --target packets_bench zvbi_bench -j "$(nproc)" >/dev/null
 bench="$dir/tests/bench/packets_bench"
+zvbi="$dir/tests/bench/zvbi_bench"
 
-# Only what runs inside SelectRecords is counted (extraction included).
-out="$dir/callgrind.out"
-summary="$(valgrind --tool=callgrind --callgrind-out-file="$out" --collect-atstart=no \
-  --toggle-collect='SelectRecords()' "$bench" --staged="$staged" 2>&1)"
-echo "$summary" | grep -E '^staged'
-count="$(echo "$summary" | grep -E '^staged' | awk '{print $2}')"
-ir="$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')"
-echo "instructions in extraction and selection: $ir"
-echo "instructions per staged packet: $(( ir / count ))"
+# count OUTFILE FUNCTION... -- PROGRAM ARGS: runs the program under callgrind
+# counting only inside the functions; prints the program's output, then the
+# instruction count on a line "Ir N".
+count() {
+  local out="$1"; shift
+  local toggles=()
+  while [ "$1" != "--" ]; do toggles+=("--toggle-collect=$1"); shift; done
+  shift
+  valgrind --tool=callgrind --callgrind-out-file="$out" --collect-atstart=no "${toggles[@]}" "$@" 2>/dev/null
+  echo "Ir $(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')"
+}
+field() { awk -v k="$1" '{for (i = 1; i < NF; ++i) if ($i == k) {print $(i + 1); exit}}'; }
+per() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.0f", a / b}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
+echo "== packet path, $records records per stream (Ir = instructions counted by callgrind)"
+for stream in clean three-copy; do
+  flag=""
+  [ "$stream" = clean ] && flag="--clean"
+  ours="$(count "$dir/callgrind.ours.$stream" 'SelectRecords()' -- "$bench" --records="$records" $flag)"
+  peer="$(count "$dir/callgrind.zvbi.$stream" 'vbi_idl_demux_feed' -- "$zvbi" --packets="$records" $flag)"
+  ours_ir="$(echo "$ours" | field Ir)"; staged="$(echo "$ours" | field staged)"
+  peer_ir="$(echo "$peer" | field Ir)"; fed="$(echo "$peer" | field fed)"
+  echo "-- $stream stream"
+  echo "ours: $(echo "$ours" | grep '^staged')"
+  echo "ours: $(echo "$ours" | grep '^digest')"
+  echo "zvbi: $(echo "$peer" | grep '^fed')"
+  echo "ours Ir per staged packet: $(per "$ours_ir" "$staged")"
+  echo "zvbi Ir per packet fed: $(per "$peer_ir" "$fed")"
+  echo "ours Ir per record sent: $(per "$ours_ir" "$records"), zvbi: $(per "$peer_ir" "$records"), ours/zvbi: $(ratio "$ours_ir" "$peer_ir")"
+done
+
+echo "== virtual card, three-copy stream of $card_records records through ReceiveInfo"
+card="$(count "$dir/callgrind.card" 'sim::VirtualCard::In(unsigned short)' \
+  'sim::VirtualCard::Out(unsigned short, unsigned char)' 'sim::VirtualCard::QueuePacket(*' -- "$bench" --card="$card_records")"
+whole="$(count "$dir/callgrind.receive" 'ReceiveInfo' -- "$bench" --card="$card_records")"
+read="$(echo "$card" | field read)"
+echo "$(echo "$card" | grep '^received')"
+echo "packets read: $read"
+echo "virtual card Ir per packet read: $(per "$(echo "$card" | field Ir)" "$read")"
+echo "ReceiveInfo (drain, port dispatch, card, selection) Ir per packet read: $(per "$(echo "$whole" | field Ir)" "$read")"
+
+accesses="$("$bench" --accesses=1000 | awk '/port accesses per packet read/ {print $NF}')"
+echo "port accesses per packet read: $accesses"
+echo "virtual card Ir per port access: $(awk -v c="$(echo "$card" | field Ir)" -v r="$read" -v a="$accesses" 'BEGIN {printf "%.1f", c / r / a}')"
+rm -f "$dir"/callgrind.*
+
+echo "== timings"
 "$bench" --benchmark_min_time=0.5
+
+if [ "$wine" = 1 ]; then
+  echo "== the shipped DLL under Wine with the stand-in driver"
+  VXL_PORT_ACCESSES_PER_PACKET="$accesses" scripts/bench-wine-rate.sh
+fi

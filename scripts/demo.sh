@@ -127,7 +127,7 @@ if [ "$gui" = 1 ]; then
     exit 1
   fi
   if [ -n "${DISPLAY:-}" ]; then
-    say "running Tavcon.exe on $DISPLAY (close its dialog to end)"
+    say "running Tavcon.exe on $DISPLAY (确定 or 取消 in its dialog ends it)"
     exec "$root/scripts/wine-run.sh" Tavcon.exe
   fi
   shots="$demo/screenshots"
@@ -135,8 +135,9 @@ if [ "$gui" = 1 ]; then
   rm -f "$shots"/*.png
   say "no DISPLAY: running Tavcon.exe under Xvfb for $seconds s, screenshots in $shots"
   start_xvfb
-  # A virtual desktop draws the title bars that a bare X server lacks.
-  "$root/scripts/wine-run.sh" explorer /desktop=vxl,800x600 Tavcon.exe > "$demo/tavcon.log" 2>&1 &
+  # A virtual desktop draws the title bars that a bare X server lacks; it
+  # fills the screen, so the screenshots have no band around it.
+  "$root/scripts/wine-run.sh" explorer /desktop=vxl,1024x768 Tavcon.exe > "$demo/tavcon.log" 2>&1 &
   run=$!
   shot() { import -window root "$shots/$1.png" 2>/dev/null && echo "screenshot $shots/$1.png"; }
   # The settings dialog with its reception counters, every 5 s.

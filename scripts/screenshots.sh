@@ -39,6 +39,8 @@ station = 40, 1, rate=300, ber=0.0001, seed=7, broadcast=default
 CONF
 export VXL_CARD_CONFIG="$work/card.conf" VXL_DRIVER_LOG="$work/driver.log"
 
+# The X screen and Wine's desktop have one size: no band around the pictures.
+size=800x600
 xvfb_pid=
 cleanup() {
   wineserver -k 2>/dev/null || true
@@ -47,7 +49,7 @@ cleanup() {
 trap cleanup EXIT
 for n in $(seq 150 199); do
   if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
     if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
@@ -56,7 +58,7 @@ for n in $(seq 150 199); do
 done
 [ -n "$xvfb_pid" ] || { echo "no X display" >&2; exit 1; }
 
-(cd build/win32/bin && wine explorer /desktop=Tavcon,800x600 win_drive_tavcon.exe --screenshots "$work") &
+(cd build/win32/bin && wine explorer "/desktop=Tavcon,$size" win_drive_tavcon.exe --screenshots "$work") &
 runner=$!
 
 shots=(settings validation search information)

@@ -38,11 +38,16 @@ void FormatDecimal(int32_t value, char* text)
     text[length] = '\0';
 }
 
-void WriteInt(const char* key, int32_t value)
+bool WriteText(const char* section, const char* key, const char* text)
+{
+    return WritePrivateProfileStringA(section, key, text, kFile) != FALSE;
+}
+
+bool WriteInt(const char* key, int32_t value)
 {
     char text[12];
     FormatDecimal(value, text);
-    WritePrivateProfileStringA(VXL_SECTION_CARD, key, text, kFile);
+    return WriteText(VXL_SECTION_CARD, key, text);
 }
 
 bool SameString(const char* a, const char* b)
@@ -79,18 +84,17 @@ void LoadSetupSettings(SetupSettings* settings)
                                  settings->entries[keyNumber - 1], kRegisterValueSize, kFile);
 }
 
-void SaveSetupSettings(const SetupSettings* settings)
+bool SaveSetupSettings(const SetupSettings* settings)
 {
-    WriteInt("口地址Port", settings->port);
-    WriteInt("中断号IRQx", settings->irq);
-    WriteInt("杂志号Magazine", settings->magazine);
-    WriteInt("频道号TVChannel", settings->channel);
-    WriteInt("地区号Region", settings->region);
-    WritePrivateProfileStringA(VXL_SECTION_CARD, VXL_KEY_US_RATE, settings->usRate, kFile);
-    WritePrivateProfileStringA(VXL_SECTION_CARD, VXL_KEY_HK_RATE, settings->hkRate, kFile);
-    WritePrivateProfileStringA(VXL_SECTION_CARD, VXL_KEY_FRAME_CODE, "39", kFile);
-    for (int i = 0; i < kRegisterEntryCount; ++i)
-        WritePrivateProfileStringA(VXL_SECTION_REGISTER, kRegisterEntries[i].key, settings->entries[i], kFile);
+    bool written = WriteInt("口地址Port", settings->port) && WriteInt("中断号IRQx", settings->irq) &&
+                   WriteInt("杂志号Magazine", settings->magazine) && WriteInt("频道号TVChannel", settings->channel) &&
+                   WriteInt("地区号Region", settings->region) &&
+                   WriteText(VXL_SECTION_CARD, VXL_KEY_US_RATE, settings->usRate) &&
+                   WriteText(VXL_SECTION_CARD, VXL_KEY_HK_RATE, settings->hkRate) &&
+                   WriteText(VXL_SECTION_CARD, VXL_KEY_FRAME_CODE, "39");
+    for (int i = 0; written && i < kRegisterEntryCount; ++i)
+        written = WriteText(VXL_SECTION_REGISTER, kRegisterEntries[i].key, settings->entries[i]);
+    return written;
 }
 
 bool IsEntrySelected(const SetupSettings* settings, int keyNumber)

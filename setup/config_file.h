@@ -32,7 +32,9 @@ void LoadSetupSettings(SetupSettings* settings);
 // Writes every setting the setup program owns, in the program's order:
 // port, IRQ, magazine, channel, region, the two rates, frame code "39",
 // then entries 1 to 13 (an unselected entry is written as an empty value).
-void SaveSetupSettings(const SetupSettings* settings);
+// Stops at the first value the platform could not write and returns false;
+// true when every value was written.
+bool SaveSetupSettings(const SetupSettings* settings);
 
 // keyNumber 1..13. Selected means the stored value is exactly the key's
 // selecting value ("12,2" for key 3; "18,2" is not selected).

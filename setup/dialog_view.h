@@ -70,7 +70,8 @@ struct StoredSettings {
 class SettingsFile {
 public:
     virtual void Read(StoredSettings& settings) = 0;
-    virtual void Write(const StoredSettings& settings) = 0;
+    // False when the file could not be written.
+    virtual bool Write(const StoredSettings& settings) = 0;
 protected:
     ~SettingsFile() = default;
 };

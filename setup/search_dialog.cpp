@@ -59,14 +59,18 @@ void JudgeCurrent(DialogView& dialog)
 
 void Start(DialogView& dialog)
 {
-    SearchState& s = App.search;
-    s.start = static_cast<int32_t>(ReadUnsigned(dialog, IDC_START_CHANNEL));
-    s.end = static_cast<int32_t>(ReadUnsigned(dialog, IDC_END_CHANNEL));
-    s.current = s.start;
-    if (s.start > s.end || s.start < 1 || s.end > 105) {
+    // The range is checked before it reaches the search state: a bad range
+    // typed during a search leaves that search running as it was.
+    const int32_t start = static_cast<int32_t>(ReadUnsigned(dialog, IDC_START_CHANNEL));
+    const int32_t end = static_cast<int32_t>(ReadUnsigned(dialog, IDC_END_CHANNEL));
+    if (start > end || start < 1 || end > 105) {
         dialog.ShowMessage(kSearchRange, kSearchRangeCaption, MessageIcon::None);
         return;
     }
+    SearchState& s = App.search;
+    s.start = start;
+    s.end = end;
+    s.current = start;
     s.polls = 0;
     s.judging = 0;
     dialog.StartTimer(kSearchTimer, kSearchPeriod);

@@ -224,7 +224,12 @@ void Confirm()
     stored.frameCode = 39;
     for (int i = 0; i < kEntryCount; ++i)
         CopyText(stored.entries[i], sizeof stored.entries[i], App.entries[i]);
-    App.file->Write(stored);
+    // A file that cannot be written is reported; the dialog stays open with
+    // everything as it was, so the user can try again or cancel.
+    if (!App.file->Write(stored)) {
+        dialog.ShowMessage(kSaveFailed, kSettingCaption, MessageIcon::None);
+        return;
+    }
 
     dialog.End(1);
 }

@@ -37,7 +37,7 @@ void ProfileSettingsFile::Read(StoredSettings& settings)
         CopyText(settings.entries[i], sizeof settings.entries[i], stored.entries[i]);
 }
 
-void ProfileSettingsFile::Write(const StoredSettings& settings)
+bool ProfileSettingsFile::Write(const StoredSettings& settings)
 {
     SetupSettings stored;
     stored.port = static_cast<uint16_t>(settings.port);
@@ -50,7 +50,7 @@ void ProfileSettingsFile::Write(const StoredSettings& settings)
     stored.frameCode = settings.frameCode;
     for (int i = 0; i < kEntryCount; ++i)
         CopyText(stored.entries[i], sizeof stored.entries[i], settings.entries[i]);
-    SaveSetupSettings(&stored);
+    return SaveSetupSettings(&stored);
 }
 
 } // namespace tavcon

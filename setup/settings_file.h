@@ -10,7 +10,7 @@ namespace tavcon {
 class ProfileSettingsFile final : public SettingsFile {
 public:
     void Read(StoredSettings& settings) override;
-    void Write(const StoredSettings& settings) override;
+    bool Write(const StoredSettings& settings) override;
 };
 
 } // namespace tavcon

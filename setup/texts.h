@@ -13,6 +13,7 @@ constexpr const char kSettingCaption[] = "参数设置错误";
 constexpr const char kChannelRange[] = "频道号超出范围！";
 constexpr const char kMagazineRange[] = "杂志号超出范围！";
 constexpr const char kRegionRange[] = "地区号超出范围！";
+constexpr const char kSaveFailed[] = "配置文件vxlrcv6.ini无法写入！";
 
 constexpr const char kSearchRangeCaption[] = "设置错误";
 constexpr const char kSearchRange[] = "开始或终止频道错误";

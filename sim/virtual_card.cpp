@@ -1,5 +1,8 @@
 #include "sim/virtual_card.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace sim {
 
 namespace {
@@ -19,6 +22,8 @@ constexpr uint8_t kTunerTypeQuery = 252;
 constexpr uint8_t kFeatureQuery = 253;
 constexpr uint8_t kVersionQuery = 254;
 constexpr int kDecoderParameters = 6;
+constexpr size_t kFirstFifoRing = 64; // packets; the ring doubles from here up to the capacity
+static_assert(kReplyCapacity == 256, "the reply ring's uint8_t head wraps at 256");
 } // namespace
 
 VirtualCard::VirtualCard(CardConfig config) : config_(config) { Reset(); }
@@ -28,7 +33,7 @@ void VirtualCard::Reset()
     log_.clear();
     acceptCountdown_ = 0;
     replyCountdown_ = 0;
-    replies_.clear();
+    ClearReplies();
     pending_ = Pending::None;
     parameterIndex_ = 0;
     parameters_ = {};
@@ -38,10 +43,33 @@ void VirtualCard::Reset()
     interruptRequests_ = false;
     control_ = 0;
     closings_ = 0;
-    fifo_.clear();
+    fifoHead_ = 0;
+    fifoCount_ = 0;
     lost_ = 0;
     packetsRead_ = 0;
     now_ = 0;
+    Settle();
+}
+
+// StatusRegister as a read would show it, and whether such a read would
+// change nothing (no countdown running).
+void VirtualCard::Settle()
+{
+    uint8_t status = acceptCountdown_ == 0 ? kStatusAccept : 0;
+    bool settled = acceptCountdown_ <= 0;
+    if (replyCount_ != 0) {
+        if (replyCountdown_ == 0)
+            status |= kStatusReplyReady;
+        settled = settled && replyCountdown_ <= 0;
+    }
+    status_ = status;
+    settled_ = settled;
+}
+
+void VirtualCard::ClearReplies()
+{
+    replyHead_ = 0;
+    replyCount_ = 0;
 }
 
 bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
@@ -52,7 +80,9 @@ bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
     return *offset < 4 || *offset >= kUpperKind;
 }
 
-void VirtualCard::Record(Access dir, uint16_t port, uint8_t value)
+// Out of line, as are the reads' slow paths, so that the fast accesses
+// need no registers saved.
+[[gnu::noinline]] void VirtualCard::Record(Access dir, uint16_t port, uint8_t value)
 {
     if (logging_)
         log_.push_back({dir, port, value});
@@ -60,13 +90,15 @@ void VirtualCard::Record(Access dir, uint16_t port, uint8_t value)
 
 void VirtualCard::Out(uint16_t port, uint8_t value)
 {
-    Record(Access::Out, port, value);
+    if (logging_)
+        Record(Access::Out, port, value);
     uint16_t offset;
     if (!Owns(port, &offset))
         return;
     switch (offset) {
     case kData:
         WriteData(value);
+        Settle();
         break;
     case kTuner:
         if (tunerListener_)
@@ -80,27 +112,71 @@ void VirtualCard::Out(uint16_t port, uint8_t value)
     }
 }
 
+// The two reads of every handshake come first: a status read that changes
+// nothing, and a reply byte that is ready (status_ is always current: every
+// change goes through Settle, and the fast reads change nothing it shows).
 uint8_t VirtualCard::In(uint16_t port)
+{
+    const uint16_t offset = uint16_t(port - config_.base);
+    uint8_t value;
+    if (offset == kStatus && settled_ && config_.present) {
+        value = status_;
+    } else if (offset == kData && (status_ & kStatusReplyReady) && config_.present) {
+        value = replies_[replyHead_++];
+        // Unless that was the last byte or the next one has a delay to count,
+        // the next byte is ready at once: the status stays as it is.
+        if (--replyCount_ == 0 || config_.replyDelay != 0)
+            return ReplyTaken(port, value);
+    } else {
+        return InSlow(port);
+    }
+    return logging_ ? Logged(port, value) : value;
+}
+
+[[gnu::noinline]] uint8_t VirtualCard::ReplyTaken(uint16_t port, uint8_t value)
+{
+    if (replyCount_ != 0)
+        StartReplyCountdown();
+    Settle();
+    Record(Access::In, port, value);
+    return value;
+}
+
+[[gnu::noinline]] uint8_t VirtualCard::InSlow(uint16_t port)
 {
     uint16_t offset;
     uint8_t value = kFloating;
-    if (Owns(port, &offset)) {
-        switch (offset) {
-        case kData:
-            value = ReadData();
-            break;
-        case kStatus:
-            value = ReadStatus();
-            break;
-        case kUpperKind:
-            value = config_.kind == kUpperKindCode ? kUpperKindCode : kUnusedRegister;
-            break;
-        default:
-            value = kUnusedRegister;
-            break;
-        }
-    }
+    if (Owns(port, &offset))
+        value = InOwned(offset);
     Record(Access::In, port, value);
+    return value;
+}
+
+[[gnu::noinline]] uint8_t VirtualCard::Logged(uint16_t port, uint8_t value)
+{
+    Record(Access::In, port, value);
+    return value;
+}
+
+uint8_t VirtualCard::InOwned(uint16_t offset)
+{
+    uint8_t value;
+    switch (offset) {
+    case kData:
+        value = ReadData();
+        Settle();
+        break;
+    case kStatus:
+        value = ReadStatus();
+        Settle();
+        break;
+    case kUpperKind:
+        value = config_.kind == kUpperKindCode ? kUpperKindCode : kUnusedRegister;
+        break;
+    default:
+        value = kUnusedRegister;
+        break;
+    }
     return value;
 }
 
@@ -117,23 +193,27 @@ void VirtualCard::Command(uint8_t byte)
 {
     // DataRegister holds only the newest reply: a new command discards
     // whatever the PC left unread.
-    replies_.clear();
+    ClearReplies();
     switch (byte) {
     case kClose:
         ++closings_;
         break;
     case kStatusQuery:
-        Reply(fifo_.empty() ? config_.endStatus : kStatusMoreData);
+        Reply(fifoCount_ == 0 ? config_.endStatus : kStatusMoreData);
         break;
     case kReadPacket: {
-        Packet packet = {};
-        if (!fifo_.empty()) {
-            packet = fifo_.front();
-            fifo_.pop_front();
+        // The replies are empty: the packet goes in as one block.
+        static_assert(sizeof(Packet) <= kReplyCapacity, "a packet fits the reply ring");
+        StartReplyCountdown();
+        if (fifoCount_ != 0) {
+            std::memcpy(replies_.data(), fifo_[fifoHead_].data(), sizeof(Packet));
+            fifoHead_ = fifoHead_ + 1 == fifo_.size() ? 0 : fifoHead_ + 1;
+            --fifoCount_;
             ++packetsRead_;
+        } else {
+            std::memset(replies_.data(), 0, sizeof(Packet));
         }
-        for (uint8_t b : packet)
-            Reply(b);
+        replyCount_ = sizeof(Packet);
         break;
     }
     case kProgramDecoder:
@@ -190,9 +270,12 @@ void VirtualCard::StartReplyCountdown() { replyCountdown_ = config_.replyDelay; 
 
 void VirtualCard::Reply(uint8_t byte)
 {
-    if (replies_.empty())
+    if (replyCount_ == kReplyCapacity)
+        return;
+    if (replyCount_ == 0)
         StartReplyCountdown();
-    replies_.push_back(byte);
+    replies_[uint8_t(replyHead_ + replyCount_)] = byte;
+    ++replyCount_;
 }
 
 void VirtualCard::ReplyToQuery(int answer)
@@ -208,7 +291,7 @@ uint8_t VirtualCard::ReadStatus()
         status |= kStatusAccept;
     else if (acceptCountdown_ > 0)
         --acceptCountdown_;
-    if (!replies_.empty()) {
+    if (replyCount_ != 0) {
         if (replyCountdown_ == 0)
             status |= kStatusReplyReady;
         else if (replyCountdown_ > 0)
@@ -219,24 +302,41 @@ uint8_t VirtualCard::ReadStatus()
 
 uint8_t VirtualCard::ReadData()
 {
-    if (replies_.empty())
+    if (replyCount_ == 0)
         return config_.kind == kUpperKindCode ? kUnusedRegister : config_.kind;
-    uint8_t byte = replies_.front();
-    replies_.pop_front();
-    if (!replies_.empty())
+    const uint8_t byte = replies_[replyHead_++];
+    --replyCount_;
+    if (replyCount_ != 0)
         StartReplyCountdown();
     return byte;
 }
 
-void VirtualCard::InjectReply(uint8_t byte) { Reply(byte); }
+void VirtualCard::InjectReply(uint8_t byte)
+{
+    Reply(byte);
+    Settle();
+}
 
 void VirtualCard::QueuePacket(const Packet& packet)
 {
-    if (fifo_.size() >= config_.fifoCapacity) {
+    if (fifoCount_ >= config_.fifoCapacity) {
         ++lost_;
         return;
     }
-    fifo_.push_back(packet);
+    if (fifoCount_ == fifo_.size()) {
+        // Full ring below the capacity: a larger one, oldest packet first.
+        const size_t size = std::min(config_.fifoCapacity, std::max(kFirstFifoRing, 2 * fifo_.size()));
+        std::vector<Packet> ring(size);
+        for (size_t i = 0; i < fifoCount_; ++i)
+            ring[i] = fifo_[(fifoHead_ + i) % fifo_.size()];
+        fifo_.swap(ring);
+        fifoHead_ = 0;
+    }
+    size_t tail = fifoHead_ + fifoCount_;
+    if (tail >= fifo_.size())
+        tail -= fifo_.size();
+    fifo_[tail] = packet;
+    ++fifoCount_;
 }
 
 bool VirtualCard::DecoderPasses(int magazine) const

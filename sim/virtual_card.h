@@ -7,13 +7,19 @@
 //
 // All state lives in this one object; Reset() restores power-on state. Time
 // is a virtual clock advanced by the caller; nothing here sleeps. Every port
-// access, the card's own and others, is logged in order for tests to read.
+// access, the card's own and others, is logged in order for tests to read
+// (SetLogging(false) for long runs: the log grows without bound).
+//
+// The controller's packet FIFO and DataRegister's reply bytes are fixed
+// rings: reading a packet allocates nothing (the FIFO's ring grows to its
+// capacity once, as packets first fill it). A status read that changes
+// nothing, the common case, returns a status byte kept up to date by every
+// access that changes it.
 #ifndef VXL_SIM_VIRTUAL_CARD_H
 #define VXL_SIM_VIRTUAL_CARD_H
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -45,6 +51,9 @@ constexpr uint8_t kDecoderReceive = 4;
 constexpr uint8_t kDecoderIdle = 20;
 
 constexpr int kNever = -1;
+
+// Reply bytes DataRegister holds at most; the ring's uint8_t head wraps at it.
+constexpr size_t kReplyCapacity = 256;
 
 enum class Access : uint8_t { In, Out };
 
@@ -103,14 +112,15 @@ public:
     // Offers a packet of a magazine to the decoder; it is queued only if the
     // decoder passes that magazine. Returns whether it was queued.
     bool OfferPacket(const Packet& packet, int magazine);
-    size_t PendingPackets() const { return fifo_.size(); }
+    size_t PendingPackets() const { return fifoCount_; }
     size_t LostPackets() const { return lost_; }
     size_t PacketsRead() const { return packetsRead_; }
     bool DecoderPasses(int magazine) const;
 
-    // Puts a reply byte in DataRegister as if left over from an earlier exchange.
+    // Puts a reply byte in DataRegister as if left over from an earlier
+    // exchange (up to kReplyCapacity bytes wait; further ones are lost).
     void InjectReply(uint8_t byte);
-    size_t PendingReplyBytes() const { return replies_.size(); }
+    size_t PendingReplyBytes() const { return replyCount_; }
 
     // --- controller state ---
     const DecoderState& Decoder() const { return decoder_; }
@@ -119,7 +129,7 @@ public:
     bool InterruptRequests() const { return interruptRequests_; }
     // The card drives its interrupt line while interrupt operation and
     // interrupt requests are on and packets wait.
-    bool IrqAsserted() const { return interruptOperation_ && interruptRequests_ && !fifo_.empty(); }
+    bool IrqAsserted() const { return interruptOperation_ && interruptRequests_ && fifoCount_ != 0; }
     uint8_t ControlValue() const { return control_; }
     int ClosingCommands() const { return closings_; }
 
@@ -138,6 +148,10 @@ private:
 
     bool Owns(uint16_t port, uint16_t* offset) const;
     void Record(Access dir, uint16_t port, uint8_t value);
+    uint8_t InSlow(uint16_t port);
+    uint8_t Logged(uint16_t port, uint8_t value);
+    uint8_t ReplyTaken(uint16_t port, uint8_t value);
+    uint8_t InOwned(uint16_t offset);
     void WriteData(uint8_t byte);
     void Command(uint8_t byte);
     void Parameter(uint8_t byte);
@@ -146,6 +160,8 @@ private:
     uint8_t ReadStatus();
     uint8_t ReadData();
     void StartReplyCountdown();
+    void ClearReplies();
+    void Settle();
 
     CardConfig config_;
     std::vector<PortAccess> log_;
@@ -153,8 +169,15 @@ private:
 
     // handshake
     int acceptCountdown_ = 0; // status reads left before AcceptBit shows; kNever for never
-    int replyCountdown_ = 0;  // same for the reply byte at the head of replies_
-    std::deque<uint8_t> replies_;
+    int replyCountdown_ = 0;  // same for the reply byte at the head of the replies
+    // DataRegister's reply bytes, a ring.
+    std::array<uint8_t, kReplyCapacity> replies_ = {};
+    uint8_t replyHead_ = 0;
+    uint16_t replyCount_ = 0;
+    // StatusRegister while no countdown runs (settled_): then a status read
+    // changes nothing and returns status_. Settle() recomputes both.
+    uint8_t status_ = 0;
+    bool settled_ = false;
 
     // command decoding
     Pending pending_ = Pending::None;
@@ -169,7 +192,11 @@ private:
     uint8_t control_ = 0;
     int closings_ = 0;
 
-    std::deque<Packet> fifo_;
+    // The controller's packet FIFO, a ring grown towards fifoCapacity as
+    // packets first fill it, never shrunk.
+    std::vector<Packet> fifo_;
+    size_t fifoHead_ = 0;
+    size_t fifoCount_ = 0;
     size_t lost_ = 0;
     size_t packetsRead_ = 0;
 

@@ -14,13 +14,41 @@ int AddEntry(ItemEntry* table, int32_t* count, int capacity, uint32_t number, ui
 int RemoveEntry(ItemEntry* table, int32_t* count, uint32_t number, uint8_t infoClass);
 bool HasEntry(const ItemEntry* table, int32_t count, uint32_t number, uint8_t infoClass);
 
+// The membership index beside a table: an open-addressed hash set of the
+// table's entries, linear probing, at most a quarter full, so a search ends
+// at the first free slot after one or two probes. The table stays the
+// truth; the index only says where in it to look.
+static_assert((1 << kFilterIndexBits) >= 4 * kFilterCapacity, "FilterIndex at most a quarter full");
+static_assert((1 << kItemIndexBits) >= 4 * kItemCapacity, "ItemIndex at most a quarter full");
+
+inline uint32_t PairHash(uint32_t number, uint8_t infoClass)
+{
+    return number * 0x9E3779B1u ^ uint32_t(infoClass) * 0x85EBCA77u;
+}
+
+inline bool IndexHas(const uint16_t* slots, int bits, const ItemEntry* table, uint32_t number, uint8_t infoClass)
+{
+    const uint32_t mask = (1u << bits) - 1;
+    for (uint32_t h = PairHash(number, infoClass) >> (32 - bits);; h = (h + 1) & mask) {
+        const uint16_t slot = slots[h];
+        if (slot == 0)
+            return false;
+        const ItemEntry& e = table[slot - 1];
+        if (e.number == number && e.infoClass == infoClass)
+            return true;
+    }
+}
+
+// Refills the index from entries 0 to count - 1.
+void BuildIndex(uint16_t* slots, int bits, const ItemEntry* table, int32_t count);
+
 inline bool InFilterTable(uint32_t number, uint8_t infoClass)
 {
-    return HasEntry(Lib.FilterTable, Lib.FilterCount, number, infoClass);
+    return IndexHas(Lib.FilterIndex, kFilterIndexBits, Lib.FilterTable, number, infoClass);
 }
 inline bool InItemTable(uint32_t number, uint8_t infoClass)
 {
-    return HasEntry(Lib.ItemTable, Lib.ItemCount, number, infoClass);
+    return IndexHas(Lib.ItemIndex, kItemIndexBits, Lib.ItemTable, number, infoClass);
 }
 
 // Empties RecordTable, extracts, chooses and compacts; leaves DeliveredCount.

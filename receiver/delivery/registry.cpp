@@ -1,5 +1,7 @@
 // Information registration tables: ItemTable (registered items) and
 // FilterTable (every pair whose records are kept), RegisterInfo, CancelInfo.
+#include <string.h>
+
 #include "receiver/delivery/delivery.h"
 
 namespace {
@@ -10,7 +12,25 @@ constexpr uint32_t kSubItems = 15;
 // Sub-item i of (n, c) is (n * 16 + i, c + 1); numbers wrap modulo 2^32.
 uint32_t SubItemNumber(uint32_t number, uint32_t i) { return number * 16u + i; }
 
+void RebuildIndexes()
+{
+    BuildIndex(Lib.FilterIndex, kFilterIndexBits, Lib.FilterTable, Lib.FilterCount);
+    BuildIndex(Lib.ItemIndex, kItemIndexBits, Lib.ItemTable, Lib.ItemCount);
+}
+
 } // namespace
+
+void BuildIndex(uint16_t* slots, int bits, const ItemEntry* table, int32_t count)
+{
+    const uint32_t mask = (1u << bits) - 1;
+    memset(slots, 0, sizeof(uint16_t) << bits);
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t h = PairHash(table[i].number, table[i].infoClass) >> (32 - bits);
+        while (slots[h] != 0)
+            h = (h + 1) & mask;
+        slots[h] = uint16_t(i + 1);
+    }
+}
 
 int AddEntry(ItemEntry* table, int32_t* count, int capacity, uint32_t number, uint8_t infoClass)
 {
@@ -56,6 +76,7 @@ extern "C" int32_t VXLAPI RegisterInfo(int32_t number, int32_t infoClass)
     for (uint32_t i = 1; i <= kSubItems; ++i)
         AddEntry(Lib.FilterTable, &Lib.FilterCount, kFilterCapacity, SubItemNumber(n, i), uint8_t(c + 1));
     AddEntry(Lib.ItemTable, &Lib.ItemCount, kItemCapacity, n, c);
+    RebuildIndexes();
     return 1;
 }
 
@@ -69,5 +90,6 @@ extern "C" int32_t VXLAPI CancelInfo(int32_t number, int32_t infoClass)
     for (uint32_t i = 1; i <= kSubItems; ++i)
         RemoveEntry(Lib.FilterTable, &Lib.FilterCount, SubItemNumber(n, i), uint8_t(c + 1));
     RemoveEntry(Lib.ItemTable, &Lib.ItemCount, n, c);
+    RebuildIndexes();
     return 1;
 }

@@ -45,8 +45,8 @@ int ExtractRecords()
             Lib.StagingLength = 0;
             return Lib.RecordCount != 0;
         }
-        uint8_t packet[kPacketSize];
-        memcpy(packet, Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize, kPacketSize);
+        // Decoded where it is staged; only a repair needs a packet of its own.
+        const uint8_t* packet = Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize;
         ++Lib.ExtractionIndex;
 
         if (memcmp(packet, Lib.LastPacket, kPacketSize) == 0)
@@ -57,7 +57,9 @@ int ExtractRecords()
         PushHistory(packet);
         InfoRecord record = {};
         if (!DecodePacket(packet, &record)) {
-            if (!RepairPacket(packet) || !DecodePacket(packet, &record))
+            uint8_t repaired[kPacketSize];
+            memcpy(repaired, packet, kPacketSize);
+            if (!RepairPacket(repaired) || !DecodePacket(repaired, &record))
                 continue;
         }
         ++Lib.DecodedCount;
@@ -67,7 +69,8 @@ int ExtractRecords()
         Lib.LastRecord = record;
         if (record.Class == kHiddenClass && record.Number >= kHiddenFrom)
             continue;
-        if (InFilterTable(record.Number, record.Class) || IsOpenClass(record.Class)) {
+        // Classes 4 and 5 are kept whatever is registered: no search for them.
+        if (IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class)) {
             if (!AppendRecord(&record))
                 return 1;
         }

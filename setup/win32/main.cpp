@@ -49,8 +49,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     ShowWindow(mainWindow, SW_SHOWMINIMIZED);
     ShowWindow(settings, SW_SHOWNORMAL);
 
+    // The dialog manager gives the modeless dialog its keyboard: Tab and
+    // Shift+Tab, the arrow keys in the radio groups, Enter and Esc.
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(settings, &message))
+            continue;
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

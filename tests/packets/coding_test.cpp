@@ -96,6 +96,23 @@ TEST(Crc, LibraryAndEncoderAgreeWithTheLongDivision)
     }
 }
 
+// Every span length a packet can have, from every start within an eight-byte
+// step: the check value takes several bytes per step, and a fault at a
+// step boundary or in the bytes left over shows at one of these lengths.
+TEST(Crc, EveryLengthFromEveryStartAgreesWithTheLongDivision)
+{
+    std::mt19937 rng(8);
+    std::vector<uint8_t> buffer(48);
+    for (auto& b : buffer)
+        b = uint8_t(rng());
+    for (size_t start = 0; start < 8; ++start)
+        for (size_t length = 0; length <= 39; ++length) {
+            const std::vector<uint8_t> m(buffer.begin() + long(start), buffer.begin() + long(start + length));
+            EXPECT_EQ(PacketCrc(buffer.data() + start, int(length)), DivisionRemainder(m))
+                << "start " << start << " length " << length;
+        }
+}
+
 std::vector<uint8_t> ZerosThenAbc(size_t size)
 {
     std::vector<uint8_t> v(size, 0);

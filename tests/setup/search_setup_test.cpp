@@ -72,6 +72,40 @@ TEST_F(SearchTest, RejectsBadRanges)
     }
 }
 
+// A bad range typed while a search runs: the message, and the running
+// search goes on over its own channels as if nothing had been typed.
+TEST_F(SearchTest, BadRangeDuringASearchLeavesItRunning)
+{
+    library.packetsOnChannel = {{40, 60}};
+    StartSearch("40", "42");
+    for (int i = 0; i < 10; ++i) // one second into the dwell on 40
+        tavcon::SearchTimer(search, 2);
+    const tavcon::SearchState before = tavcon::App.search;
+    search.progress.clear();
+    library.calls.clear();
+
+    StartSearch("10", "9");
+    ASSERT_EQ(search.messages.size(), 1u);
+    EXPECT_EQ(search.messages[0].text, "开始或终止频道错误");
+    EXPECT_TRUE(library.calls.empty());
+    EXPECT_EQ(search.timers, (std::map<int, int>{{2, 100}}));
+    EXPECT_EQ(search.text[1030], "搜索 40 频道");
+    EXPECT_TRUE(search.progress.empty());
+    const tavcon::SearchState& after = tavcon::App.search;
+    EXPECT_EQ(after.start, 40);
+    EXPECT_EQ(after.end, 42);
+    EXPECT_EQ(after.current, 40);
+    EXPECT_EQ(after.polls, before.polls);
+    EXPECT_EQ(after.baseline, before.baseline);
+    EXPECT_EQ(after.step, 25.0f);
+
+    // 22 more ticks finish 40's dwell, then 41 and 42 get theirs.
+    EXPECT_EQ(RunToEnd(), 22 + 32 + 32);
+    EXPECT_EQ(library.Calls("Tuner"), (Calls{"Tuner(481,41)", "Tuner(481,42)"}));
+    EXPECT_EQ(search.entries[1046], std::vector<std::string>{"40"});
+    EXPECT_EQ(search.text[1030], "搜索完成");
+}
+
 TEST_F(SearchTest, StartTunesTheFirstChannelAndTakesTheBaseline)
 {
     library.total = 77;

@@ -241,6 +241,28 @@ TEST_F(SettingsDialogTest, ConfirmValidatesChannelThenMagazineThenRegion)
     }
 }
 
+// A file the platform refuses to write: the message, and the dialog stays
+// open; a later confirm that succeeds ends it.
+TEST_F(SettingsDialogTest, ConfirmReportsAFileThatCannotBeWritten)
+{
+    Start();
+    file.writable = false;
+    Click(1021);
+    ASSERT_EQ(dialog.messages.size(), 1u);
+    EXPECT_EQ(dialog.messages[0].text, "配置文件vxlrcv6.ini无法写入！");
+    EXPECT_EQ(dialog.messages[0].caption, "参数设置错误");
+    EXPECT_EQ(dialog.messages[0].icon, tavcon::MessageIcon::None);
+    EXPECT_EQ(file.written.size(), 1u);
+    EXPECT_EQ(dialog.ended, -1);
+    EXPECT_EQ(dialog.quit, -1);
+
+    file.writable = true;
+    Click(1021);
+    EXPECT_EQ(dialog.messages.size(), 1u);
+    EXPECT_EQ(file.written.size(), 2u);
+    EXPECT_EQ(dialog.ended, 1);
+}
+
 TEST_F(SettingsDialogTest, ConfirmKeepsTheValuesReadEvenWhenItFails)
 {
     Start();

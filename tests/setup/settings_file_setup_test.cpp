@@ -84,4 +84,25 @@ TEST_F(SettingsFileTest, KeepsWhatItDoesNotOwnAndCutsLongEntries)
     EXPECT_NE(written.find("=736\r\n"), std::string::npos); // the key keeps its stored spelling
 }
 
+// A directory where the file should be: nothing can be written, confirm
+// says so and the dialog stays open; once the way is clear it stores.
+TEST_F(SettingsFileTest, ADirectoryInPlaceOfTheFileIsReported)
+{
+    std::filesystem::create_directory(windows.Path() / "vxlrcv6.ini");
+    tavcon::SetupInit(dialog, library, file);
+    EXPECT_EQ(dialog.text[1011], "40"); // read as no file: the defaults
+    tavcon::SetupCommand(1021, tavcon::kClicked);
+    ASSERT_EQ(dialog.messages.size(), 1u);
+    EXPECT_EQ(dialog.messages[0].text, "配置文件vxlrcv6.ini无法写入！");
+    EXPECT_EQ(dialog.messages[0].caption, "参数设置错误");
+    EXPECT_EQ(dialog.ended, -1);
+    EXPECT_TRUE(std::filesystem::is_empty(windows.Path() / "vxlrcv6.ini"));
+
+    std::filesystem::remove(windows.Path() / "vxlrcv6.ini");
+    tavcon::SetupCommand(1021, tavcon::kClicked);
+    EXPECT_EQ(dialog.messages.size(), 1u);
+    EXPECT_EQ(dialog.ended, 1);
+    EXPECT_NE(windows.Whole().find("频道号TVChannel=40\r\n"), std::string::npos) << windows.Whole();
+}
+
 } // namespace

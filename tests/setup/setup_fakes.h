@@ -145,7 +145,8 @@ public:
 class File : public tavcon::SettingsFile {
 public:
     tavcon::StoredSettings stored;
-    std::vector<tavcon::StoredSettings> written;
+    std::vector<tavcon::StoredSettings> written; // every write attempted
+    bool writable = true;
 
     File() { stored = Defaults(); }
     // What the setup program's reader gives when the file is absent.
@@ -163,7 +164,11 @@ public:
         return s;
     }
     void Read(tavcon::StoredSettings& settings) override { settings = stored; }
-    void Write(const tavcon::StoredSettings& settings) override { written.push_back(settings); }
+    bool Write(const tavcon::StoredSettings& settings) override
+    {
+        written.push_back(settings);
+        return writable;
+    }
 };
 
 InfoRecord Record(uint8_t infoClass, uint32_t number);

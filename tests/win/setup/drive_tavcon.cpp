@@ -5,6 +5,8 @@
 // driver; the virtual card and its station live there.
 //
 //   win_drive_tavcon <expected vxlrcv6.ini>
+//   win_drive_tavcon --bad-range      a bad range typed during a search
+//   win_drive_tavcon --keyboard       the settings dialog driven by keys alone
 //   win_drive_tavcon --screenshots <directory>
 // Environment: VXL_DRIVER_LOG, the stand-in driver's log.
 //
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -260,6 +263,70 @@ private:
 
 const char kSettingsCaption[] = "参数设置—VexlorQX卡";
 
+// Keys as the keyboard sends them, to the foreground window's thread, so
+// that the dialog manager sees the shift state as well.
+void Key(WORD key, bool shift = false)
+{
+    std::vector<INPUT> input;
+    auto add = [&input](WORD vk, bool up) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        input.push_back(i);
+    };
+    if (shift)
+        add(VK_SHIFT, false);
+    add(key, false);
+    add(key, true);
+    if (shift)
+        add(VK_SHIFT, true);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+}
+
+// The control of the dialog's thread that has the keyboard focus (0: none).
+int FocusId(HWND dialog)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) || !info.hwndFocus)
+        return 0;
+    return GetDlgCtrlID(info.hwndFocus);
+}
+
+// Waits until the condition holds or two seconds have passed.
+template <typename Condition>
+bool WaitFor(Condition condition)
+{
+    for (int waited = 0; waited < 2000; waited += 20) {
+        if (condition())
+            return true;
+        Sleep(20);
+    }
+    return condition();
+}
+
+// Presses a key and waits until the focus is on the control expected;
+// gives the control that has it.
+int KeyTo(HWND dialog, WORD key, bool shift, int expected)
+{
+    Key(key, shift);
+    WaitFor([&] { return FocusId(dialog) == expected; });
+    return FocusId(dialog);
+}
+
+// The lines of a settings file that hold the given keys, in file order.
+std::string KeyLines(const std::string& file, const std::vector<std::string>& keys)
+{
+    std::istringstream lines(file);
+    std::string found;
+    for (std::string line; std::getline(lines, line);)
+        for (const auto& key : keys)
+            if (line.rfind(key + "=", 0) == 0)
+                found += line + "\n";
+    return found;
+}
+
 // Without Tavcon6.dll next to it the program reports the missing library
 // and ends.
 void MissingLibrary(const std::string& bin)
@@ -281,10 +348,15 @@ void MissingLibrary(const std::string& bin)
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Waits until the screenshot named name has been taken.
-void Shoot(const std::string& directory, const char* name)
+// Waits until the screenshot named name has been taken. The settings
+// dialog's error rate covers the packets of one update, often only one or
+// two: a picture taken just after a bad one would show 100%, so the picture
+// waits (a few seconds at most) for a rate that is not that.
+void Shoot(const std::string& directory, const char* name, HWND settings)
 {
     Sleep(700); // let the windows repaint
+    for (int waited = 0; ItemText(settings, 1038) == "100%" && waited < 5000; waited += 20)
+        Sleep(20);
     std::string ready = directory + "\\" + name + ".ready";
     std::string done = directory + "\\" + name + ".done";
     DeleteFileA(done.c_str());
@@ -306,12 +378,12 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
     Sleep(2000);
     Click(dialog, 1037);
     Sleep(3000);
-    Shoot(directory, "settings");
+    Shoot(directory, "settings", dialog);
     Click(dialog, 1037);
 
     Type(dialog, 1011, "106");
     HWND box = WaitWindow("#32770", "参数设置错误", 10000);
-    Shoot(directory, "validation");
+    Shoot(directory, "validation", dialog);
     if (box)
         AnswerMessageBox("参数设置错误");
     Type(dialog, 1011, "40");
@@ -325,7 +397,7 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
         for (int waited = 0; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 200)
             Sleep(200);
         SendMessageA(GetDlgItem(search, 1046), LB_SETCURSEL, 0, 0);
-        Shoot(directory, "search");
+        Shoot(directory, "search", dialog);
         Click(search, 2);
         WaitGone("#32770", "频道搜索", 5000);
     }
@@ -335,7 +407,7 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
     if (info) {
         SendMessageA(GetDlgItem(info, 1059), BM_CLICK, 0, 0);
         SendMessageA(GetDlgItem(info, 1060), BM_CLICK, 0, 0);
-        Shoot(directory, "information");
+        Shoot(directory, "information", dialog);
         Click(info, 2);
         WaitGone("#32770", "选择信息", 5000);
     }
@@ -343,6 +415,149 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
     Click(dialog, 1022);
     WaitExit(process, 15000);
     return 0;
+}
+
+// A bad range typed while a search runs: the range message, and the search
+// goes on over its own channels, lists the one station and ends.
+int BadRangeDuringSearch(const std::string& bin)
+{
+    Step("search 40..42; one second in, 10..9 and 开始");
+    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    CHECK(dialog != nullptr, "no settings dialog");
+    if (!dialog) {
+        WaitExit(process, 0);
+        return 1;
+    }
+    Click(dialog, 1039);
+    HWND search = WaitWindow("#32770", "频道搜索", 10000);
+    CHECK(search != nullptr, "no search dialog");
+    if (search) {
+        Type(search, 1047, "40");
+        Type(search, 1049, "42");
+        Sleep(200);
+        Click(search, 1055);
+        Sleep(1000);
+        CHECK(ItemText(search, 1030) == "搜索 40 频道", "status %s", ItemText(search, 1030).c_str());
+        Type(search, 1047, "10");
+        Type(search, 1049, "9");
+        Sleep(200);
+        Click(search, 1055);
+        std::string text = AnswerMessageBox("设置错误");
+        CHECK(text == "开始或终止频道错误", "message %s", text.c_str());
+        const std::string during = ItemText(search, 1030);
+        CHECK(during == "搜索 40 频道" || during == "搜索 41 频道", "status after the message %s", during.c_str());
+        int waited = 0;
+        for (; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 100)
+            Sleep(100);
+        // 40, 41 and 42 each dwell 3.2 s from the first 开始.
+        CHECK(ItemText(search, 1030) == "搜索完成", "status %s", ItemText(search, 1030).c_str());
+        HWND list = GetDlgItem(search, 1046);
+        LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        // Read as UTF-16: Wine's cross-process LB_GETTEXT in the ANSI form
+        // hands back only half of the text.
+        wchar_t wide[32] = {};
+        if (count > 0 && SendMessageW(list, LB_GETTEXTLEN, 0, 0) < 31)
+            SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(wide));
+        CHECK(count == 1 && std::wcscmp(wide, L"40") == 0, "found %ld channels, first %ls", (long)count, wide);
+        Click(search, 2);
+        CHECK(WaitGone("#32770", "频道搜索", 5000), "search dialog closed");
+    }
+    Click(dialog, 1022);
+    DWORD code = WaitExit(process, 15000);
+    CHECK(code == 0, "exit code %lu", code);
+    std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
+    return failures ? 1 : 0;
+}
+
+// The settings dialog by keys alone: Tab and Shift+Tab in the resource's
+// order (a radio group is one stop, entered at its checked button), the
+// arrow keys inside a radio group, Esc ignored, Enter confirms.
+int Keyboard(const std::string& bin, const std::string& iniFile)
+{
+    Step("keyboard");
+    DeleteFileA(iniFile.c_str());
+    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    CHECK(dialog != nullptr, "no settings dialog");
+    if (!dialog) {
+        WaitExit(process, 0);
+        return 1;
+    }
+    Sleep(500);
+    SetForegroundWindow(dialog);
+    Sleep(200);
+    CHECK(GetForegroundWindow() == dialog, "settings dialog in front");
+    CHECK(FocusId(dialog) == 1021, "first focus on 确定: %d", FocusId(dialog));
+
+    // The tab stops from 确定 on, and round to 确定 again.
+    const int order[] = {1022, 1016, 1001, 1005, 1035, 1011, 1012, 1013, 1033, 1034, 1036, 1039, 1037, 1021};
+    for (int id : order) {
+        int focus = KeyTo(dialog, VK_TAB, false, id);
+        CHECK(focus == id, "Tab: focus on %d, expected %d", focus, id);
+    }
+    const int back[] = {1037, 1039, 1036, 1034};
+    for (int id : back) {
+        int focus = KeyTo(dialog, VK_TAB, true, id);
+        CHECK(focus == id, "Shift+Tab: focus on %d, expected %d", focus, id);
+    }
+    CHECK(Checked(dialog, 1001) && Checked(dialog, 1005), "tabbing through the groups changed no button");
+
+    // Typing after Tab goes to the field Tab moved to, replacing its text.
+    CHECK(KeyTo(dialog, VK_TAB, true, 1033) == 1033, "Shift+Tab to 美元汇率");
+    Key('5');
+    CHECK(KeyTo(dialog, VK_TAB, false, 1034) == 1034, "Tab to 港币汇率");
+    Key('6');
+    WaitFor([&] { return ItemText(dialog, 1034) == "6"; });
+    CHECK(ItemText(dialog, 1033) == "5", "US rate %s", ItemText(dialog, 1033).c_str());
+    CHECK(ItemText(dialog, 1034) == "6", "HK rate %s", ItemText(dialog, 1034).c_str());
+
+    // Arrows inside the interrupt group: each move checks the button it
+    // lands on; the group wraps at its ends and never reaches the port group.
+    const int toInterrupts[] = {1033, 1013, 1012, 1011, 1035, 1005};
+    for (int id : toInterrupts)
+        KeyTo(dialog, VK_TAB, true, id);
+    CHECK(FocusId(dialog) == 1005, "Shift+Tab back to IRQ10: %d", FocusId(dialog));
+    struct Move {
+        WORD key;
+        int to;
+    };
+    const Move moves[] = {{VK_DOWN, 1006}, {VK_RIGHT, 1007}, {VK_DOWN, 1008}, {VK_DOWN, 1003},
+                          {VK_UP, 1008},   {VK_LEFT, 1007}};
+    for (const auto& move : moves) {
+        int focus = KeyTo(dialog, move.key, false, move.to);
+        WaitFor([&] { return Checked(dialog, move.to); });
+        CHECK(focus == move.to && Checked(dialog, move.to), "arrow to %d: focus %d, checked %d", move.to, focus,
+              Checked(dialog, move.to));
+        for (int id = 1003; id <= 1008; ++id)
+            if (id != move.to)
+                CHECK(!Checked(dialog, id), "button %d still checked", id);
+    }
+    // The port group: 2E0, then round to 1E0 without leaving the group.
+    CHECK(KeyTo(dialog, VK_TAB, true, 1001) == 1001, "Shift+Tab to 1E0");
+    CHECK(KeyTo(dialog, VK_DOWN, false, 1002) == 1002 && WaitFor([&] { return Checked(dialog, 1002); }),
+          "down to 2E0");
+    CHECK(KeyTo(dialog, VK_DOWN, false, 1001) == 1001 && WaitFor([&] { return Checked(dialog, 1001); }),
+          "down round to 1E0");
+    CHECK(!Checked(dialog, 1002), "2E0 cleared");
+
+    // Esc is the close box's command, which the dialog ignores.
+    Key(VK_ESCAPE);
+    Sleep(500);
+    CHECK(IsWindow(dialog) && IsWindowVisible(dialog), "Esc left the dialog open");
+
+    // Enter in an edit field presses the default button: confirm and end.
+    CHECK(KeyTo(dialog, VK_TAB, false, 1007) == 1007, "Tab into the interrupt group at IRQ12");
+    int focus = KeyTo(dialog, VK_TAB, false, 1035);
+    CHECK(focus == 1035, "Tab to 帧码: %d", focus);
+    Key(VK_RETURN);
+    DWORD code = WaitExit(process, 15000);
+    CHECK(code == 0, "exit code %lu", code);
+    const std::string lines =
+        KeyLines(ReadFile(iniFile), {"口地址Port", "中断号IRQx", "美元US$", "港币HK$"});
+    CHECK(lines == "口地址Port=480\r\n中断号IRQx=12\r\n美元US$=5\r\n港币HK$=6\r\n", "written:\n%s", lines.c_str());
+    std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
+    return failures ? 1 : 0;
 }
 
 // A stored file with port 768, line 9, region 18 and channel 0: the range
@@ -382,6 +597,13 @@ int main(int argc, char** argv)
         char windows[MAX_PATH];
         GetWindowsDirectoryA(windows, MAX_PATH);
         return Screenshots(ProgramDirectory(), WindowsPath(argv[2]), std::string(windows) + "\\vxlrcv6.ini");
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--bad-range") == 0)
+        return BadRangeDuringSearch(ProgramDirectory());
+    if (argc == 2 && std::strcmp(argv[1], "--keyboard") == 0) {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        return Keyboard(ProgramDirectory(), std::string(windows) + "\\vxlrcv6.ini");
     }
     if (argc < 2) {
         std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
@@ -535,6 +757,15 @@ int main(int argc, char** argv)
         Click(info, IDOK);
         CHECK(WaitGone("#32770", "选择信息", 5000), "information dialog closed");
     }
+
+    Step("confirm with a directory in place of vxlrcv6.ini");
+    CHECK(CreateDirectoryA(iniFile.c_str(), nullptr), "directory %s", iniFile.c_str());
+    Click(dialog, 1021);
+    text = AnswerMessageBox("参数设置错误");
+    CHECK(text == "配置文件vxlrcv6.ini无法写入！", "message %s", text.c_str());
+    Sleep(300);
+    CHECK(IsWindow(dialog) && IsWindowVisible(dialog), "the dialog stays open");
+    CHECK(RemoveDirectoryA(iniFile.c_str()), "nothing was written into the directory");
 
     Step("confirm writes the file, idles the decoder and ends the program");
     VxdSnapshot card = {};

@@ -1,0 +1,73 @@
+// The broadcast both packet benchmarks run on: the records a station sends
+// for 16 registered items (8 quotation groups of class 2 with their class-3
+// sub-items, 8 class-3 items), minute data and messages of classes 4 and 5
+// and some other receiver's class-2 items; segment byte and explicit length
+// on every record, payloads of 16 to 27 bytes.
+#ifndef VXL_TESTS_BENCH_BENCH_STREAM_H
+#define VXL_TESTS_BENCH_BENCH_STREAM_H
+
+#include <random>
+#include <vector>
+
+#include "sim/broadcast/encoder.h"
+
+namespace bench {
+
+// The items a receiver of this stream registers.
+struct Registration {
+    uint32_t number;
+    uint8_t infoClass;
+};
+
+inline std::vector<Registration> SixteenItems()
+{
+    std::vector<Registration> items;
+    for (uint32_t i = 0; i < 8; ++i)
+        items.push_back({0x20 + i, 2}); // quotation groups, their class-3 sub-items
+    for (uint32_t i = 0; i < 8; ++i)
+        items.push_back({0x600 + i, 3});
+    return items;
+}
+
+inline std::vector<sim::RecordSpec> Records(size_t count, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<sim::RecordSpec> records;
+    for (size_t k = 0; k < count; ++k) {
+        sim::RecordSpec s;
+        const unsigned kind = rng() % 10;
+        if (kind < 5) { // a sub-item of a registered group: a quotation
+            s.infoClass = 3;
+            s.number = (0x20u + rng() % 8) * 16 + 1 + rng() % 15;
+        } else if (kind < 7) { // a registered class-3 item
+            s.infoClass = 3;
+            s.number = 0x600u + rng() % 8;
+        } else if (kind < 9) { // minute data and messages, classes 4 and 5
+            s.infoClass = uint8_t(4 + rng() % 2);
+            s.number = rng() & ((1u << (4 * s.infoClass)) - 1);
+        } else { // someone else's items
+            s.infoClass = 2;
+            s.number = 0x80 + rng() % 0x80;
+        }
+        s.segment = uint8_t(rng() % 4);
+        s.explicitLength = uint8_t(16 + rng() % 12);
+        s.payload.resize(*s.explicitLength);
+        for (auto& b : s.payload)
+            b = uint8_t(rng());
+        records.push_back(s);
+    }
+    return records;
+}
+
+// The two streams: clean (each record once, no bit errors) and the bench
+// stream (each record three times, bit-error rate 1e-4).
+struct StreamKind {
+    int copies;
+    double bitErrorRate;
+};
+constexpr StreamKind kClean = {1, 0.0};
+constexpr StreamKind kThreeCopies = {3, 1e-4};
+
+} // namespace bench
+
+#endif
