@@ -4,12 +4,24 @@
 // Windows build: the x86 `out` and `in` instructions, issued directly as the
 // C runtime's _outp/_inp do on Windows 9x. Host build: calls routed to the
 // handler attached with SetPortHandler (the virtual card in tests).
+//
+// PortFaultFrame: where the instructions are not allowed (NT-family Windows,
+// Wine outside a trap) they raise EXCEPTION_PRIV_INSTRUCTION. A frame
+// entered with EnterPortFaultFrame catches that fault: it completes the
+// instruction as an empty ISA slot would (a read gives 0xFF, a write goes
+// nowhere), sets the caller's flag and resumes after the instruction.
+// Vectored handlers see the fault first, so a port trap keeps working.
 #ifndef VXL_PLATFORM_PORT_IO_H
 #define VXL_PLATFORM_PORT_IO_H
 
 #include <stdint.h>
 
 #if defined(_WIN32) && (defined(__i386__) || defined(_M_IX86))
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 static inline void PortOut(uint16_t port, uint8_t value)
 {
@@ -23,10 +35,68 @@ static inline uint8_t PortIn(uint16_t port)
     return value;
 }
 
+// An exception registration record of the fs:0 chain, with the flag to set.
+struct PortFaultFrame {
+    PortFaultFrame* next;
+    void* handler;
+    volatile int32_t* faulted;
+};
+
+// The port instructions' opcodes: in al,dx; out dx,al; in al,imm8; out imm8,al.
+constexpr uint8_t kOpInDx = 0xEC;
+constexpr uint8_t kOpOutDx = 0xEE;
+constexpr uint8_t kOpInImm = 0xE4;
+constexpr uint8_t kOpOutImm = 0xE6;
+
+inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* cpu, void*)
+{
+    if (record->ExceptionCode != EXCEPTION_PRIV_INSTRUCTION ||
+        (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)))
+        return ExceptionContinueSearch;
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(cpu->Eip);
+    DWORD length;
+    switch (code[0]) {
+    case kOpInDx:
+    case kOpOutDx:
+        length = 1;
+        break;
+    case kOpInImm:
+    case kOpOutImm:
+        length = 2;
+        break;
+    default:
+        return ExceptionContinueSearch;
+    }
+    if (code[0] == kOpInDx || code[0] == kOpInImm)
+        cpu->Eax = (cpu->Eax & ~DWORD(0xFF)) | 0xFF;
+    cpu->Eip += length;
+    *static_cast<PortFaultFrame*>(frame)->faulted = 1;
+    return ExceptionContinueExecution;
+}
+
+// The frame lives in the caller's stack frame and is left before that returns.
+inline void EnterPortFaultFrame(PortFaultFrame* frame, volatile int32_t* faulted)
+{
+    frame->handler = reinterpret_cast<void*>(&PortFaultHandler);
+    frame->faulted = faulted;
+    __asm__ __volatile__("movl %%fs:0, %0" : "=r"(frame->next) : : "memory");
+    __asm__ __volatile__("movl %0, %%fs:0" : : "r"(frame) : "memory");
+}
+
+inline void LeavePortFaultFrame(PortFaultFrame* frame)
+{
+    __asm__ __volatile__("movl %0, %%fs:0" : : "r"(frame->next) : "memory");
+}
+
 #else
 
 void PortOut(uint16_t port, uint8_t value);
 uint8_t PortIn(uint16_t port);
+
+// The host's ports never fault.
+struct PortFaultFrame {};
+inline void EnterPortFaultFrame(PortFaultFrame*, volatile int32_t*) {}
+inline void LeavePortFaultFrame(PortFaultFrame*) {}
 
 #endif
 

@@ -3,14 +3,78 @@
 #include "platform/port_io.h"
 #include "receiver/frame/state.h"
 
+namespace {
+
+// Written by the fault handler in the middle of a port instruction.
+bool Faulted() { return *static_cast<volatile int32_t*>(&Lib.PortsFaulted) != 0; }
+
+// One more real port operation for the current call, if the budget allows.
+bool Spend()
+{
+    if (PortBudgetSpent() || Faulted())
+        return false;
+    ++Lib.PortOperations;
+    return true;
+}
+
+bool IsCardRegister(uint16_t reg)
+{
+    return reg == kDataRegister || reg == kTunerPort || reg == kStatusRegister || reg == kControlRegister ||
+           reg == kUpperWindow;
+}
+
+} // namespace
+
+bool IsCardBase(uint16_t base) { return base == kCardBaseLow || base == kCardBaseHigh; }
+
+uint8_t CardIn(uint16_t base, uint16_t reg)
+{
+    if (!IsCardBase(base) || !IsCardRegister(reg) || !Spend())
+        return kEmptySlot;
+    return PortIn(uint16_t(base + reg));
+}
+
+void CardOut(uint16_t base, uint16_t reg, uint8_t value)
+{
+    if (IsCardBase(base) && IsCardRegister(reg) && Spend())
+        PortOut(uint16_t(base + reg), value);
+}
+
+void TunerOut(uint16_t tunerPort, uint8_t value)
+{
+    if (IsCardBase(uint16_t(tunerPort - kTunerPort)))
+        CardOut(uint16_t(tunerPort - kTunerPort), kTunerPort, value);
+}
+
+// Only an export call has a budget; the count starts afresh with each.
+bool PortBudgetSpent() { return Lib.PortCallDepth > 0 && Lib.PortOperations >= kCallPortBudget; }
+
+PortCall::PortCall() : frame_()
+{
+    if (Lib.PortCallDepth++ == 0) {
+        Lib.PortOperations = 0;
+        Lib.AcceptTimedOut = 0;
+    }
+    EnterPortFaultFrame(&frame_, &Lib.PortsFaulted);
+}
+
+PortCall::~PortCall()
+{
+    LeavePortFaultFrame(&frame_);
+    --Lib.PortCallDepth;
+}
+
 int WaitForStatus(uint16_t base, uint8_t bit)
 {
     int polls = 0;
     for (;;) {
         if (polls >= kPollLimit)
             break;
+        // With the budget spent nothing more can come: a time-out.
+        if (PortBudgetSpent())
+            return kPollLimit;
         ++polls;
-        if (PortIn(uint16_t(base + kStatusRegister)) & bit)
+        if (CardIn(base, kStatusRegister) & bit)
             break;
     }
     return polls;
@@ -18,34 +82,42 @@ int WaitForStatus(uint16_t base, uint8_t bit)
 
 void CommandAndWait(uint16_t base, uint8_t byte)
 {
-    PortOut(uint16_t(base + kDataRegister), byte);
-    WaitForStatus(base, kAcceptBit);
+    CardOut(base, kDataRegister, byte);
+    if (Lib.AcceptTimedOut)
+        return;
+    if (WaitForStatus(base, kAcceptBit) >= kPollLimit && Lib.PortCallDepth > 0)
+        Lib.AcceptTimedOut = 1;
 }
 
 int32_t QueryCard(uint16_t base, uint8_t query)
 {
     // A reply left over from before stays where it is: this read only
     // clears the way, it does not collect anything.
-    PortIn(uint16_t(base + kStatusRegister));
-    PortOut(uint16_t(base + kDataRegister), query);
+    CardIn(base, kStatusRegister);
+    CardOut(base, kDataRegister, query);
     if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
         return -1;
-    return PortIn(uint16_t(base + kDataRegister));
+    return CardIn(base, kDataRegister);
 }
 
-uint8_t QueryStatus(uint16_t base)
+bool QueryStatus(uint16_t base, uint8_t* status)
 {
-    PortOut(uint16_t(base + kDataRegister), kCmdStatus);
-    WaitForStatus(base, kReplyReadyBit);
-    return PortIn(uint16_t(base + kDataRegister));
+    CardOut(base, kDataRegister, kCmdStatus);
+    if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
+        return false;
+    *status = CardIn(base, kDataRegister);
+    return true;
 }
 
-void ReadPacket(uint16_t base, uint8_t* packet)
+bool ReadPacket(uint16_t base, uint8_t* packet)
 {
-    PortOut(uint16_t(base + kDataRegister), kCmdReadPacket);
-    WaitForStatus(base, kAcceptBit);
+    CardOut(base, kDataRegister, kCmdReadPacket);
+    if (WaitForStatus(base, kAcceptBit) >= kPollLimit)
+        return false;
     for (int i = 0; i < kPacketSize; ++i) {
-        WaitForStatus(base, kReplyReadyBit);
-        packet[i] = PortIn(uint16_t(base + kDataRegister));
+        if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
+            return false;
+        packet[i] = CardIn(base, kDataRegister);
     }
+    return true;
 }

@@ -1,4 +1,5 @@
-// CardPort: the card controller's register map and its handshakes.
+// CardPort: the card controller's register map, its handshakes, and the
+// guarded port layer every port access of the library goes through.
 //
 // The PC writes command and parameter bytes to DataRegister, watches two bits
 // of StatusRegister and reads replies and packet bytes from DataRegister.
@@ -8,6 +9,8 @@
 #define VXL_RECEIVER_CARD_CARD_PORT_H
 
 #include <stdint.h>
+
+#include "platform/port_io.h"
 
 // Registers, relative to the base port.
 constexpr uint16_t kDataRegister = 0;    // write: commands and parameters; read: replies, packet bytes
@@ -24,6 +27,18 @@ constexpr uint8_t kControlDecoderSetup = 0xC0;
 
 constexpr int kPollLimit = 30000;
 
+// The card's two possible base ports; its registers are base+0..3 and base+8.
+constexpr uint16_t kCardBaseLow = 0x1E0;
+constexpr uint16_t kCardBaseHigh = 0x2E0;
+
+// No export performs more port operations than this in one call (about two
+// seconds of ISA bus time); a sound card never comes near it. The fuzz
+// target builds with a smaller one, to reach it quickly.
+#ifndef VXL_CALL_PORT_BUDGET
+#define VXL_CALL_PORT_BUDGET 2000000
+#endif
+constexpr int32_t kCallPortBudget = VXL_CALL_PORT_BUDGET;
+
 // Command bytes written to DataRegister.
 constexpr uint8_t kCmdClose = 0;              // closes a decoder set-up or a drain
 constexpr uint8_t kCmdStatus = 1;             // status query (plain write, reply wait)
@@ -37,6 +52,36 @@ constexpr uint8_t kQueryVersion = 254;
 constexpr uint8_t kSwitchOn = 255;            // parameter of 17 and 18
 constexpr uint8_t kSwitchOff = 0;
 
+// --- the guarded port layer ---
+// Port I/O happens only at the registers of a card at one of the two base
+// ports. Any other base, a spent call budget or ports that have faulted
+// behave as an empty ISA slot: reads give 0xFF and writes go nowhere.
+constexpr uint8_t kEmptySlot = 0xFF;
+
+bool IsCardBase(uint16_t base);
+uint8_t CardIn(uint16_t base, uint16_t reg);
+void CardOut(uint16_t base, uint16_t reg, uint8_t value);
+// The tuner's bus lines: written only at base+1 of one of the two bases.
+void TunerOut(uint16_t tunerPort, uint8_t value);
+// True once the current call has used up kCallPortBudget.
+bool PortBudgetSpent();
+
+// Every export that reaches the card holds one of these for the whole call:
+// the outermost starts the call's port budget afresh and, in the Windows
+// build, catches a faulting port instruction (the ports then stay an empty
+// slot for the life of the process). Nested exports (InitRcv's steps) share
+// the outer call's budget.
+class PortCall {
+public:
+    PortCall();
+    ~PortCall();
+    PortCall(const PortCall&) = delete;
+    PortCall& operator=(const PortCall&) = delete;
+
+private:
+    PortFaultFrame frame_;
+};
+
 // The one wait loop of the family: polls StatusRegister until `bit` is seen
 // or kPollLimit reads have been made. Returns the number of reads made; a
 // result of kPollLimit means time-out, even when the bit came on that read.
@@ -44,18 +89,22 @@ int WaitForStatus(uint16_t base, uint8_t bit);
 
 // Writes one command or parameter byte and waits for AcceptBit. A byte never
 // taken costs kPollLimit reads; the caller's sequence goes on regardless.
+// Within one export call, once a byte has gone untaken, the call's later
+// bytes are still written but not waited for: a card that did not take one
+// byte does not make every further byte cost the full limit.
 void CommandAndWait(uint16_t base, uint8_t byte);
 
 // One discarded status read, the query byte (no accept wait), the reply
 // wait, the reply byte. Returns 0..255, or -1 after a time-out (nothing read).
 int32_t QueryCard(uint16_t base, uint8_t query);
 
-// Command 1 and the card's status byte; DataRegister is read even after a
-// time-out and its byte used.
-uint8_t QueryStatus(uint16_t base);
+// Command 1 and the card's status byte into `status`. Returns false when the
+// reply wait timed out (the data register is then not read).
+bool QueryStatus(uint16_t base, uint8_t* status);
 
-// Command 2, the accept wait, then 41 bytes each behind its own reply wait;
-// every byte is read whether or not its bit came.
-void ReadPacket(uint16_t base, uint8_t* packet);
+// Command 2, the accept wait, then 41 bytes each behind its own reply wait.
+// Returns false at the first wait that times out; the bytes not yet read are
+// left as they were.
+bool ReadPacket(uint16_t base, uint8_t* packet);
 
 #endif

@@ -1,7 +1,6 @@
 // Card detection and decoder set-up: TestPcVersion, RetrieveCard.
 #include "receiver/card/detect.h"
 
-#include "platform/port_io.h"
 #include "receiver/card/card_port.h"
 #include "receiver/tuner/tuner.h"
 
@@ -20,6 +19,9 @@ int32_t DetectCard(CardSettings* record)
 {
     const uint16_t base = Lib.Settings.port;
     Lib.TunerType = kThreeWireTuner;
+    // A card found by an earlier detection is not reported again unless it
+    // answers this time too.
+    Lib.Settings.reserved = 0;
     uint8_t kind = ReadCardKind(base);
     if (kind == 0)
         return 0;
@@ -57,12 +59,12 @@ int32_t DetectCard(CardSettings* record)
 uint8_t ReadCardKind(uint16_t base)
 {
     // Upper window: its first register holds 4 on a card of that kind.
-    if (PortIn(uint16_t(base + kUpperWindow)) == kKindUpper)
+    if (CardIn(base, kUpperWindow) == kKindUpper)
         return kKindUpper;
     // Main window: with no reply pending the controller shows its kind code
     // on DataRegister. The status read first lets a stale handshake settle.
-    PortIn(uint16_t(base + kStatusRegister));
-    uint8_t kind = PortIn(uint16_t(base + kDataRegister));
+    CardIn(base, kStatusRegister);
+    uint8_t kind = CardIn(base, kDataRegister);
     if (kind == kKindMain74 || kind == kKindMain202)
         return kind;
     return 0;
@@ -88,7 +90,7 @@ int32_t QueryFeatures(uint16_t base)
 
 void ProgramDecoder(uint16_t base, const DecoderSettings& settings)
 {
-    PortOut(uint16_t(base + kControlRegister), kControlDecoderSetup);
+    CardOut(base, kControlRegister, kControlDecoderSetup);
     CommandAndWait(base, kCmdDecoder);
     CommandAndWait(base, kDecoderLead);
     CommandAndWait(base, settings.mode);
@@ -111,12 +113,20 @@ void SwitchInterruptRequests(uint16_t base, bool on)
 }
 
 #ifndef VXLRCV_SETUP_BUILD
-extern "C" int32_t VXLAPI TestPcVersion(void) { return DetectCard(&Lib.Settings); }
+extern "C" int32_t VXLAPI TestPcVersion(void)
+{
+    PortCall call;
+    return DetectCard(&Lib.Settings);
+}
 #else
 // Copies port, frame code, IRQ, magazine and region (offsets 0..17) from the
-// caller's record, and writes the results back into it as well.
+// caller's record, and writes the results back into it as well. Without a
+// record there is nothing to detect for.
 extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
 {
+    if (settings == nullptr)
+        return 0;
+    PortCall call;
     Lib.Settings.port = settings->port;
     Lib.Settings.frameCode = settings->frameCode;
     Lib.Settings.irq = settings->irq;
@@ -133,6 +143,7 @@ extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
 
 extern "C" int32_t VXLAPI RetrieveCard(void)
 {
+    PortCall call;
     const uint16_t base = Lib.Settings.port;
     SwitchInterruptOperation(base, false);
     SwitchInterruptRequests(base, false);

@@ -13,7 +13,7 @@ namespace {
 // DeviceIoControl codes of the driver.
 constexpr DWORD kRequestRegister = 1; // window, message and line to report on
 constexpr DWORD kRequestRearm = 2;    // report the next interrupt again
-constexpr DWORD kRequestRestore = 3;  // give the previously registered line back
+[[maybe_unused]] constexpr DWORD kRequestRestore = 3; // give the previously registered line back (setup build)
 
 bool DriverOpen() { return Lib.DriverHandle != INVALID_HANDLE_VALUE; }
 
@@ -23,9 +23,15 @@ void SendDriverRequest(DWORD code)
                     &Lib.DriverBytesReturned, nullptr);
 }
 
+// The card's possible interrupt lines; no other line is handed to the driver.
+bool IsCardIrq(int32_t irq)
+{
+    return irq == 5 || irq == 7 || irq == 10 || irq == 11 || irq == 12 || irq == 15;
+}
+
 void Register(void* window, uint32_t message, int32_t irq)
 {
-    if (!DriverOpen())
+    if (!DriverOpen() || !IsCardIrq(irq))
         return;
     Lib.DriverRequest.window = uint32_t(uintptr_t(window));
     Lib.DriverRequest.message = message;
@@ -58,6 +64,7 @@ extern "C" void VXLAPI RestoreIRQx(void)
 // a driver nothing at all is done. Off: only the card is told.
 extern "C" int32_t VXLAPI CtrlIntr(int32_t enable)
 {
+    PortCall call;
     if (enable) {
         if (!DriverOpen())
             return 0;

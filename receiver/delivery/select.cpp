@@ -44,7 +44,7 @@ void SelectRecords()
 
 extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
 {
-    if (Lib.DeliveredCount == 0 || index < 0 || index >= Lib.DeliveredCount)
+    if (record == nullptr || Lib.DeliveredCount == 0 || index < 0 || index >= Lib.DeliveredCount)
         return 0;
     memcpy(record, &Lib.RecordTable[index], sizeof(InfoRecord));
     return 1;

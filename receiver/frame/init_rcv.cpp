@@ -1,6 +1,7 @@
 // Application start-up: InitRcv (application build only). Every step runs
 // whatever the earlier ones found; the configuration is judged only at the
 // end, so a bad port, line or magazine is still used for the set-up.
+#include "receiver/card/card_port.h"
 #include "receiver/config/config_reader.h"
 #include "receiver/frame/state.h"
 
@@ -24,6 +25,7 @@ bool IsValidIrq(int32_t irq)
 
 extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
 {
+    PortCall call; // one budget for all the steps
     char entries[kRegisterEntryCount][kRegisterValueSize];
     ReadCardConfiguration();
     ReadRegisterEntries(entries);

@@ -49,6 +49,12 @@ struct LibraryState {
     CardSettings Settings = {};
     int32_t TvChannel = 0;
 
+    // guarded port layer (receiver/card/card_port.cpp)
+    int32_t PortOperations = 0;  // port operations of the current export call
+    int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)
+    int32_t AcceptTimedOut = 0;  // a byte of the current call went untaken
+    int32_t PortsFaulted = 0; // a port instruction faulted: an empty slot from then on
+
     // card detection and decoder set-up
     int32_t CardVersion = 0;
     int32_t CardFeatures = 0;

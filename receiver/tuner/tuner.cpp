@@ -2,7 +2,6 @@
 // the two-wire message.
 #include "receiver/tuner/tuner.h"
 
-#include "platform/port_io.h"
 #include "receiver/card/card_port.h"
 #include "receiver/frame/state.h"
 #include "receiver/tuner/band_plan.h"
@@ -37,13 +36,13 @@ void SendTwoWireByte(uint16_t tunerPort, uint8_t byte)
 {
     for (int bit = 7; bit >= 0; --bit) {
         uint8_t data = (byte >> bit) & 1 ? kTunerData : 0;
-        PortOut(tunerPort, data);
-        PortOut(tunerPort, uint8_t(data | kTunerClock));
-        PortOut(tunerPort, data);
+        TunerOut(tunerPort, data);
+        TunerOut(tunerPort, uint8_t(data | kTunerClock));
+        TunerOut(tunerPort, data);
     }
     // Acknowledge clock with the data line low; the tuner's answer is not read.
-    PortOut(tunerPort, kTunerClock);
-    PortOut(tunerPort, 0);
+    TunerOut(tunerPort, kTunerClock);
+    TunerOut(tunerPort, 0);
 }
 
 int32_t TuneChannel(uint16_t base, uint16_t tunerPort, int32_t channel)
@@ -84,14 +83,14 @@ void ProgramThreeWire(uint16_t tunerPort, uint32_t bandCode, double oscillatorMH
     // N = f / 50 kHz, truncated; table values give N = 20 × f exactly (at most 18025).
     uint32_t divider = uint32_t(oscillatorMHz * 1000000.0 / kThreeWireStepHz);
     uint32_t word = (bandCode << kThreeWireBandShift) + divider;
-    PortOut(tunerPort, 0);
-    PortOut(tunerPort, kTunerEnable);
+    TunerOut(tunerPort, 0);
+    TunerOut(tunerPort, kTunerEnable);
     for (int bit = kThreeWireBits - 1; bit >= 0; --bit) {
         uint8_t data = (word >> bit) & 1 ? kTunerData : 0;
-        PortOut(tunerPort, uint8_t(kTunerEnable | data));
-        PortOut(tunerPort, uint8_t(kTunerEnable | data | kTunerClock));
+        TunerOut(tunerPort, uint8_t(kTunerEnable | data));
+        TunerOut(tunerPort, uint8_t(kTunerEnable | data | kTunerClock));
     }
-    PortOut(tunerPort, 0);
+    TunerOut(tunerPort, 0);
 }
 
 void ProgramTwoWire(uint16_t tunerPort, double oscillatorMHz)
@@ -111,23 +110,24 @@ void ProgramTwoWire(uint16_t tunerPort, double oscillatorMHz)
     message[kMsgBand] = TwoWireBand(picture);
 
     // Start: data falls while the clock is high.
-    PortOut(tunerPort, kTunerData);
-    PortOut(tunerPort, kTunerData | kTunerClock);
-    PortOut(tunerPort, kTunerClock);
-    PortOut(tunerPort, 0);
+    TunerOut(tunerPort, kTunerData);
+    TunerOut(tunerPort, kTunerData | kTunerClock);
+    TunerOut(tunerPort, kTunerClock);
+    TunerOut(tunerPort, 0);
     const int* order = upward ? kUpwardOrder : kDownwardOrder;
     for (int i = 0; i < kTwoWireMessageSize; ++i)
         SendTwoWireByte(tunerPort, message[order[i]]);
     // Stop: data rises while the clock is high; the port is left at data high.
-    PortOut(tunerPort, 0);
-    PortOut(tunerPort, kTunerClock);
-    PortOut(tunerPort, kTunerData | kTunerClock);
-    PortOut(tunerPort, kTunerData);
+    TunerOut(tunerPort, 0);
+    TunerOut(tunerPort, kTunerClock);
+    TunerOut(tunerPort, kTunerData | kTunerClock);
+    TunerOut(tunerPort, kTunerData);
 }
 
 #ifndef VXLRCV_SETUP_BUILD
 extern "C" int32_t VXLAPI Tuner(void)
 {
+    PortCall call;
     uint16_t base = Lib.Settings.port;
     return TuneChannel(base, uint16_t(base + kTunerPort), Lib.TvChannel);
 }
@@ -136,6 +136,7 @@ extern "C" int32_t VXLAPI Tuner(void)
 // from its caller; the tuner's own port is the caller's.
 extern "C" int32_t VXLAPI Tuner(int32_t tunerPort, int32_t channel)
 {
+    PortCall call;
     return TuneChannel(Lib.Settings.port, uint16_t(tunerPort), channel);
 }
 #endif

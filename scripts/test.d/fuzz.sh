@@ -1,35 +1,56 @@
 #!/usr/bin/env bash
-# Fuzzes the packet path (drain, decoding, extraction, registration,
-# selection, delivery) with libFuzzer for a bounded time; any crash,
-# sanitizer report or broken invariant fails the step.
+# Fuzzes the card side and the packet path (handshakes, detection, drain,
+# decoding, extraction, registration, selection, delivery) with libFuzzer for
+# a bounded time, starting from the corpus kept in tests/fuzz/corpus.hex; any
+# crash, sanitizer report, broken invariant or port bound fails the step.
+# Then reports the line coverage the kept corpus reaches.
+#
+#   VXL_FUZZ_SECONDS   fuzzing time (default 60)
+#   VXL_FUZZ_JOBS      parallel fuzzing processes (default 1)
+#   VXL_FUZZ_KEEP=1    afterwards, fold what the run found into the kept corpus
+#                      (a set-cover merge; commit tests/fuzz/corpus.hex)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 seconds="${VXL_FUZZ_SECONDS:-60}"
+jobs="${VXL_FUZZ_JOBS:-1}"
 out=build/fuzz
 rm -rf "$out/corpus"
-mkdir -p "$out/corpus" # fresh each run, from the two seeds below
+mkdir -p "$out/corpus" # fresh each run, from the kept corpus
+python3 scripts/fuzz-corpus.py unpack tests/fuzz/corpus.hex "$out/corpus"
 
 sources=(
   receiver/packets/*.cpp
   receiver/delivery/*.cpp
-  receiver/card/card_port.cpp
+  receiver/card/*.cpp
+  receiver/tuner/tuner.cpp
   receiver/frame/state.cpp
+  receiver/frame/entry.cpp
   platform/host/port_io_host.cpp
+  platform/host/driver_host.cpp
   sim/broadcast/encoder.cpp
   tests/fuzz/packets_fuzz.cpp
 )
-clang++ -std=c++20 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+clang++ -std=c++20 -DVXL_CALL_PORT_BUDGET=100000 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -Wall -Wextra -Wno-unused-parameter "${sources[@]}" -o "$out/packets_fuzz"
 
-# The seeds: small streams of each kind of operation.
-printf '\x00\x03\x00\x00\x00\x21\x02\x04AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\x03\x06\x07\x00' >"$out/corpus/seed1"
-printf '\x01\x05\x00\x02\xdfBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\x06\x07\xff' >"$out/corpus/seed2"
-
 log="$out/fuzz.log"
-if ! "$out/packets_fuzz" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$out/" "$out/corpus" >"$log" 2>&1; then
-  grep -E -A 30 'ERROR|runtime error|deadly signal' "$log" | head -n 60
-  echo "fuzzing found a fault; the input is in $out/crash-* (log: $log)"
+rm -f "$out"/fuzz-*.log
+# From inside $out: with -jobs, libFuzzer writes its fuzz-N.log files there.
+if ! (cd "$out" && ./packets_fuzz -max_total_time="$seconds" -max_len=16384 -len_control=20 -rss_limit_mb=2048 \
+  -timeout=20 -print_final_stats=1 -jobs="$jobs" -workers="$jobs" -artifact_prefix=./ corpus) >"$log" 2>&1; then
+  cat "$log" "$out"/fuzz-*.log 2>/dev/null | grep -E -A 30 'ERROR|runtime error|deadly signal|timeout' | head -n 60
+  echo "fuzzing found a fault; the input is in $out/crash-* or $out/timeout-* (log: $log)"
   exit 1
 fi
-tail -n 6 "$log"
+cat "$log" "$out"/fuzz-*.log 2>/dev/null | grep -E '^(#[0-9]+ *DONE|Done|stat::number_of_executed_units)' | tail -n 3
+
+if [ "${VXL_FUZZ_KEEP:-0}" = 1 ]; then
+  rm -rf "$out/kept" "$out/merged"
+  mkdir -p "$out/kept" "$out/merged"
+  python3 scripts/fuzz-corpus.py unpack tests/fuzz/corpus.hex "$out/kept"
+  "$out/packets_fuzz" -set_cover_merge=1 "$out/merged" "$out/kept" "$out/corpus" >"$out/merge.log" 2>&1
+  python3 scripts/fuzz-corpus.py pack "$out/merged" tests/fuzz/corpus.hex
+  echo "kept corpus: $(wc -l <tests/fuzz/corpus.hex) inputs"
+fi
+
+scripts/fuzz-coverage.sh

@@ -1,5 +1,8 @@
 // The handshakes of the card port, against the virtual card. Expected
 // sequences and counts are worked out from the protocol by hand.
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "receiver/card/card_port.h"
@@ -106,21 +109,26 @@ TEST_F(CardPortTest, QueryCardReadsStatusExactlyOnceBeforeTheQueryEvenWithAReply
     EXPECT_EQ(log[1], Out(0, 254));
 }
 
-TEST_F(CardPortTest, QueryStatusReadsTheDataRegisterEvenAfterATimeOut)
+TEST_F(CardPortTest, QueryStatusReportsATimeOutAndLeavesTheDataRegisterUnread)
 {
     card.Config().replyDelay = sim::kNever;
     card.Config().endStatus = sim::kEndQuiet;
-    EXPECT_EQ(QueryStatus(base()), sim::kEndQuiet);
+    uint8_t status = 0x5A;
+    EXPECT_FALSE(QueryStatus(base(), &status));
+    EXPECT_EQ(status, 0x5A);
     EXPECT_EQ(card.DataWrites(), std::vector<uint8_t>{1});
     EXPECT_EQ(StatusReads(), 30000u);
-    EXPECT_EQ(DataReads(), 1u);
+    EXPECT_EQ(DataReads(), 0u);
 }
 
 TEST_F(CardPortTest, QueryStatusHasNoStatusReadBeforeItsWrite)
 {
-    QueryStatus(base());
-    ASSERT_FALSE(card.Log().empty());
-    EXPECT_EQ(card.Log()[0], Out(0, 1));
+    card.Config().endStatus = sim::kEndQuiet;
+    uint8_t status = 0;
+    EXPECT_TRUE(QueryStatus(base(), &status));
+    EXPECT_EQ(status, sim::kEndQuiet);
+    std::vector<PortAccess> expected = {Out(0, 1), In(2, 0xA0), In(0, sim::kEndQuiet)};
+    EXPECT_EQ(card.Log(), expected);
 }
 
 TEST_F(CardPortTest, ReadPacketFetchesFortyOneBytesEachBehindItsOwnWait)
@@ -142,14 +150,50 @@ TEST_F(CardPortTest, ReadPacketFetchesFortyOneBytesEachBehindItsOwnWait)
 
 TEST_F(CardPortTest, ReadPacketRestartsTheCountForEveryByte)
 {
-    card.Config().acceptDelay = sim::kNever;
-    card.Config().replyDelay = sim::kNever;
-    card.SetLogging(true);
+    // Each byte just inside the limit: byte 0 shows on the 29999th read
+    // after the accept read, every later byte on its wait's 29999th.
+    card.Config().replyDelay = 29998;
+    card.QueuePacket(sim::Packet{});
     uint8_t got[41];
-    ReadPacket(base(), got);
-    EXPECT_EQ(StatusReads(), 30000u + 41u * 30000u);
+    EXPECT_TRUE(ReadPacket(base(), got));
+    EXPECT_EQ(StatusReads(), 1u + 29998u + 40u * 29999u);
     EXPECT_EQ(DataReads(), 41u);
 }
+
+struct CutShortCase {
+    const char* name;
+    int acceptDelay;
+    int replyDelay;
+    size_t statusReads;
+    size_t dataReads;
+};
+
+class ReadPacketCutShort : public CardPortTest, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(ReadPacketCutShort, StopsAtTheFirstWaitThatTimesOut)
+{
+    card.Config().acceptDelay = GetParam().acceptDelay;
+    card.Config().replyDelay = GetParam().replyDelay;
+    sim::Packet p;
+    p.fill(0x11);
+    card.QueuePacket(p);
+    uint8_t got[41];
+    std::fill(std::begin(got), std::end(got), 0x5A);
+    EXPECT_FALSE(ReadPacket(base(), got));
+    EXPECT_EQ(StatusReads(), GetParam().statusReads);
+    EXPECT_EQ(DataReads(), GetParam().dataReads);
+    for (size_t i = GetParam().dataReads; i < 41; ++i)
+        EXPECT_EQ(got[i], 0x5A) << i;
+}
+
+// Status reads counted by hand: the card counts a reply's delay from the
+// command on, so the accept read is the first read of byte 0's wait.
+INSTANTIATE_TEST_SUITE_P(
+    Cards, ReadPacketCutShort,
+    ::testing::Values(CutShortCase{"NeverAccepts", sim::kNever, 0, 30000, 0},
+                      CutShortCase{"NeverReplies", 0, sim::kNever, 1 + 30000, 0},
+                      CutShortCase{"SecondByteOnTheLimit", 0, 29999, 1 + 29999 + 30000, 1}),
+    [](const ::testing::TestParamInfo<CutShortCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CardPortTest, BothBasePortsReachTheCard)
 {

@@ -105,7 +105,9 @@ TEST_F(DetectOther, KindFourThenKind74SetsInterruptOperationAfresh)
     EXPECT_EQ(+Lib.Settings.reserved, 74);
 }
 
-TEST_F(DetectOther, EmptySlotEndsAfterThreeReadsAndChangesNothing)
+// Only the library's own card kind (offset 26) is cleared: an earlier
+// detection does not count for this one.
+TEST_F(DetectOther, EmptySlotEndsAfterThreeReadsAndClearsOnlyTheCardKind)
 {
     card.Config().present = false;
     Lib.CardVersion = 5;
@@ -114,7 +116,7 @@ TEST_F(DetectOther, EmptySlotEndsAfterThreeReadsAndChangesNothing)
     EXPECT_EQ(TestPcVersion(), 0);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().t);
     EXPECT_EQ(+Lib.Settings.kindCode, kUntouched);
-    EXPECT_EQ(+Lib.Settings.reserved, kUntouched);
+    EXPECT_EQ(+Lib.Settings.reserved, 0);
     EXPECT_EQ(Lib.CardVersion, 5);
     EXPECT_EQ(Lib.CardFeatures, 3);
     EXPECT_EQ(Lib.InterruptOperation, 1);

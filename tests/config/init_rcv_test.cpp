@@ -3,6 +3,7 @@
 // Runs against the virtual card at 736 (kind 202) unless a case moves it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -95,44 +96,72 @@ protected:
     WindowsDirectory windows;
 };
 
-TEST_F(InitRcvTest, BadLineIsStillGivenToTheDriverBeforeTheCardIsTouched)
+// A line outside the card's six never reaches the driver's hook request;
+// the card is still detected, set up and tuned, and the result is 2.
+TEST_F(InitRcvTest, BadLineIsNotGivenToTheDriverButEveryOtherStepRuns)
 {
     card.Config().version = 3;  // a card that works with interrupts,
     card.Config().features = 2; // so detection programs its decoder
     card.Reset();
     Load(true);
     windows.Put(CARD "中断号IRQX=9\r\n杂志号MAGAZINE=5\r\n"sv);
-    size_t accessesBeforeRequest = 99;
-    host::Driver().onRequest = [&](const host::DriverCall&) { accessesBeforeRequest = card.Log().size(); };
     std::vector<uint8_t> tunerBytes;
     card.SetTunerListener([&](uint8_t byte) { tunerBytes.push_back(byte); });
 
     EXPECT_EQ(InitRcv(reinterpret_cast<void*>(0x1234), 3000), 2);
 
-    ASSERT_EQ(host::Driver().calls.size(), 1u);
-    const host::DriverCall& call = host::Driver().calls[0];
-    EXPECT_EQ(call.code, 1u);
-    const std::array<uint8_t, 12> record = {0x34, 0x12, 0, 0, 0xB8, 0x0B, 0, 0, 9, 0, 0, 0};
-    EXPECT_EQ(call.input, record);
-    EXPECT_EQ(accessesBeforeRequest, 0u);
+    EXPECT_TRUE(host::Driver().calls.empty());
     EXPECT_TRUE(card.Decoder().programmed);
     EXPECT_EQ(card.Decoder().magazine(), 5);
     EXPECT_FALSE(tunerBytes.empty()); // the channel was tuned after all
 }
 
+TEST_F(InitRcvTest, OnlyTheCardsSixLinesReachTheDriver)
+{
+    struct Case {
+        const char* line;
+        bool handedOver;
+        int32_t result;
+    };
+    const Case cases[] = {{"5", true, 202},   {"7", true, 202},   {"10", true, 202}, {"11", true, 202},
+                          {"12", true, 202},  {"15", true, 202},  {"0", false, 2},   {"1", false, 2},
+                          {"2", false, 2},    {"9", false, 2},    {"14", false, 2},  {"16", false, 2},
+                          {"-1", false, 2},   {"255", false, 2}};
+    Load(true);
+    for (const Case& c : cases) {
+        host::Driver().calls.clear();
+        windows.Put(std::string(CARD "中断号IRQX=") + c.line + "\r\n");
+        EXPECT_EQ(InitRcv(reinterpret_cast<void*>(0x1234), 3000), c.result) << c.line;
+        ASSERT_EQ(host::Driver().calls.size(), c.handedOver ? 1u : 0u) << c.line;
+        if (c.handedOver) {
+            EXPECT_EQ(host::Driver().calls[0].input[8], uint8_t(std::atoi(c.line))) << c.line;
+        }
+    }
+}
+
+// No stale success: a detection that finds no card clears the card kind of
+// the one before it.
 TEST_F(InitRcvTest, RepeatedCallsRereadTheFileAndKeepEarlierRegistrations)
 {
     windows.Put(REG "信息类1=2,1\r\n"sv);
     EXPECT_EQ(InitRcv(nullptr, 2258), 202);
     windows.Put(CARD "口地址PORT=480\r\n" REG "信息类2=3,1\r\n"sv);
-    // no card at 480: the latest successful detection still counts
-    EXPECT_EQ(InitRcv(nullptr, 2258), 202);
+    // no card at 480 this time
+    EXPECT_EQ(InitRcv(nullptr, 2258), 0);
     EXPECT_EQ(int(Lib.Settings.port), 480);
     EXPECT_EQ(Registered(), (Items{{2, 1}, {3, 1}}));
     windows.Remove();
     EXPECT_EQ(InitRcv(nullptr, 2258), 202);
     EXPECT_EQ(int(Lib.Settings.port), 736);
     EXPECT_EQ(Registered(), (Items{{2, 1}, {3, 1}}));
+}
+
+TEST_F(InitRcvTest, ACardThatGoesAwayIsNoLongerReported)
+{
+    EXPECT_EQ(InitRcv(nullptr, 2258), 202);
+    card.Config().present = false;
+    card.Reset();
+    EXPECT_EQ(InitRcv(nullptr, 2258), 0);
 }
 
 TEST_F(InitRcvTest, SettingsComeFromTheFileOrTheLibraryDefaults)

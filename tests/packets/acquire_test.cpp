@@ -1,5 +1,5 @@
 // The drain into StagingBuffer: status replies, marker and repeat filters,
-// the overflow rule and the bound on packet reads.
+// the full buffer and the bound on packet reads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,36 +86,43 @@ TEST_F(DrainTest, PreviousPacketCarriesOverToTheNextDrain)
     EXPECT_EQ(StagedTag(0), 6);
 }
 
-TEST_F(DrainTest, TheTwoHundredFirstPacketEmptiesTheBuffer)
+// 200 packets fill StagingBuffer; the drain then stops before its next
+// status query, and what the card still holds waits there.
+TEST_F(DrainTest, AFullStagingBufferStopsTheDrainAndThePacketsStayOnTheCard)
 {
     for (int i = 0; i < 201; ++i) {
         port.statuses.push_back(0);
         port.packets.push_back(Numbered(i + 1));
     }
     DrainCard();
-    EXPECT_EQ(Lib.StagingLength, 41);
-    EXPECT_EQ(StagedTag(0), 201 & 0xFF);
-
-    ResetLibraryState();
-    Lib.Settings.port = 736;
-    for (int i = 0; i < 200; ++i) {
-        port.statuses.push_back(0);
-        port.packets.push_back(Numbered(i + 1));
-    }
-    DrainCard();
     EXPECT_EQ(Lib.StagingLength, 8200);
+    EXPECT_EQ(StagedTag(0), 1);
+    EXPECT_EQ(StagedTag(199), 200);
+    EXPECT_EQ(port.reads, 200);
+    EXPECT_EQ(port.statuses.size(), 1u); // the 201st status query was not sent
+    EXPECT_EQ(port.packets.size(), 1u);
+    EXPECT_EQ(port.closings, 0);
+
+    // Extraction used 50 packets: the next drain fills up again from 150.
+    Lib.StagingLength = 150 * 41;
+    port.statuses.push_back(0x01);
+    DrainCard();
+    EXPECT_EQ(Lib.StagingLength, 151 * 41);
+    EXPECT_EQ(StagedTag(150), 201);
+    EXPECT_EQ(port.closings, 1);
 }
 
-// A device that never reports the end of data (every port reads 0x00).
+// A card whose status replies never end the data and whose packets all
+// repeat (nothing new to stage): the bound on packet reads ends the drain.
 TEST_F(DrainTest, EndsAfterAThousandPacketReadsWithoutTheClosingCommand)
 {
     port.after = 0x00;
     for (int i = 0; i < 1500; ++i)
-        port.packets.push_back(Numbered(i % 250 + 1));
+        port.packets.push_back(Numbered(7));
     DrainCard();
     EXPECT_EQ(port.reads, 1000);
     EXPECT_EQ(port.closings, 0);
-    EXPECT_EQ(Staged(), 1000 % 200 == 0 ? 200 : 1000 % 200);
+    EXPECT_EQ(Staged(), 1);
 }
 
 TEST_F(DrainTest, AQuietEndStillDeliversWhatWasLeftStaged)
@@ -138,9 +145,12 @@ TEST_F(DrainTest, AQuietEndStillDeliversWhatWasLeftStaged)
     EXPECT_EQ(r.Payload[0], 'l');
 }
 
-TEST_F(DrainTest, ReceiveInfoReturnsOnADeadDeviceToo)
+// Handshakes answered, but every status reply and packet byte reads 0 (no
+// end of data, no marker). A card that answers no handshake at all is in
+// tests/card/fault_table_test.cpp.
+TEST_F(DrainTest, ReceiveInfoReturnsWhenStatusAndPacketsReadZero)
 {
-    port.after = 0x00; // and packet bytes read 0: no marker, nothing staged
+    port.after = 0x00;
     EXPECT_EQ(ReceiveInfo(), 0);
     EXPECT_EQ(port.reads, 1000);
     EXPECT_EQ(Lib.StagingLength, 0);

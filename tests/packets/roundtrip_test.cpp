@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <deque>
 #include <optional>
 #include <random>
 #include <vector>
@@ -106,13 +107,18 @@ struct ReceiverModel {
         Remove(items, {n, c});
     }
 
+    // What the card still holds; a full staging area (200 packets) or 1000
+    // packet reads end a drain, and the rest waits on the card.
+    std::deque<sim::Packet> onCard;
+
     void Drain(const std::vector<sim::Packet>& fromCard)
     {
-        for (const sim::Packet& p : fromCard) {
+        onCard.insert(onCard.end(), fromCard.begin(), fromCard.end());
+        for (int reads = 0; reads < 1000 && staged.size() < 200 && !onCard.empty(); ++reads) {
+            const sim::Packet p = onCard.front();
+            onCard.pop_front();
             if (p[0] != 0xDF || p == previous)
                 continue;
-            if (staged.size() == 200)
-                staged.clear();
             staged.push_back(p);
             previous = p;
         }

@@ -80,7 +80,7 @@ const ResultCase kResults[] = {
     {"line 9: 2", CARD "口地址PORT=736\r\n中断号IRQX=9\r\n"sv, 2},
     {"magazine 264: 3", CARD "杂志号MAGAZINE=264\r\n"sv, 3},
     {"magazine 256 is 0: accepted", CARD "杂志号MAGAZINE=256\r\n"sv, 202},
-    {"port 66016 is 480; no card there, the last detection counts", CARD "口地址PORT=66016\r\n"sv, 202},
+    {"port 66016 is 480; no card there this time: 0", CARD "口地址PORT=66016\r\n"sv, 0},
 };
 
 TEST_F(InitRcvWine, ResultCodes)

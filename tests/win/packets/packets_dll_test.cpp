@@ -43,7 +43,7 @@ void Expect(bool ok, const char* dll, const std::string& what)
 }
 
 // The DLL takes its base port from settings that InitRcv or TestPcVersion
-// fill; whatever base it uses, its four registers reach the card.
+// fill; its four registers reach the card.
 class AnyBase : public PortHandler {
 public:
     explicit AnyBase(sim::VirtualCard& card) : card_(card) {}
@@ -128,6 +128,17 @@ void CheckDll(const char* dll, sim::VirtualCard& card)
     Expect(registerInfo && receiveInfo && fetch && testResult, dll, "exports found");
     if (!(registerInfo && receiveInfo && fetch && testResult))
         return;
+
+    // The library uses no port before it has a base: InitRcv (no file, so
+    // 736) or the setup build's TestPcVersion gives it the card's.
+    if (auto initRcv = Find<int32_t(__stdcall*)(void*, UINT)>(module, "InitRcv")) {
+        initRcv(nullptr, 2258);
+    } else {
+        CardSettings s = {};
+        s.port = 736;
+        Find<int32_t(__stdcall*)(CardSettings*)>(module, "TestPcVersion")(&s);
+    }
+    card.Reset();
 
     Expect(registerInfo(2, 1) == 1, dll, "RegisterInfo(2, 1)");
     Expect(registerInfo(0x123, 3) == 1, dll, "RegisterInfo(0x123, 3)");

@@ -1,0 +1,57 @@
+// Application build under faulty cards: the bounds of every export, a few
+// counts worked out by hand, and the ports outside the card's windows.
+#include "tests/card/fault_table.h"
+
+namespace {
+
+using faults::FaultTable;
+using faults::Kind;
+
+TEST_P(FaultTable, EveryExportKeepsItsBounds) { faults::RunFaultRow(GetParam(), "VxlRcv"); }
+
+INSTANTIATE_TEST_SUITE_P(Cards, FaultTable, ::testing::ValuesIn(faults::Cases()),
+                         [](const ::testing::TestParamInfo<faults::FaultCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct ExactCase {
+    Kind kind;
+    const char* call;
+    long operations;
+};
+
+// Counted from the protocol: a status query is its write, the reply wait and
+// one data read; a wait that times out is 30000 reads; a packet read with
+// every bit at once is the write, one accept read and 41 times (status,
+// data); after one untaken command byte a call writes without waiting.
+TEST(FaultCounts, WorkedOutByHand)
+{
+    WindowsDirectory windows;
+    const ExactCase cases[] = {
+        {Kind::Dead, "ReceiveInfo", 1 + 30000},                // the reply never comes: no packet read
+        {Kind::StatusLow, "ReceiveInfo", 1 + 30000},
+        {Kind::NeverReplies, "ReceiveInfo", 1 + 30000},
+        {Kind::NeverAccepts, "ReceiveInfo", 3 + 1 + 30000},    // status 0, then command 2 is never taken
+        {Kind::Empty, "ReceiveInfo", 3 + 2},                   // 0xFF: end of data, the closing command
+        {Kind::Flood, "ReceiveInfo", 200 * (3 + 2 + 41 * 2)},  // stops with StagingBuffer full
+        {Kind::Late, "ReceiveInfo", 2000000},                  // the call's budget
+        {Kind::Dead, "TestPcVersion", 3},                      // upper window, status, data: no kind
+        {Kind::Empty, "TestPcVersion", 3},
+        // kind, three queries of 1 + 1 + 29999 + 1, control write, 12 bytes of 1 + 29999
+        {Kind::Late, "TestPcVersion", 3 + 3 * 30002 + 1 + 12 * 30000},
+        {Kind::NeverAccepts, "CtrlIntr(0)", 1 + 30000 + 1},
+        // 17 and its wait, then 0, 18, 0, the control write and the 7 decoder bytes unwaited
+        {Kind::NeverAccepts, "RetrieveCard", 1 + 30000 + 3 + 1 + 7},
+    };
+    for (const ExactCase& c : cases) {
+        for (const faults::ExportCall& e : faults::Exports()) {
+            if (std::string(e.name) != c.call)
+                continue;
+            std::vector<uint16_t> outside;
+            EXPECT_EQ(faults::Measure(c.kind, e, &outside), c.operations)
+                << c.call << " on case " << int(c.kind);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The fault table under Wine, through the shipped DLLs' unchanged in/out
+// instructions: each faulty card of tests/support/fault_cards.h behind the
+// port trap, every export called once on a fresh card, its port operations
+// counted and held against the bounds.
+//
+//   win_fault_table CASE...   these cards (names as in fault_cards.h), both DLLs
+//   win_fault_table quick     every card but Answers29999, the costliest
+//   win_fault_table bases     bad base ports: no port touched
+//   win_fault_table nulls     null output pointers with a record ready
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "include/vxlrcv.h"
+#include "sim/rig/port_trap.h"
+#include "tests/support/fault_cards.h"
+
+namespace {
+
+int failed = 0;
+
+void Expect(bool ok, const std::string& what)
+{
+    if (!ok) {
+        ++failed;
+        std::printf("FAILED %s\n", what.c_str());
+    }
+}
+
+template <typename Fn> Fn Find(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+using NoArgs = int32_t(__stdcall*)();
+using OneArg = int32_t(__stdcall*)(int32_t);
+using TwoArgs = int32_t(__stdcall*)(int32_t, int32_t);
+using ThreeArgs = int32_t(__stdcall*)(int32_t, int32_t, int32_t);
+using Fetch = int32_t(__stdcall*)(int32_t, InfoRecord*);
+using Counts = void(__stdcall*)(int32_t*, int32_t*);
+using Detect = int32_t(__stdcall*)(CardSettings*);
+using Init = int32_t(__stdcall*)(void*, UINT);
+
+struct ExportCall {
+    const char* name;
+    std::function<void()> call;
+};
+
+// Every export of the DLL, in an order that leaves the library set up as
+// after a start-up at 736 (InitRcv reads no file: its defaults).
+std::vector<ExportCall> Exports(HMODULE m)
+{
+    static InfoRecord record;
+    static int32_t packets, decoded;
+    std::vector<ExportCall> calls;
+    if (auto initRcv = Find<Init>(m, "InitRcv")) {
+        calls.push_back({"InitRcv", [=] { initRcv(nullptr, 2258); }});
+        calls.push_back({"TestPcVersion", [=] { Find<NoArgs>(m, "TestPcVersion")(); }});
+        calls.push_back({"Tuner", [=] { Find<NoArgs>(m, "Tuner")(); }});
+        calls.push_back({"RegisterWindow", [=] { Find<TwoArgs>(m, "RegisterWindow")(0, 2258); }});
+    } else {
+        calls.push_back({"TestPcVersion", [=] {
+                             CardSettings s = {};
+                             s.port = faults::kBase;
+                             s.irq = 10;
+                             s.magazine = 1;
+                             Find<Detect>(m, "TestPcVersion")(&s);
+                         }});
+        calls.push_back({"Tuner", [=] { Find<TwoArgs>(m, "Tuner")(faults::kBase + 1, 40); }});
+        calls.push_back({"RegisterWindow", [=] { Find<ThreeArgs>(m, "RegisterWindow")(0, 2258, 10); }});
+        calls.push_back({"RestoreIRQx", [=] { Find<NoArgs>(m, "RestoreIRQx")(); }});
+    }
+    calls.push_back({"ReceiveInfo", [=] { Find<NoArgs>(m, "ReceiveInfo")(); }});
+    calls.push_back({"DataAcquisition", [=] { Find<Fetch>(m, "DataAcquisition")(0, &record); }});
+    calls.push_back({"CtrlIntr(0)", [=] { Find<OneArg>(m, "CtrlIntr")(0); }});
+    calls.push_back({"CtrlIntr(1)", [=] { Find<OneArg>(m, "CtrlIntr")(1); }});
+    calls.push_back({"RetrieveCard", [=] { Find<NoArgs>(m, "RetrieveCard")(); }});
+    calls.push_back({"TestResult", [=] { Find<Counts>(m, "TestResult")(&packets, &decoded); }});
+    calls.push_back({"RegisterInfo", [=] { Find<TwoArgs>(m, "RegisterInfo")(2, 1); }});
+    calls.push_back({"CancelInfo", [=] { Find<TwoArgs>(m, "CancelInfo")(2, 1); }});
+    calls.push_back({"Check", [=] { Find<OneArg>(m, "Check")(7); }});
+    return calls;
+}
+
+void MeasureCase(const faults::FaultCase& c, const char* dll)
+{
+    HMODULE m = LoadLibraryA(dll);
+    Expect(m != nullptr, std::string(dll) + " loads");
+    if (!m)
+        return;
+    std::string row = std::string("| ") + dll + " | " + c.name;
+    for (const ExportCall& e : Exports(m)) {
+        faults::FaultRig rig(c.kind);
+        SetTrapDevice(&rig.Port());
+        e.call();
+        SetTrapDevice(nullptr);
+        const long ops = rig.Port().operations;
+        const std::string where = std::string(dll) + " " + c.name + " " + e.name;
+        Expect(ops <= faults::kCallBudget, where + ": " + std::to_string(ops) + " port operations");
+        if (std::strcmp(e.name, "ReceiveInfo") == 0 && !c.answers)
+            Expect(ops <= faults::kSilentReceiveBound, where + ": " + std::to_string(ops) + " on a silent card");
+        Expect(rig.Port().outside.empty(), where + ": a port outside the card's windows");
+        if (ops)
+            row += " | " + std::string(e.name) + " " + std::to_string(ops);
+    }
+    std::printf("%s |\n", row.c_str());
+}
+
+// vxlrcv6.ini with only the base port, as a typo would leave it.
+void PutPort(int port)
+{
+    char dir[MAX_PATH];
+    GetWindowsDirectoryA(dir, MAX_PATH);
+    const std::string path = std::string(dir) + "\\vxlrcv6.ini";
+    DeleteFileA(path.c_str());
+    WritePrivateProfileStringA("Vexlor图文接收卡 VXL_CARD", "口地址PORT", std::to_string(port).c_str(),
+                               path.c_str());
+}
+
+void BadBases()
+{
+    HMODULE app = LoadLibraryA("VxlRcv.dll");
+    HMODULE setup = LoadLibraryA("Tavcon6.dll");
+    Expect(app && setup, "both DLLs load");
+    if (!app || !setup)
+        return;
+    for (int bad : {0x60, 0x64, 0x300, 0xCF9, 0}) {
+        sim::CardConfig config;
+        config.base = uint16_t(bad); // something answers there: the DLLs must not ask
+        sim::VirtualCard device(config);
+        faults::CountingPort port(&device);
+        SetTrapDevice(&port);
+        PutPort(bad);
+        const std::string at = " at base " + std::to_string(bad);
+        Expect(Find<Init>(app, "InitRcv")(nullptr, 2258) == 1, "InitRcv result 1" + at);
+        Expect(Find<NoArgs>(app, "ReceiveInfo")() == 0, "VxlRcv.dll ReceiveInfo" + at);
+        Find<OneArg>(app, "CtrlIntr")(0);
+        Find<NoArgs>(app, "RetrieveCard")();
+        CardSettings s = {};
+        s.port = uint16_t(bad);
+        Expect(Find<Detect>(setup, "TestPcVersion")(&s) == 0, "Tavcon6.dll TestPcVersion" + at);
+        Expect(Find<TwoArgs>(setup, "Tuner")(bad + 1, 40) == 1, "Tavcon6.dll Tuner" + at);
+        Find<NoArgs>(setup, "ReceiveInfo")();
+        Find<OneArg>(setup, "CtrlIntr")(0);
+        Find<NoArgs>(setup, "RetrieveCard")();
+        SetTrapDevice(nullptr);
+        Expect(port.operations == 0, std::to_string(port.operations) + " port operations" + at);
+        std::printf("base %d: %ld port operations\n", bad, port.operations);
+    }
+    Expect(Find<Detect>(setup, "TestPcVersion")(nullptr) == 0, "Tavcon6.dll TestPcVersion(NULL)");
+}
+
+// Null output pointers with a record ready: refused, not written through.
+void NullPointers()
+{
+    for (const char* dll : {"VxlRcv.dll", "Tavcon6.dll"}) {
+        HMODULE m = LoadLibraryA(dll);
+        Expect(m != nullptr, std::string(dll) + " loads");
+        if (!m)
+            return;
+        sim::VirtualCard card;
+        SetTrapDevice(&card);
+        if (auto initRcv = Find<Init>(m, "InitRcv")) {
+            PutPort(faults::kBase);
+            initRcv(nullptr, 2258);
+        } else {
+            CardSettings s = {};
+            s.port = faults::kBase;
+            Find<Detect>(m, "TestPcVersion")(&s);
+            Expect(Find<Detect>(m, "TestPcVersion")(nullptr) == 0, std::string(dll) + " TestPcVersion(NULL) 0");
+        }
+        card.QueuePacket(faults::Bulletin(1));
+        const std::string d = dll;
+        Expect(Find<NoArgs>(m, "ReceiveInfo")() == 1, d + " one record ready");
+        Expect(Find<Fetch>(m, "DataAcquisition")(0, nullptr) == 0, d + " DataAcquisition(0, NULL) 0");
+        int32_t packets = -1;
+        Find<Counts>(m, "TestResult")(nullptr, nullptr);
+        Find<Counts>(m, "TestResult")(&packets, nullptr);
+        Expect(packets >= 1, d + " TestResult(&packets, NULL)");
+        Find<Counts>(m, "TestResult")(nullptr, &packets);
+        InfoRecord r;
+        Expect(Find<Fetch>(m, "DataAcquisition")(0, &r) == 1, d + " the record is still there");
+        SetTrapDevice(nullptr);
+        std::printf("%s: null pointers refused\n", dll);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::printf("usage: win_fault_table bases|nulls|quick|CASE...\n");
+        return 2;
+    }
+    if (!InstallPortTrap(nullptr)) {
+        std::printf("cannot install the port trap\n");
+        return 2;
+    }
+    for (int a = 1; a < argc; ++a) {
+        const std::string which = argv[a];
+        bool known = which == "bases" || which == "nulls";
+        if (which == "bases")
+            BadBases();
+        if (which == "nulls")
+            NullPointers();
+        for (const faults::FaultCase& c : faults::Cases()) {
+            // quick: every card but the costliest, which answers just inside the limit
+            if (which == c.name || (which == "quick" && c.kind != faults::Kind::Late)) {
+                known = true;
+                MeasureCase(c, "VxlRcv.dll");
+                MeasureCase(c, "Tavcon6.dll");
+            }
+        }
+        if (!known) {
+            std::printf("no case %s\n", which.c_str());
+            return 2;
+        }
+    }
+    std::printf("%s\n", failed ? "FAILED" : "ok");
+    return failed ? 1 : 0;
+}
