@@ -29,7 +29,7 @@ rm -rf "$root/build/kit" "$root"/build/vxlrcv-kit*.zip
 mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards}
 
 need() { [ -e "$1" ] || { echo "package.sh: $1 is missing" >&2; exit 1; }; }
-for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe RcvBind.exe; do
+for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe RcvBind.exe VxlCap.exe; do
   need "$bin/$f"
   cp "$bin/$f" "$stage/bin/"
 done
@@ -38,7 +38,7 @@ cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/Makefile examples/Makefile.msc "$stage/examples/"
 
-for doc in application-guide broadcast configuration setup-program virtual-card; do
+for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
   need "docs/$doc.md"
   awk '/^<!-- developer -->$/ {skip = 1; next} /^<!-- \/developer -->$/ {skip = 0; next} !skip' \
     "docs/$doc.md" > "$stage/docs/$doc.md"
