@@ -12,8 +12,11 @@
 // starts, ReceiveInfo / DataAcquisition on every tick, CtrlIntr(1) at the end.
 //
 // Every record is printed as it arrives, as a text line or (--json) as one
-// JSON object per line. The run ends after --seconds N or on Ctrl+C with a
-// statistics line. Errors are one line on stderr and a non-zero exit code.
+// JSON object per line; the notices of classes 4 and 5, which come in parts,
+// are joined and printed once more, whole, when their last part arrives.
+// The run ends after --seconds N, on Ctrl+C or when its output is closed
+// (`RcvExample --json | head`), with a statistics line (on stderr when the
+// output is closed). Errors are one line on stderr and a non-zero exit code.
 //
 // Text output: on Windows 9x (a Chinese Windows 98 console shows code page
 // 936 as it is) the short messages' GBK bytes go out unchanged; on NT-family
@@ -22,7 +25,9 @@
 //
 // Settings come from vxlrcv6.ini in the Windows directory, which InitRcv
 // reads; this program reads a few keys of it only to explain problems.
-// Its string literals are compiled as GBK (the file's key names are GBK).
+// Those key names are GBK, so the program must be compiled with its string
+// literals as GBK (-fexec-charset=GBK); it checks that it was and refuses to
+// run otherwise.
 #include <windows.h>
 
 #include <cstdarg>
@@ -34,7 +39,7 @@
 #include <string>
 #include <utility>
 
-#include "include/vxlrcv.h"
+#include "vxlrcv.h"
 
 namespace {
 
@@ -47,25 +52,19 @@ enum Exit : int {
     kExitNoWindow = 5,
     kExitBadConfig = 6,
     kExitNoCard = 7,
+    kExitNotGbk = 8,
 };
 
 // --- the library's exports, bound by name -----------------------------------
 
-using InitRcvFn = int32_t(WINAPI*)(HWND, UINT);
-using CtrlIntrFn = int32_t(WINAPI*)(int32_t);
-using ReceiveInfoFn = int32_t(WINAPI*)();
-using DataAcquisitionFn = int32_t(WINAPI*)(int32_t, InfoRecord*);
-using TestResultFn = void(WINAPI*)(int32_t*, int32_t*);
-using RetrieveCardFn = int32_t(WINAPI*)();
-
 struct Library {
     HMODULE module = nullptr;
-    InitRcvFn InitRcv = nullptr;
-    CtrlIntrFn CtrlIntr = nullptr;
-    ReceiveInfoFn ReceiveInfo = nullptr;
-    DataAcquisitionFn DataAcquisition = nullptr;
-    TestResultFn TestResult = nullptr;
-    RetrieveCardFn RetrieveCard = nullptr;
+    VxlInitRcvProc InitRcv = nullptr;
+    VxlCtrlIntrProc CtrlIntr = nullptr;
+    VxlReceiveInfoProc ReceiveInfo = nullptr;
+    VxlDataAcquisitionProc DataAcquisition = nullptr;
+    VxlTestResultProc TestResult = nullptr;
+    VxlRetrieveCardProc RetrieveCard = nullptr;
 };
 
 // --- options ----------------------------------------------------------------
@@ -163,8 +162,9 @@ bool DefaultsToGbk()
 // a real console as UTF-16 (WriteConsoleW shows Chinese whatever the
 // console's code page; on Windows 9x it is a stub that fails, and then the
 // bytes go out as they are); a pipe or file gets the UTF-8 bytes unchanged.
-// Unbuffered, so that a reader sees each record at once.
-void Emit(DWORD which, const std::string& text)
+// Unbuffered, so that a reader sees each record at once. Returns false when
+// the text could not be written (a closed pipe).
+bool Emit(DWORD which, const std::string& text)
 {
     HANDLE h = GetStdHandle(which);
     DWORD mode = 0, done = 0;
@@ -174,13 +174,21 @@ void Emit(DWORD which, const std::string& text)
             std::wstring wide(static_cast<size_t>(n), L'\0');
             MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
             if (WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr))
-                return;
+                return true;
         }
     }
-    WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+    return WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) != 0 && done == text.size();
 }
 
-void Out(const std::string& line) { Emit(STD_OUTPUT_HANDLE, line + "\n"); }
+// Set when standard output can no longer be written: the run then ends, and
+// its statistics go to stderr.
+bool g_outputClosed = false;
+
+void Out(const std::string& line)
+{
+    if (!g_outputClosed && !Emit(STD_OUTPUT_HANDLE, line + "\n"))
+        g_outputClosed = true;
+}
 void Err(const std::string& line) { Emit(STD_ERROR_HANDLE, line + "\n"); }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -270,15 +278,38 @@ std::string JsonString(const std::string& utf8)
 // hexadecimal, class in decimal ("12,2" is the item (18, 2)).
 std::string ItemName(uint32_t number, unsigned infoClass) { return Format("%X,%u", number, infoClass); }
 
-// The short text messages are the items (0, 2) to (7, 2); their payload is
-// GBK text. Everything else is shown in hexadecimal.
-bool IsShortMessage(const InfoRecord& r) { return r.Class == 2 && r.Number <= 7; }
+// Records whose payload is text (GBK) in the default broadcast: the short
+// messages, items (0, 2) to (7, 2), and every record of classes 4 and 5
+// (notices and the broadcast clock). The rest is shown in hexadecimal.
+bool IsText(const InfoRecord& r) { return (r.Class == 2 && r.Number <= 7) || r.Class == 4 || r.Class == 5; }
 
+// The local time of day for text lines, "09:59:37.667".
 std::string Clock()
 {
     SYSTEMTIME t;
     GetLocalTime(&t);
     return Format("%02u:%02u:%02u.%03u", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+}
+
+// The local time in ISO 8601 with date and UTC offset, for JSON:
+// "2026-12-18T09:59:37.667+08:00".
+std::string IsoTime()
+{
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    TIME_ZONE_INFORMATION zone;
+    const DWORD which = GetTimeZoneInformation(&zone);
+    long bias = zone.Bias; // minutes to add to local time to get UTC
+    if (which == TIME_ZONE_ID_DAYLIGHT)
+        bias += zone.DaylightBias;
+    else if (which == TIME_ZONE_ID_STANDARD)
+        bias += zone.StandardBias;
+    else if (which == TIME_ZONE_ID_INVALID)
+        bias = 0;
+    const long offset = -bias;
+    const long magnitude = offset < 0 ? -offset : offset;
+    return Format("%04u-%02u-%02uT%02u:%02u:%02u.%03u%c%02ld:%02ld", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
+                  t.wSecond, t.wMilliseconds, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
 }
 
 std::string Hex(const uint8_t* bytes, size_t count, const char* separator)
@@ -311,23 +342,74 @@ void PrintRecord(const InfoRecord& r, bool json)
                                   "\"flags\":%u,\"class_high_bit\":%u,\"aux\":%d,\"segment\":%d,"
                                   "\"explicit_length\":%d,\"segmented\":%u,\"payload_length\":%u,"
                                   "\"payload\":\"%s\"",
-                                  Clock().c_str(), item.c_str(), r.Number, r.Class, r.Flags, r.ClassHighBit,
+                                  IsoTime().c_str(), item.c_str(), r.Number, r.Class, r.Flags, r.ClassHighBit,
                                   r.Aux, r.Segment, r.ExplicitLength, r.Segmented, r.PayloadLength,
                                   Hex(r.Payload, length, "").c_str());
-        if (IsShortMessage(r))
+        if (IsText(r))
             line += ",\"text\":" + JsonString(PayloadText(r));
         Out(line + "}");
         return;
     }
     std::string line = Format("%s %-7s flags %X aux %3d seg %3d len %2d segm %u  ", Clock().c_str(), item.c_str(),
                               r.Flags, r.Aux, r.Segment, r.ExplicitLength, r.Segmented);
-    if (IsShortMessage(r)) {
+    if (IsText(r)) {
         line += '"';
         line += PayloadText(r);
         line += '"';
     } else
         line += Hex(r.Payload, length, " ");
     Out(line);
+}
+
+// --- notices in parts ---------------------------------------------------------
+
+// A notice of class 4 or 5 comes as parts of one item: Segment numbers them
+// from 0, every part but the last has Segmented set, and the parts' payloads
+// joined are the notice's GBK text. A part that does not continue the parts
+// before it (one was lost) drops the notice until the next part 0.
+struct Notice {
+    int nextPart = -1; // -1: waiting for part 0
+    std::string text;  // GBK bytes so far
+};
+
+std::map<std::pair<unsigned, uint32_t>, Notice> g_notices; // (class, number)
+
+void PrintNotice(const InfoRecord& last, const Notice& n, bool json)
+{
+    std::string item = ItemName(last.Number, last.Class);
+    std::string text = OutputText(reinterpret_cast<const uint8_t*>(n.text.data()), n.text.size());
+    if (json)
+        Out(Format("{\"time\":\"%s\",\"notice\":\"%s\",\"number\":%u,\"class\":%u,\"parts\":%d,\"text\":",
+                   IsoTime().c_str(), item.c_str(), last.Number, last.Class, n.nextPart) +
+            JsonString(text) + "}");
+    else
+        Out(Format("%s %-7s notice, %d parts: \"", Clock().c_str(), item.c_str(), n.nextPart) + text + "\"");
+}
+
+// Takes one record of class 4 or 5; prints the notice when it is complete.
+void CollectNoticePart(const InfoRecord& r, bool json)
+{
+    if ((r.Class != 4 && r.Class != 5) || r.Segment < 0 || !(r.Flags & VXL_FLAG_LENGTH))
+        return;
+    const bool last = r.Segmented == 0;
+    if (r.Segment == 0 && last)
+        return; // a notice of one part is its own record
+    Notice& n = g_notices[{r.Class, r.Number}];
+    if (r.Segment == 0) {
+        n.nextPart = 0;
+        n.text.clear();
+    }
+    if (r.Segment != n.nextPart) {
+        n.nextPart = -1;
+        return;
+    }
+    size_t length = r.PayloadLength < sizeof r.Payload ? r.PayloadLength : sizeof r.Payload;
+    n.text.append(reinterpret_cast<const char*>(r.Payload), length);
+    ++n.nextPart;
+    if (last) {
+        PrintNotice(r, n, json);
+        n.nextPart = -1;
+    }
 }
 
 // --- the configuration, read only to explain InitRcv's result ----------------
@@ -366,6 +448,7 @@ struct Run {
     ConfigView config;
     long notifications = 0;
     long records = 0;
+    bool closing = false;
     std::map<std::pair<unsigned, uint32_t>, long> perItem; // (class, number) -> records
 };
 
@@ -385,6 +468,12 @@ void FetchRecords()
         ++g_run.records;
         ++g_run.perItem[{r.Class, r.Number}];
         PrintRecord(r, g_run.options.json);
+        CollectNoticePart(r, g_run.options.json);
+    }
+    // Nobody reads our output any more (`RcvExample | head`): end the run.
+    if (g_outputClosed && !g_run.closing) {
+        g_run.closing = true;
+        PostMessageA(g_run.window, WM_CLOSE, 0, 0);
     }
 }
 
@@ -546,6 +635,8 @@ int ExplainInit(int32_t result, const ConfigView& c)
 
 void PrintStatistics(double seconds)
 {
+    // With standard output closed, the statistics go to stderr.
+    void (*Out)(const std::string&) = g_outputClosed ? Err : ::Out;
     int32_t packets = 0, decoded = 0;
     g_run.lib.TestResult(&packets, &decoded);
     if (g_run.options.json) {
@@ -567,8 +658,23 @@ void PrintStatistics(double seconds)
 
 } // namespace
 
+// The configuration's key names are GBK bytes; a compiler that stores this
+// program's literals in another code page would make every key miss and
+// every setting read as its default. "口" in code page 936 is BF DA.
+bool LiteralsAreGbk()
+{
+    const char mouth[] = "口";
+    return sizeof mouth == 3 && static_cast<unsigned char>(mouth[0]) == 0xBF &&
+           static_cast<unsigned char>(mouth[1]) == 0xDA;
+}
+
 int main(int argc, char** argv)
 {
+    if (!LiteralsAreGbk()) {
+        Err("error: this program was compiled without GBK string literals, so it cannot read vxlrcv6.ini's "
+            "Chinese key names; rebuild it with -fexec-charset=GBK (examples/Makefile does)");
+        return kExitNotGbk;
+    }
     if (!ParseOptions(argc, argv, &g_run.options)) {
         Usage();
         return kExitUsage;

@@ -1,12 +1,22 @@
-// VxlRcv receiver library: record layouts and exported functions.
-//
-// Applications load VxlRcv.dll (the application build); the setup program
-// loads Tavcon6.dll (the setup build, same sources). Both name themselves
-// VxlRcv.dll in their export table. Define VXLRCV_SETUP_BUILD before
-// including this header to get the setup build's argument lists.
-//
-// Every export takes 32-bit arguments on the stack and removes them itself
-// (stdcall); results are 32-bit integers.
+/*
+ * vxlrcv.h: the receiver library VxlRcv.dll, its record layouts and exports.
+ *
+ * For C and C++ compilers of every age: C89 and later, C++98 and later,
+ * MinGW, Microsoft C (cl), clang. Needs nothing beyond <stddef.h>.
+ *
+ * Applications load VxlRcv.dll (the application build). The setup program
+ * loads Tavcon6.dll (the setup build of the same sources; it too names itself
+ * VxlRcv.dll in its export table). Define VXLRCV_SETUP_BUILD before including
+ * this header to get the setup build's declarations instead.
+ *
+ * Every export takes 32-bit arguments on the stack, pushed right to left and
+ * removed by the export itself (__stdcall, the Windows API convention), and
+ * has a plain, undecorated name. Results are 32-bit integers. No export
+ * reports errors in any other way: no last-error value, no exceptions, no
+ * messages. The library starts no threads and takes no locks: call it from
+ * one thread. No call performs more than 2,000,000 port operations, and
+ * none touches a port outside the card's two windows.
+ */
 #ifndef VXLRCV_H
 #define VXLRCV_H
 
@@ -18,7 +28,6 @@
 #define VXLRCV_VERSION_STRING "1.1.0"
 
 #include <stddef.h>
-#include <stdint.h>
 
 #if defined(_WIN32)
 #define VXLAPI __stdcall
@@ -26,105 +35,197 @@
 #define VXLAPI
 #endif
 
+/* Fixed-width integers of our own (<stdint.h> came late to some compilers).
+ * int is 32 bits on every 32- and 64-bit Windows and Unix compiler; the
+ * checks below refuse a compiler where it is not. */
+typedef unsigned char vxl_u8;
+typedef unsigned short vxl_u16;
+typedef int vxl_i32;
+typedef unsigned int vxl_u32;
+
+/* A compile-time check that works in C89: an array of negative size. */
+#define VXL_CHECK(name, condition) typedef char vxl_check_##name[(condition) ? 1 : -1]
+
+VXL_CHECK(u8, sizeof(vxl_u8) == 1);
+VXL_CHECK(u16, sizeof(vxl_u16) == 2);
+VXL_CHECK(i32, sizeof(vxl_i32) == 4);
+VXL_CHECK(u32, sizeof(vxl_u32) == 4);
+
+/* ---- constants ----------------------------------------------------------- */
+
+/* Base ports of the card. */
+#define VXL_PORT_1E0 480
+#define VXL_PORT_2E0 736
+
+/* InitRcv's results (checked in this order), and the card kinds it returns
+ * on success. TestPcVersion writes the kind to CardSettings.kindCode too. */
+#define VXL_INIT_NO_CARD 0      /* no card answered in this call */
+#define VXL_INIT_BAD_PORT 1     /* configured base port is neither 480 nor 736 */
+#define VXL_INIT_BAD_IRQ 2      /* configured interrupt line is none of 5, 7, 10, 11, 12, 15 */
+#define VXL_INIT_BAD_MAGAZINE 3 /* configured magazine is above 7 */
+#define VXL_CARD_KIND_4 4       /* older card: no interrupts; read it by polling */
+#define VXL_CARD_KIND_4A 74     /* card kind 4A */
+#define VXL_CARD_KIND_CA 202    /* card kind CA */
+
+/* InfoRecord.Flags: which optional bytes the packet carried. */
+#define VXL_FLAG_AUX 2     /* Aux holds a byte (else -1) */
+#define VXL_FLAG_SEGMENT 4 /* Segment holds a byte (else -1) */
+#define VXL_FLAG_LENGTH 8  /* ExplicitLength and Segmented come from a length byte */
+
+/* Sizes and capacities. */
+#define VXL_PAYLOAD_SIZE 36   /* InfoRecord.Payload */
+#define VXL_RECORDS_MAX 99    /* records one ReceiveInfo call can make ready */
+#define VXL_SETUP_MESSAGE 2258 /* the notification message number the setup program uses */
+
+/* ---- records ------------------------------------------------------------- */
+
+/* Packed: the layouts have no gaps. A compiler that ignores this pragma is
+ * refused by the size checks below. */
 #pragma pack(push, 1)
 
-// Card settings record, 34 bytes. The setup program owns one and passes its
-// address to the setup build's TestPcVersion.
-struct CardSettings {
-    uint16_t port;        // card base I/O port, 480 (0x1E0) or 736 (0x2E0)
-    int32_t frameCode;    // stored and carried; unused
-    int32_t irq;          // interrupt line 5, 7, 10, 11, 12 or 15
-    int32_t magazine;     // teletext magazine 0..7
-    int32_t region;       // region number; stored and carried
-    int32_t receiveMode;  // application build only; stored and carried
-    int32_t inputSignal;  // application build only; stored and carried
-    int32_t reserved;     // card kind after a successful detection (what InitRcv returns)
-    int32_t kindCode;     // card kind code, shown by the setup program as version number
-};
+/* Card settings, 34 bytes, packed, little-endian. Only the setup build's
+ * TestPcVersion takes one: the setup program owns it and passes its address;
+ * the library copies offsets 0 to 17 and writes kindCode back. */
+typedef struct CardSettings {
+    vxl_u16 port;        /* card base I/O port, 480 (0x1E0) or 736 (0x2E0) */
+    vxl_i32 frameCode;   /* stored and carried; unused */
+    vxl_i32 irq;         /* interrupt line 5, 7, 10, 11, 12 or 15 */
+    vxl_i32 magazine;    /* teletext magazine 0..7 */
+    vxl_i32 region;      /* region number; stored and carried */
+    vxl_i32 receiveMode; /* application build only; stored and carried */
+    vxl_i32 inputSignal; /* application build only; stored and carried */
+    vxl_i32 reserved;    /* card kind after a successful detection (what InitRcv returns) */
+    vxl_i32 kindCode;    /* card kind, shown by the setup program as the version number */
+} CardSettings;
 
-// One decoded record, 57 bytes, as DataAcquisition hands it out.
-struct InfoRecord {
-    uint8_t Flags;          // decoded flag nibble, bit value 1 clear
-    uint8_t Class;          // number of hex digits of Number, 0..7
-    uint8_t ClassHighBit;   // bit 3 of the class nibble
-    uint8_t Segmented;      // bit 7 of the length byte; 0 without one
-    uint32_t Number;        // record number; 0 for class 0
-    int32_t Aux;            // aux byte 0..255, -1 when absent
-    int32_t Segment;        // segment byte 0..255, -1 when absent
-    int32_t ExplicitLength; // 0..63, -1 without a length byte
-    uint8_t PayloadLength;  // payload bytes in Payload
-    uint8_t Payload[36];    // payload, then a zero byte when shorter than 36
-};
+/* One decoded record, 57 bytes, packed, little-endian, as DataAcquisition
+ * copies it out. An information item is the pair (Number, Class). */
+typedef struct InfoRecord {
+    vxl_u8 Flags;           /* VXL_FLAG_* bits; bit value 1 is never set */
+    vxl_u8 Class;           /* number of hexadecimal digits of Number, 0..7 */
+    vxl_u8 ClassHighBit;    /* spare bit of the class field, 0 or 1 */
+    vxl_u8 Segmented;       /* 1: the record is one part of a larger whole; 0 without a length byte */
+    vxl_u32 Number;         /* item number; 0 for class 0 */
+    vxl_i32 Aux;            /* aux byte 0..255, -1 when absent (not covered by the packet's check value) */
+    vxl_i32 Segment;        /* segment byte 0..255, -1 when absent */
+    vxl_i32 ExplicitLength; /* 0..63, -1 without a length byte */
+    vxl_u8 PayloadLength;   /* payload bytes in Payload, 0..36 */
+    vxl_u8 Payload[VXL_PAYLOAD_SIZE]; /* payload, then a zero byte when shorter than 36 */
+} InfoRecord;
 
 #pragma pack(pop)
 
-#ifdef __cplusplus
-static_assert(sizeof(CardSettings) == 34, "CardSettings is 34 bytes");
-static_assert(offsetof(CardSettings, port) == 0, "port");
-static_assert(offsetof(CardSettings, frameCode) == 2, "frame code");
-static_assert(offsetof(CardSettings, irq) == 6, "irq");
-static_assert(offsetof(CardSettings, magazine) == 10, "magazine");
-static_assert(offsetof(CardSettings, region) == 14, "region");
-static_assert(offsetof(CardSettings, receiveMode) == 18, "receive mode");
-static_assert(offsetof(CardSettings, inputSignal) == 22, "input signal");
-static_assert(offsetof(CardSettings, reserved) == 26, "reserved");
-static_assert(offsetof(CardSettings, kindCode) == 30, "kind code");
+VXL_CHECK(CardSettings_size, sizeof(CardSettings) == 34);
+VXL_CHECK(CardSettings_port, offsetof(CardSettings, port) == 0);
+VXL_CHECK(CardSettings_frameCode, offsetof(CardSettings, frameCode) == 2);
+VXL_CHECK(CardSettings_irq, offsetof(CardSettings, irq) == 6);
+VXL_CHECK(CardSettings_magazine, offsetof(CardSettings, magazine) == 10);
+VXL_CHECK(CardSettings_region, offsetof(CardSettings, region) == 14);
+VXL_CHECK(CardSettings_receiveMode, offsetof(CardSettings, receiveMode) == 18);
+VXL_CHECK(CardSettings_inputSignal, offsetof(CardSettings, inputSignal) == 22);
+VXL_CHECK(CardSettings_reserved, offsetof(CardSettings, reserved) == 26);
+VXL_CHECK(CardSettings_kindCode, offsetof(CardSettings, kindCode) == 30);
 
-static_assert(sizeof(InfoRecord) == 57, "InfoRecord is 57 bytes");
-static_assert(offsetof(InfoRecord, Flags) == 0, "Flags");
-static_assert(offsetof(InfoRecord, Class) == 1, "Class");
-static_assert(offsetof(InfoRecord, ClassHighBit) == 2, "ClassHighBit");
-static_assert(offsetof(InfoRecord, Segmented) == 3, "Segmented");
-static_assert(offsetof(InfoRecord, Number) == 4, "Number");
-static_assert(offsetof(InfoRecord, Aux) == 8, "Aux");
-static_assert(offsetof(InfoRecord, Segment) == 12, "Segment");
-static_assert(offsetof(InfoRecord, ExplicitLength) == 16, "ExplicitLength");
-static_assert(offsetof(InfoRecord, PayloadLength) == 20, "PayloadLength");
-static_assert(offsetof(InfoRecord, Payload) == 21, "Payload");
-#endif
+VXL_CHECK(InfoRecord_size, sizeof(InfoRecord) == 57);
+VXL_CHECK(InfoRecord_Flags, offsetof(InfoRecord, Flags) == 0);
+VXL_CHECK(InfoRecord_Class, offsetof(InfoRecord, Class) == 1);
+VXL_CHECK(InfoRecord_ClassHighBit, offsetof(InfoRecord, ClassHighBit) == 2);
+VXL_CHECK(InfoRecord_Segmented, offsetof(InfoRecord, Segmented) == 3);
+VXL_CHECK(InfoRecord_Number, offsetof(InfoRecord, Number) == 4);
+VXL_CHECK(InfoRecord_Aux, offsetof(InfoRecord, Aux) == 8);
+VXL_CHECK(InfoRecord_Segment, offsetof(InfoRecord, Segment) == 12);
+VXL_CHECK(InfoRecord_ExplicitLength, offsetof(InfoRecord, ExplicitLength) == 16);
+VXL_CHECK(InfoRecord_PayloadLength, offsetof(InfoRecord, PayloadLength) == 20);
+VXL_CHECK(InfoRecord_Payload, offsetof(InfoRecord, Payload) == 21);
+
+/* ---- exports ------------------------------------------------------------- */
+
+/* Function-pointer types for binding at run time: LoadLibraryA("VxlRcv.dll"),
+ * then cast GetProcAddress(module, "InitRcv") to VxlInitRcvProc, and so on.
+ * The window argument is an HWND, the message a window message number. */
+typedef vxl_i32(VXLAPI *VxlInitRcvProc)(void *window, vxl_u32 message);
+typedef vxl_i32(VXLAPI *VxlReceiveInfoProc)(void);
+typedef vxl_i32(VXLAPI *VxlDataAcquisitionProc)(vxl_i32 index, InfoRecord *record);
+typedef vxl_i32(VXLAPI *VxlCtrlIntrProc)(vxl_i32 enable);
+typedef void(VXLAPI *VxlTestResultProc)(vxl_i32 *packetCount, vxl_i32 *decodedCount);
+typedef vxl_i32(VXLAPI *VxlRegisterInfoProc)(vxl_i32 number, vxl_i32 infoClass);
+typedef vxl_i32(VXLAPI *VxlCancelInfoProc)(vxl_i32 number, vxl_i32 infoClass);
+typedef vxl_i32(VXLAPI *VxlRetrieveCardProc)(void);
+typedef vxl_i32(VXLAPI *VxlTestPcVersionProc)(void);
+typedef void(VXLAPI *VxlRegisterWindowProc)(void *window, vxl_u32 message);
+typedef vxl_i32(VXLAPI *VxlTunerProc)(void);
+typedef void(VXLAPI *VxlCheckProc)(vxl_i32 value);
+/* The setup build's (Tavcon6.dll) different argument lists. */
+typedef vxl_i32(VXLAPI *VxlSetupTestPcVersionProc)(CardSettings *settings);
+typedef void(VXLAPI *VxlSetupRegisterWindowProc)(void *window, vxl_u32 message, vxl_i32 irq);
+typedef vxl_i32(VXLAPI *VxlSetupTunerProc)(vxl_i32 tunerPort, vxl_i32 channel);
+typedef void(VXLAPI *VxlRestoreIRQxProc)(void);
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// Result codes of InitRcv besides the card kind (4, 74 or 202) and 0.
-#define VXL_INIT_BAD_PORT 1
-#define VXL_INIT_BAD_IRQ 2
-#define VXL_INIT_BAD_MAGAZINE 3
-
 #ifndef VXLRCV_SETUP_BUILD
-// @2: detects the card at the configured port; 1 found, 0 none.
-int32_t VXLAPI TestPcVersion(void);
-// @6: registers the window and message with the driver for the configured line.
-void VXLAPI RegisterWindow(void* window, uint32_t message);
-// @13: tunes the configured channel; 1, or 0 for no such channel.
-int32_t VXLAPI Tuner(void);
-// @16: reads vxlrcv6.ini and starts reception. 1 bad port, 2 bad interrupt
-// line, 3 bad magazine, otherwise the card kind (0 when no card answered).
-int32_t VXLAPI InitRcv(void* window, uint32_t message);
+/* @16 InitRcv: reads vxlrcv6.ini from the Windows directory, registers the
+ * window and message with the driver, detects and sets up the card, tunes
+ * the configured channel and registers the configured information items.
+ * Every step runs even when an earlier one fails, but a bad port is never
+ * touched and a bad interrupt line is not handed to the driver. Result:
+ * VXL_INIT_BAD_PORT, VXL_INIT_BAD_IRQ or VXL_INIT_BAD_MAGAZINE for a bad
+ * configuration (checked in this order, after all the steps), otherwise the
+ * card kind (VXL_CARD_KIND_*), VXL_INIT_NO_CARD (0) when no card answered in
+ * this call (also on NT-family Windows, which refuse port access). */
+vxl_i32 VXLAPI InitRcv(void *window, vxl_u32 message);
+/* @2 TestPcVersion: detects the card at the configured port and programs its
+ * decoder; called by InitRcv. 1 card found, 0 none. */
+vxl_i32 VXLAPI TestPcVersion(void);
+/* @6 RegisterWindow: registers window and message with the driver for the
+ * configured interrupt line; called by InitRcv. Without the driver it does
+ * nothing. */
+void VXLAPI RegisterWindow(void *window, vxl_u32 message);
+/* @13 Tuner: tunes the configured channel; called by InitRcv. 1, or 0 for a
+ * channel outside 1..105. */
+vxl_i32 VXLAPI Tuner(void);
 #else
-int32_t VXLAPI TestPcVersion(struct CardSettings* settings);
-void VXLAPI RegisterWindow(void* window, uint32_t message, int32_t irq);
-int32_t VXLAPI Tuner(int32_t tunerPort, int32_t channel);
-// @16: asks the driver to restore the previously registered interrupt line.
+/* Setup build: every setting is an argument. TestPcVersion copies the
+ * settings, detects the card, writes settings->kindCode; 1 found, 0 none
+ * (and for a null pointer, without touching a port). */
+vxl_i32 VXLAPI TestPcVersion(CardSettings *settings);
+void VXLAPI RegisterWindow(void *window, vxl_u32 message, vxl_i32 irq);
+/* tunerPort is the base port + 1. */
+vxl_i32 VXLAPI Tuner(vxl_i32 tunerPort, vxl_i32 channel);
+/* @16 RestoreIRQx: asks the driver to restore the previously registered
+ * interrupt line; nothing without the driver. */
 void VXLAPI RestoreIRQx(void);
 #endif
 
-// @3, @4: register or cancel an information item and its sub-items; always 1.
-int32_t VXLAPI RegisterInfo(int32_t number, int32_t infoClass);
-int32_t VXLAPI CancelInfo(int32_t number, int32_t infoClass);
-// @7: copies ready record index; 1 copied, 0 no such record.
-int32_t VXLAPI DataAcquisition(int32_t index, struct InfoRecord* record);
-// @8: idles the card's decoder; returns 0.
-int32_t VXLAPI RetrieveCard(void);
-// @9: nonzero switches interrupt reporting on, 0 off.
-int32_t VXLAPI CtrlIntr(int32_t enable);
-// @10: drains the card; number of records ready for DataAcquisition.
-int32_t VXLAPI ReceiveInfo(void);
-// @11: packets examined and packets decoded since load.
-void VXLAPI TestResult(int32_t* packetCount, int32_t* decodedCount);
-// @12: does nothing.
-void VXLAPI Check(int32_t value);
+/* @10 ReceiveInfo: drains the card (at most 200 packets a call; the rest
+ * waits on the card) and selects the records to hand out. Result: the
+ * number of records ready for DataAcquisition, 0..99; 0 when nothing
+ * arrived or the card does not answer. */
+vxl_i32 VXLAPI ReceiveInfo(void);
+/* @7 DataAcquisition: copies ready record index (0 .. ReceiveInfo's result
+ * - 1) into the caller's 57-byte buffer. 1 copied; 0 no such record or a
+ * null buffer, buffer untouched. Records stay valid until the next
+ * ReceiveInfo. */
+vxl_i32 VXLAPI DataAcquisition(vxl_i32 index, InfoRecord *record);
+/* @9 CtrlIntr: nonzero switches the card's interrupt requests on and re-arms
+ * the driver (without the driver it does nothing at all); 0 switches them
+ * off. No result that callers use. */
+vxl_i32 VXLAPI CtrlIntr(vxl_i32 enable);
+/* @11 TestResult: packets examined and packets decoded since load; the
+ * difference is the packets too damaged to use. A null pointer is skipped. */
+void VXLAPI TestResult(vxl_i32 *packetCount, vxl_i32 *decodedCount);
+/* @3 RegisterInfo, @4 CancelInfo: register or cancel an information item
+ * (number, class) and its sub-items. Always 1; a full table (16 items, 256
+ * pairs) or a cancel of what was never registered is silent. */
+vxl_i32 VXLAPI RegisterInfo(vxl_i32 number, vxl_i32 infoClass);
+vxl_i32 VXLAPI CancelInfo(vxl_i32 number, vxl_i32 infoClass);
+/* @8 RetrieveCard: idles the card's decoder and switches its interrupt
+ * requests off. Returns 0. */
+vxl_i32 VXLAPI RetrieveCard(void);
+/* @12 Check: does nothing. */
+void VXLAPI Check(vxl_i32 value);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds the kit for application developers, build/vxlrcv-kit-<version>.zip: the two
-# DLLs, the setup program, the stand-in driver, the example application, the
-# header, the import library, the export tables and the documentation.
+# Builds the developer kit, build/vxlrcv-kit-VERSION.zip, a directory
+# vxlrcv-kit-VERSION that stands alone: the DLLs, the setup program, the
+# stand-in driver and the examples as built here; the header, both import
+# libraries and the export tables; the examples' sources with their build
+# files; the Wine scripts and virtual-card configurations; the customer
+# documentation with its screenshots; README, licence and change log.
+#
+# The kit's own files live in kit/. The documentation comes from docs/,
+# without the parts between <!-- developer --> and <!-- /developer -->,
+# which name the source tree.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -10,38 +17,43 @@ scripts/setup-deps.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$(nproc)" >/dev/null
 
+# The project's one version number (configuring checks the header's macros
+# against it).
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt")"
+[ -n "$version" ] || { echo "package.sh: no project version in build/win32/CMakeCache.txt" >&2; exit 1; }
+name="vxlrcv-kit-$version"
 bin="$root/build/win32/bin"
 lib="$root/build/win32/lib"
-stage="$root/build/kit/vxlrcv-kit"
-rm -rf "$root/build/kit"
-mkdir -p "$stage"/{bin,include,lib,def,examples,docs}
+stage="$root/build/kit/$name"
+rm -rf "$root/build/kit" "$root"/build/vxlrcv-kit*.zip
+mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards}
 
-for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe VxlCap.exe; do
-  if [ ! -e "$bin/$f" ]; then echo "package.sh: $f was not built" >&2; exit 1; fi
+need() { [ -e "$1" ] || { echo "package.sh: $1 is missing" >&2; exit 1; }; }
+for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe RcvBind.exe VxlCap.exe; do
+  need "$bin/$f"
   cp "$bin/$f" "$stage/bin/"
 done
 cp include/vxlrcv.h "$stage/include/"
-cp "$lib/libvxlrcv.a" "$lib/vxlrcv-stdcall.def" "$stage/lib/"
-mv "$stage/lib/vxlrcv-stdcall.def" "$stage/def/"
-cp receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
-cp examples/rcv_example.cpp examples/minimal.cpp "$stage/examples/"
-cp docs/*.md "$stage/docs/"
-cp README.md "$stage/"
+cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
+cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
+cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/Makefile examples/Makefile.msc "$stage/examples/"
 
-# The kit is self-contained: the example builds from it alone, and a
-# program links against the import library.
-check="$root/build/kit/check"
-mkdir -p "$check"
-i686-w64-mingw32-g++ -std=c++20 -O2 -fexec-charset=GBK -I"$stage" "$stage/examples/rcv_example.cpp" \
-  -static -o "$check/RcvExample.exe"
-i686-w64-mingw32-g++ -I"$stage/include" "$stage/examples/minimal.cpp" -L"$stage/lib" -lvxlrcv -static \
-  -o "$check/linked.exe"
-imports="$(i686-w64-mingw32-objdump -p "$check/linked.exe")"
-grep -q 'DLL Name: VxlRcv.dll' <<<"$imports" ||
-  { echo "package.sh: a program linked with libvxlrcv.a does not import VxlRcv.dll" >&2; exit 1; }
+for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
+  need "docs/$doc.md"
+  awk '/^<!-- developer -->$/ {skip = 1; next} /^<!-- \/developer -->$/ {skip = 0; next} !skip' \
+    "docs/$doc.md" > "$stage/docs/$doc.md"
+done
+cp docs/screenshots/*.png "$stage/docs/screenshots/"
 
-out="$root/build/vxlrcv-kit-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt").zip"
-rm -f "$out"
-(cd "$root/build/kit" && zip -qr "$out" vxlrcv-kit)
-unzip -l "$out" | sed -n '4,$p' | awk 'NF >= 4 && $4 ~ /\// {print "  " $4}' | grep -v '/$'
+cp kit/README.md kit/LICENSE.txt "$stage/"
+cp CHANGELOG.md "$stage/"
+cp kit/wine/run.sh "$stage/wine/"
+cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"
+cp kit/wine/cards/*.conf "$stage/wine/cards/"
+# The configuration file as the setup program writes it: GBK, CRLF.
+sed 's/$/\r/' kit/wine/vxlrcv6.utf8.ini | iconv -f UTF-8 -t GBK > "$stage/wine/vxlrcv6.ini"
+
+out="$root/build/$name.zip"
+(cd "$root/build/kit" && zip -qr "$out" "$name")
+unzip -Z1 "$out" | grep -v '/$' | sed 's/^/  /'
 echo "kit: $out"

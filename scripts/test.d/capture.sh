@@ -63,7 +63,9 @@ python3 - "$work/replay.out" "$work/expected.json" <<'PY'
 import json, sys
 keys = ["item", "number", "class", "flags", "class_high_bit", "aux", "segment", "explicit_length", "segmented",
         "payload_length", "payload"]
-got = [json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.startswith('{"time"')]
+# Records only: a notice joined from its parts is an object of its own.
+got = [r for r in (json.loads(l) for l in open(sys.argv[1], encoding="utf-8") if l.startswith('{"time"'))
+       if "notice" not in r]
 want = [json.loads(l) for l in open(sys.argv[2], encoding="utf-8")]
 g = [tuple(r[k] for k in keys) for r in got]
 w = [tuple(r[k] for k in keys) for r in want]

@@ -31,19 +31,19 @@ fi
 scripts/package.sh > /dev/null
 # The kit is named with the project's version.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)"
-listing="$(unzip -Z1 "build/vxlrcv-kit-$version.zip")"
+listing="$(unzip -Z1 "build/vxlrcv-kit-$version.zip" | sed 's|^vxlrcv-kit-[^/]*/||')"
 for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe bin/vxlrcv.vxd bin/RcvExample.exe include/vxlrcv.h \
-         lib/libvxlrcv.a def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp examples/minimal.cpp \
-         docs/application-guide.md; do
-  if ! grep -qx "vxlrcv-kit/$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi
+         lib/libvxlrcv.a lib/VxlRcv.lib def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp \
+         examples/RcvMinimal.c docs/application-guide.md; do
+  if ! grep -qx "$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi
 done
-# The guide shows examples/minimal.cpp in full; the two must not drift apart.
+# The guide shows examples/RcvMinimal.c in full; the two must not drift apart.
 if ! python3 - <<'PY'
 import re, sys
 guide = open("docs/application-guide.md", encoding="utf-8").read()
-blocks = re.findall(r"```cpp\n(.*?)```", guide, re.S)
-sys.exit(0 if open("examples/minimal.cpp", encoding="utf-8").read() in blocks else 1)
+blocks = re.findall(r"```c\n(.*?)```", guide, re.S)
+sys.exit(0 if open("examples/RcvMinimal.c", encoding="utf-8").read() in blocks else 1)
 PY
-then echo "FAILED: docs/application-guide.md does not show examples/minimal.cpp as it is"; fail=1; fi
+then echo "FAILED: docs/application-guide.md does not show examples/RcvMinimal.c as it is"; fail=1; fi
 [ $fail = 1 ] || echo "ok: the kit holds the DLLs, the setup program, the driver, header, import library, .def files and docs"
 exit $fail

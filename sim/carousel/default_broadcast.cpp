@@ -105,7 +105,8 @@ RecordSpec IndexRecord(uint32_t item, unsigned cycle, uint32_t base)
 }
 
 // Minute data, 12 bytes: the minute as "HHMM", index (1/100 point), volume
-// in that minute (lots). Segment = minute of the trading day, 0..239.
+// in that minute (lots). Segment = trading minutes since the open, 0..239:
+// 0 is 09:30, 119 is 11:29, 120 is 13:00 (after the midday break).
 RecordSpec MinuteRecord(uint32_t item, int minute, uint32_t base)
 {
     const int clock = minute < 120 ? 9 * 60 + 30 + minute : 13 * 60 + (minute - 120);
@@ -137,8 +138,13 @@ std::vector<std::vector<uint8_t>> SplitGbk(const std::string& text, size_t room)
     return parts;
 }
 
-// A text in segmented parts: segment = part number, Segmented set in every part.
-void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t item, const std::string& text)
+// A text in parts: Segment = part number from 0, Segmented set in every
+// part. A notice (classes 4 and 5) marks its last part with Segmented clear,
+// so a receiver knows when it is complete; the long message of item (6, 2)
+// is withheld by the library and keeps the mark in every part.
+enum class LastPart { Marked, Unmarked };
+void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t item, const std::string& text,
+                   LastPart last)
 {
     RecordSpec probe;
     probe.infoClass = infoClass;
@@ -148,7 +154,7 @@ void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t ite
     for (size_t i = 0; i < parts.size(); ++i) {
         RecordSpec r = Record(infoClass, item, parts[i]);
         r.segment = uint8_t(i);
-        r.segmented = true;
+        r.segmented = last == LastPart::Unmarked || i + 1 < parts.size();
         out.push_back(r);
     }
 }
@@ -190,7 +196,7 @@ std::vector<RecordSpec> DefaultCarousel(unsigned cycle)
         out.push_back(r);
     }
     if (cycle % 4 == 3)
-        SegmentedText(out, 2, kLongNoticeItem, carousel::LongNotice());
+        SegmentedText(out, 2, kLongNoticeItem, carousel::LongNotice(), LastPart::Unmarked);
 
     for (int k = 0; k < kMinutesPerCycle; ++k) {
         const int minute = int((cycle * kMinutesPerCycle + unsigned(k)) % kTradingMinutes);
@@ -209,9 +215,9 @@ std::vector<RecordSpec> DefaultCarousel(unsigned cycle)
         out.push_back(Record(5, kClock, std::move(p)));
     }
     if (cycle % 2 == 0)
-        SegmentedText(out, 4, kTradingNotice, carousel::TradingNotice());
+        SegmentedText(out, 4, kTradingNotice, carousel::TradingNotice(), LastPart::Marked);
     else
-        SegmentedText(out, 5, kServiceNotice, carousel::ServiceNotice());
+        SegmentedText(out, 5, kServiceNotice, carousel::ServiceNotice(), LastPart::Marked);
 
     RecordSpec link;
     link.infoClass = 3;

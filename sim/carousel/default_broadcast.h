@@ -10,10 +10,12 @@
 //   (19, 2)  Shenzhen B-share rows                ("13,2")
 //   (0..7, 2) short text messages, GBK            segment = message number
 //             item (6, 2) also carries one long notice in segmented parts
-//   (34, 2)  Shanghai minute data, 20 minutes     ("22,2"; a sub-item of (2, 1))
+//   (34, 2)  Shanghai minute data, 10 minutes     ("22,2"; a sub-item of (2, 1)); segment =
+//            trading minutes since the open (0 = 09:30, 120 = 13:00)
 //   (50, 2)  Shenzhen minute data                 (a sub-item of (3, 1))
-//   (0x1001, 4) trading notice in segmented parts
-//   (0x10001, 5) broadcast clock; (0x10002, 5) service notice in segmented parts
+//   (0x1001, 4) trading notice in parts            segment = part number; the last
+//   (0x10001, 5) broadcast clock                   part has Segmented clear
+//   (0x10002, 5) service notice in parts
 //   (0xFF8, 3) link test record (receivers never store it)
 // Quotations drift from cycle to cycle; texts stay the same.
 //

@@ -3,7 +3,9 @@
 // the selection rules promise for the demo's configuration.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "include/vxlrcv.h"
@@ -63,6 +65,61 @@ TEST(DefaultBroadcast, FourCyclesCarryEveryKindOfRecord)
     EXPECT_GT(segmented[2], 0);
     EXPECT_GT(segmented[4], 0);
     EXPECT_GT(segmented[5], 0);
+}
+
+// The notices of classes 4 and 5 come in parts numbered from 0 by Segment;
+// every part but the last has Segmented set, so a receiver knows when a
+// notice is complete. Joined, the parts are the notice. The part sizes come
+// from the room in the packet: 30 payload bytes after 4 number nibbles and
+// the segment and length bytes, 29 after 5 nibbles, where a two-byte
+// character that does not fit whole goes to the next part.
+TEST(DefaultBroadcast, NoticesOfClassesFourAndFiveMarkTheirLastPart)
+{
+    struct Case {
+        uint8_t infoClass;
+        uint32_t number;
+        unsigned cycle;
+        std::string text; // GBK: this file is compiled with -fexec-charset=GBK
+        std::vector<size_t> partSizes;
+    };
+    const Case cases[] = {
+        {4, 0x1001, 0, "交易提示：明日起沪光电子、金陵化工停牌一天，复牌时间另行公告。", {30, 30, 2}},
+        {5, 0x10002, 1, "系统维护通知：本周六二十二时至二十四时暂停播出。", {28, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.number << "," << int(c.infoClass));
+        std::vector<sim::RecordSpec> parts;
+        for (const sim::RecordSpec& fields : sim::DefaultCarousel(c.cycle))
+            if (fields.infoClass == c.infoClass && fields.number == c.number)
+                parts.push_back(fields);
+        ASSERT_EQ(parts.size(), c.partSizes.size());
+        std::string joined;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            ASSERT_TRUE(parts[i].segment.has_value());
+            EXPECT_EQ(*parts[i].segment, i);
+            EXPECT_EQ(parts[i].segmented, i + 1 < parts.size()) << "part " << i;
+            EXPECT_EQ(parts[i].payload.size(), c.partSizes[i]) << "part " << i;
+            joined.append(parts[i].payload.begin(), parts[i].payload.end());
+        }
+        EXPECT_EQ(joined, c.text);
+    }
+}
+
+// Minute data: Segment counts trading minutes since the open, and the
+// payload starts with that minute's clock: 09:30 + n in the morning,
+// 13:00 + (n - 120) after the midday break.
+TEST(DefaultBroadcast, MinuteSegmentCountsTradingMinutesSinceTheOpen)
+{
+    const std::pair<int, std::string> expected[] = {
+        {0, "0930"}, {20, "0950"}, {119, "1129"}, {120, "1300"}, {239, "1459"}};
+    std::map<int, std::string> seen;
+    for (unsigned cycle = 0; cycle < 24; ++cycle) // 10 minutes a cycle: all 240
+        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle))
+            if (fields.infoClass == 2 && fields.number == 0x22 && fields.segment)
+                seen[*fields.segment] = std::string(fields.payload.begin(), fields.payload.begin() + 4);
+    EXPECT_EQ(seen.size(), 240u);
+    for (const auto& [segment, clock] : expected)
+        EXPECT_EQ(seen[segment], clock) << "segment " << segment;
 }
 
 TEST(DefaultBroadcast, SendsEachPacketThreeTimes)

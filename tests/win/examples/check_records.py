@@ -34,6 +34,16 @@ MESSAGES = {
     7: {"本系统数据仅供参考", "请接收卡用户及时更新软件"},
 }
 
+# The notices of classes 4 and 5, whole, and the number of parts each comes
+# in: 62 and 48 GBK bytes, in parts of at most 30 (class 4: four number
+# nibbles) and 29 bytes (class 5), never splitting a character.
+NOTICES = {
+    "1001,4": ("交易提示：明日起沪光电子、金陵化工停牌一天，复牌时间另行公告。", 3),
+    "10002,5": ("系统维护通知：本周六二十二时至二十四时暂停播出。", 2),
+}
+# ISO 8601 local time with date and UTC offset.
+ISO_TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}[+-]\d{2}:\d{2}$")
+
 lines = open(out_path, encoding="utf-8").read().splitlines()
 objects = []
 for i, line in enumerate(lines):
@@ -43,7 +53,8 @@ for i, line in enumerate(lines):
         failures.append(f"line {i + 1} is not JSON ({e}): {line[:80]}")
 check(len(objects) >= 2, "fewer than two JSON lines")
 card, stats = objects[0], objects[-1].get("stats", {})
-records = [o for o in objects[1:-1]]
+records = [o for o in objects[1:-1] if "notice" not in o]
+notices = [o for o in objects[1:-1] if "notice" in o]
 expected_kind = 74 if polled else 202
 check(card.get("card") == expected_kind, f"first line is not the card (kind {expected_kind}): {card}")
 check(bool(stats), "last line is not the statistics")
@@ -59,15 +70,36 @@ for r in records:
     if r["class"] <= 3:
         check(r["segmented"] == 0, f"segmented record of {r['item']} delivered")
     check(len(r["payload"]) == 2 * r["payload_length"], f"payload hex length of {r['item']}")
+    check(bool(ISO_TIME.match(r["time"])), f"time {r['time']} is not ISO 8601 with date and offset")
     if r["class"] == 2 and r["number"] <= 7:
         check(r.get("text") in MESSAGES[r["number"]], f"unknown text {r.get('text')!r} in {r['item']}")
         texts.add(r.get("text"))
+    elif r["class"] in (4, 5):
+        check("text" in r and bytes.fromhex(r["payload"]).decode("gbk") == r["text"],
+              f"text of {r['item']} missing or not its GBK payload")
     else:
         check("text" not in r, f"text in the non-message record {r['item']}")
 for item in SELECTED:
     check(item in seen, f"no record of the selected item {item[1]:X},{item[0]}")
 check((4, 0x1001) in seen and (5, 0x10001) in seen, "no records of classes 4 and 5")
 check(len(texts) >= 4, f"only {len(texts)} different messages")
+
+# Notices: each whole, after its last part, and joined from the parts just
+# delivered.
+for name, (text, parts) in NOTICES.items():
+    got = [n for n in notices if n["notice"] == name]
+    check(len(got) >= 1, f"no whole notice {name}")
+    for n in got:
+        check(n["text"] == text and n["parts"] == parts, f"notice {name}: {n['parts']} parts, {n['text']!r}")
+        check(bool(ISO_TIME.match(n["time"])), f"notice time {n['time']}")
+position = {id(o): i for i, o in enumerate(objects)}
+for n in notices:
+    i = position[id(n)]
+    before = [o for o in objects[max(0, i - n["parts"]):i]]
+    check([o.get("item") for o in before] == [n["notice"]] * n["parts"] and
+          [o.get("segment") for o in before] == list(range(n["parts"])) and
+          "".join(o.get("text", "") for o in before) == n["text"],
+          f"notice {n['notice']} does not follow its {n['parts']} parts")
 
 # The statistics line agrees with the records printed.
 check(stats.get("records") == len(records), f"stats records {stats.get('records')} != {len(records)} lines")

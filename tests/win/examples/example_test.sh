@@ -14,7 +14,15 @@
 #               interrupt line that is not the card's, a magazine or a
 #               channel that carries nothing
 #   minimal     the smallest application (import library): card kind, then
-#               records of the selected items
+#               records of the selected items; with a card of kind 4, which
+#               raises no interrupts, the same records by polling; RcvBind,
+#               the same bound at run time, and its exit code 3 without the
+#               library
+#   msvc_abi    RcvMinimal.c compiled by clang for i386-pc-windows-msvc,
+#               linked by lld-link against the MSVC-format VxlRcv.lib, run
+#               against the virtual card
+#   pipe        `RcvExample --json | head -2` ends: the closed output ends
+#               the run, and the statistics go to stderr
 #   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
 #               run early with the statistics and exit code 0
 set -euo pipefail
@@ -136,16 +144,70 @@ troubles)
   ;;
 minimal)
   write_ini 736 10 1 "${demo_entries[@]}"
+  for run in RcvMinimal:202 RcvMinimal:4 RcvBind:202 RcvBind:4; do
+    program="${run%:*}" kind="${run#*:}"
+    first="card kind 202"
+    unset VXL_CARD_CONFIG
+    if [ $kind = 4 ]; then
+      printf 'kind = 4\n' > "$work/kind4.conf"
+      export VXL_CARD_CONFIG="$work/kind4.conf"
+      first="card kind 4, polling"
+    fi
+    rc=0
+    (cd "$bin" && VXL_DRIVER_LOG="$work/driver.log" "$root/scripts/wine-run.sh" "$program.exe" 3) \
+      > "$work/out.crlf" 2> "$work/err" || rc=$?
+    tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
+    [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "$first" ] ||
+      { echo "FAILED: kind $kind: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
+    for item in 2,1 3,1 12,2 13,2; do
+      grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: kind $kind: no $item records"; exit 1; }
+    done
+    grep -qE '^[0-7],2: [0-9]+ bytes$' "$work/out" || { echo "FAILED: kind $kind: no short messages"; exit 1; }
+    if [ $kind = 4 ] && grep -q '^post ' "$work/driver.log"; then
+      echo "FAILED: kind 4: the driver posted notifications"; exit 1
+    fi
+    echo "ok: $program, card kind $kind: $(($(wc -l < "$work/out") - 1)) records"
+  done
+  cp "$bin/RcvBind.exe" "$work/"
   rc=0
-  (cd "$bin" && "$root/scripts/wine-run.sh" RcvMinimal.exe 3) > "$work/out.crlf" 2> "$work/err" || rc=$?
-  tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
+  (cd "$work" && "$root/scripts/wine-run.sh" RcvBind.exe 1) > "$work/out" 2> "$work/err" || rc=$?
+  [ "$rc" = 3 ] && grep -q '^cannot load VxlRcv.dll' "$work/err" ||
+    { echo "FAILED: RcvBind without the library: exit $rc: $(cat "$work/err")"; exit 1; }
+  echo "ok: RcvBind without the library: exit 3"
+  ;;
+msvc_abi)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  sdk="$work/sdk"
+  "$here/msvc/make-sdk.sh" "$sdk"
+  mkdir -p "$work/msvc"
+  cp "$root/examples/RcvMinimal.c" "$work/msvc/"
+  (cd "$work/msvc" &&
+    clang --target=i386-pc-windows-msvc -fgnuc-version=4.2.1 -D_X86_ -D__USE_MINGW_ANSI_STDIO=0 \
+      -isystem /usr/share/mingw-w64/include -I"$root/include" -std=c89 -Wall -Werror -c RcvMinimal.c \
+      -o RcvMinimal.obj &&
+    lld-link /nologo /subsystem:console "/libpath:$sdk" /out:RcvMinimal.exe RcvMinimal.obj \
+      "$bin/../lib/VxlRcv.lib" user32.lib libcmt.lib) || { echo "FAILED: the MSVC-ABI build"; exit 1; }
+  cp "$bin/VxlRcv.dll" "$bin/vxlrcv.vxd" "$work/msvc/"
+  rc=0
+  (cd "$work/msvc" && "$root/scripts/wine-run.sh" RcvMinimal.exe 3) > "$work/out.crlf" 2> "$work/err" || rc=$?
+  tr -d '\r' < "$work/out.crlf" > "$work/out"
   [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "card kind 202" ] ||
     { echo "FAILED: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
   for item in 2,1 3,1 12,2 13,2; do
     grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: no $item records"; exit 1; }
   done
-  grep -qE '^[0-7],2: [0-9]+ bytes$' "$work/out" || { echo "FAILED: no short messages"; exit 1; }
-  echo "ok: minimal: $(($(wc -l < "$work/out") - 1)) records"
+  echo "ok: RcvMinimal through clang (MSVC ABI), lld-link and VxlRcv.lib: $(($(wc -l < "$work/out") - 1)) records"
+  ;;
+pipe)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  rc=0
+  (cd "$bin" && timeout 60 "$root/scripts/wine-run.sh" RcvExample.exe --json | head -2) \
+    > "$work/out" 2> "$work/err" || rc=$?
+  [ "$rc" = 0 ] || { echo "FAILED: RcvExample --json | head -2 did not end by itself (exit $rc)"; exit 1; }
+  [ "$(wc -l < "$work/out")" = 2 ] && head -n1 "$work/out" | grep -q '^{"card":202,' ||
+    { echo "FAILED: output: $(cat "$work/out")"; exit 1; }
+  grep -q '^{"stats":{"seconds":' "$work/err" || { echo "FAILED: no statistics on stderr: $(cat "$work/err")"; exit 1; }
+  echo "ok: the closed pipe ended the run: $(grep '^{"stats"' "$work/err" | cut -c1-80)"
   ;;
 interrupt)
   write_ini 736 10 1 "${demo_entries[@]}"

@@ -3,6 +3,7 @@
 // undecorated exports, and each call removes its own arguments.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "include/vxlrcv.h"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The developer kit from its zip alone: unpacked into an empty directory, its
+# examples built with MinGW and with the Microsoft C toolchain's command
+# lines (clang and lld-link here) and run under Wine through its own script.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+scripts/package.sh > /dev/null
+zip="$(ls build/vxlrcv-kit-*.zip)"
+bash tests/win/examples/kit_test.sh "$PWD/$zip"

@@ -1,0 +1,49 @@
+/* What Microsoft's C runtime library contributes to a console program, for
+ * linking the kit's C examples here without it: the entry point, which
+ * fetches the arguments from msvcrt.dll, calls main and exits; the stack
+ * cookie of /GS; and __acrt_iob_func, through which the SDK's <stdio.h>
+ * reaches stdout and stderr. */
+#pragma comment(lib, "kernel32.lib")
+
+typedef struct {
+    int newMode;
+} StartupInfo;
+
+typedef struct {
+    char *ptr;
+    int count;
+    char *base;
+    int flags;
+    int file;
+    int charbuf;
+    int bufsiz;
+    char *tmpfname;
+} IoBuffer; /* msvcrt.dll's FILE */
+
+int __cdecl __getmainargs(int *argc, char ***argv, char ***env, int expandWildcards, StartupInfo *info);
+void __cdecl exit(int code);
+IoBuffer *__cdecl __iob_func(void);
+int __cdecl main(int argc, char **argv);
+
+unsigned int __security_cookie = 0xBB40E64Eu;
+
+void __fastcall __security_check_cookie(unsigned int cookie)
+{
+    if (cookie != __security_cookie)
+        exit(255);
+}
+
+IoBuffer *__cdecl __acrt_iob_func(unsigned int index)
+{
+    return __iob_func() + index;
+}
+
+void __cdecl mainCRTStartup(void)
+{
+    int argc = 0;
+    char **argv = 0, **env = 0;
+    StartupInfo info;
+    info.newMode = 0;
+    __getmainargs(&argc, &argv, &env, 0, &info);
+    exit(main(argc, argv));
+}
