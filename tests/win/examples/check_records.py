@@ -127,8 +127,12 @@ if m:
     # run of identical copies once. Undamaged, the copies read make
     # ceil(read / 3) runs (plus one where reading started inside a run); each
     # flipped bit damages one copy, which splits its run into at most three.
-    check(read / 3 <= packets <= math.ceil(read / 3) + 1 + 2 * bit_errors,
-          f"packets {packets} outside [{read / 3:.0f}, {math.ceil(read / 3) + 1 + 2 * bit_errors}]")
+    # Behind a backlog (a loaded machine) a call that fills its 99 records
+    # leaves the rest of what it drained staged for the next call: up to 200
+    # runs that the program may end before examining.
+    staged_at_most = 200
+    check(read / 3 - staged_at_most <= packets <= math.ceil(read / 3) + 1 + 2 * bit_errors,
+          f"packets {packets} outside [{read / 3 - staged_at_most:.0f}, {math.ceil(read / 3) + 1 + 2 * bit_errors}]")
     # Only a damaged copy can fail to decode.
     check(bad == packets - decoded and 0 <= bad <= bit_errors, f"bad {bad} with {bit_errors} bit errors")
     check(len(records) <= decoded, "more records than decoded packets")
