@@ -23,7 +23,6 @@ constexpr uint8_t kFeatureQuery = 253;
 constexpr uint8_t kVersionQuery = 254;
 constexpr int kDecoderParameters = 6;
 constexpr size_t kFirstFifoRing = 64; // packets; the ring doubles from here up to the capacity
-static_assert(kReplyCapacity == 256, "the reply ring's uint8_t head wraps at 256");
 } // namespace
 
 VirtualCard::VirtualCard(CardConfig config) : config_(config) { Reset(); }
@@ -57,19 +56,23 @@ void VirtualCard::Settle()
 {
     uint8_t status = acceptCountdown_ == 0 ? kStatusAccept : 0;
     bool settled = acceptCountdown_ <= 0;
-    if (replyCount_ != 0) {
+    if (replyEnd_ != replyNext_) {
         if (replyCountdown_ == 0)
             status |= kStatusReplyReady;
         settled = settled && replyCountdown_ <= 0;
     }
     status_ = status;
     settled_ = settled;
+    const bool open = config_.present && !logging_;
+    dataPort_ = uint16_t(config_.base + kData);
+    fastStatusPort_ = open && settled ? uint32_t(config_.base) + kStatus : kNoPort;
+    fastDataEnd_ = open && (status & kStatusReplyReady) && config_.replyDelay == 0 ? uint16_t(replyEnd_ - 1) : 0;
 }
 
 void VirtualCard::ClearReplies()
 {
-    replyHead_ = 0;
-    replyCount_ = 0;
+    replyNext_ = 0;
+    replyEnd_ = 0;
 }
 
 bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
@@ -112,34 +115,16 @@ void VirtualCard::Out(uint16_t port, uint8_t value)
     }
 }
 
-// The two reads of every handshake come first: a status read that changes
-// nothing, and a reply byte that is ready (status_ is always current: every
-// change goes through Settle, and the fast reads change nothing it shows).
+// The two reads of every handshake come first: a reply byte that leaves
+// the next one ready, and a status read that changes nothing. Neither
+// changes what Settle() set up; every other read goes the general way.
 uint8_t VirtualCard::In(uint16_t port)
 {
-    const uint16_t offset = uint16_t(port - config_.base);
-    uint8_t value;
-    if (offset == kStatus && settled_ && config_.present) {
-        value = status_;
-    } else if (offset == kData && (status_ & kStatusReplyReady) && config_.present) {
-        value = replies_[replyHead_++];
-        // Unless that was the last byte or the next one has a delay to count,
-        // the next byte is ready at once: the status stays as it is.
-        if (--replyCount_ == 0 || config_.replyDelay != 0)
-            return ReplyTaken(port, value);
-    } else {
-        return InSlow(port);
-    }
-    return logging_ ? Logged(port, value) : value;
-}
-
-[[gnu::noinline]] uint8_t VirtualCard::ReplyTaken(uint16_t port, uint8_t value)
-{
-    if (replyCount_ != 0)
-        StartReplyCountdown();
-    Settle();
-    Record(Access::In, port, value);
-    return value;
+    if (port == dataPort_ && replyNext_ < fastDataEnd_)
+        return replies_[replyNext_++];
+    if (port == fastStatusPort_)
+        return status_;
+    return InSlow(port);
 }
 
 [[gnu::noinline]] uint8_t VirtualCard::InSlow(uint16_t port)
@@ -148,12 +133,6 @@ uint8_t VirtualCard::In(uint16_t port)
     uint8_t value = kFloating;
     if (Owns(port, &offset))
         value = InOwned(offset);
-    Record(Access::In, port, value);
-    return value;
-}
-
-[[gnu::noinline]] uint8_t VirtualCard::Logged(uint16_t port, uint8_t value)
-{
     Record(Access::In, port, value);
     return value;
 }
@@ -207,13 +186,13 @@ void VirtualCard::Command(uint8_t byte)
         StartReplyCountdown();
         if (fifoCount_ != 0) {
             std::memcpy(replies_.data(), fifo_[fifoHead_].data(), sizeof(Packet));
-            fifoHead_ = fifoHead_ + 1 == fifo_.size() ? 0 : fifoHead_ + 1;
+            fifoHead_ = fifoHead_ + 1 == fifoSlots_ ? 0 : fifoHead_ + 1;
             --fifoCount_;
             ++packetsRead_;
         } else {
             std::memset(replies_.data(), 0, sizeof(Packet));
         }
-        replyCount_ = sizeof(Packet);
+        replyEnd_ = sizeof(Packet);
         break;
     }
     case kProgramDecoder:
@@ -270,12 +249,17 @@ void VirtualCard::StartReplyCountdown() { replyCountdown_ = config_.replyDelay; 
 
 void VirtualCard::Reply(uint8_t byte)
 {
-    if (replyCount_ == kReplyCapacity)
+    const size_t count = ReplyCount();
+    if (count == kReplyCapacity)
         return;
-    if (replyCount_ == 0)
+    if (count == 0)
         StartReplyCountdown();
-    replies_[uint8_t(replyHead_ + replyCount_)] = byte;
-    ++replyCount_;
+    if (replyEnd_ == replies_.size()) {
+        std::memmove(replies_.data(), replies_.data() + replyNext_, count);
+        replyNext_ = 0;
+        replyEnd_ = uint16_t(count);
+    }
+    replies_[replyEnd_++] = byte;
 }
 
 void VirtualCard::ReplyToQuery(int answer)
@@ -291,7 +275,7 @@ uint8_t VirtualCard::ReadStatus()
         status |= kStatusAccept;
     else if (acceptCountdown_ > 0)
         --acceptCountdown_;
-    if (replyCount_ != 0) {
+    if (ReplyCount() != 0) {
         if (replyCountdown_ == 0)
             status |= kStatusReplyReady;
         else if (replyCountdown_ > 0)
@@ -302,11 +286,10 @@ uint8_t VirtualCard::ReadStatus()
 
 uint8_t VirtualCard::ReadData()
 {
-    if (replyCount_ == 0)
+    if (ReplyCount() == 0)
         return config_.kind == kUpperKindCode ? kUnusedRegister : config_.kind;
-    const uint8_t byte = replies_[replyHead_++];
-    --replyCount_;
-    if (replyCount_ != 0)
+    const uint8_t byte = replies_[replyNext_++];
+    if (ReplyCount() != 0)
         StartReplyCountdown();
     return byte;
 }
@@ -323,18 +306,19 @@ void VirtualCard::QueuePacket(const Packet& packet)
         ++lost_;
         return;
     }
-    if (fifoCount_ == fifo_.size()) {
+    if (fifoCount_ == fifoSlots_) {
         // Full ring below the capacity: a larger one, oldest packet first.
-        const size_t size = std::min(config_.fifoCapacity, std::max(kFirstFifoRing, 2 * fifo_.size()));
+        const size_t size = std::min(config_.fifoCapacity, std::max(kFirstFifoRing, 2 * fifoSlots_));
         std::vector<Packet> ring(size);
         for (size_t i = 0; i < fifoCount_; ++i)
-            ring[i] = fifo_[(fifoHead_ + i) % fifo_.size()];
+            ring[i] = fifo_[(fifoHead_ + i) % fifoSlots_];
         fifo_.swap(ring);
+        fifoSlots_ = size;
         fifoHead_ = 0;
     }
     size_t tail = fifoHead_ + fifoCount_;
-    if (tail >= fifo_.size())
-        tail -= fifo_.size();
+    if (tail >= fifoSlots_)
+        tail -= fifoSlots_;
     fifo_[tail] = packet;
     ++fifoCount_;
 }

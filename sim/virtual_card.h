@@ -11,10 +11,12 @@
 // (SetLogging(false) for long runs: the log grows without bound).
 //
 // The controller's packet FIFO and DataRegister's reply bytes are fixed
-// rings: reading a packet allocates nothing (the FIFO's ring grows to its
-// capacity once, as packets first fill it). A status read that changes
-// nothing, the common case, returns a status byte kept up to date by every
-// access that changes it.
+// buffers: reading a packet allocates nothing (the FIFO's ring grows to its
+// capacity once, as packets first fill it). The two reads of a handshake
+// that change nothing but the reply position, the common case, take a fast
+// path set up by every access that changes the card's state; Config()
+// (non-const) turns it off until the next access that settles the state,
+// so a change made through the reference it returns takes effect at once.
 #ifndef VXL_SIM_VIRTUAL_CARD_H
 #define VXL_SIM_VIRTUAL_CARD_H
 
@@ -52,7 +54,7 @@ constexpr uint8_t kDecoderIdle = 20;
 
 constexpr int kNever = -1;
 
-// Reply bytes DataRegister holds at most; the ring's uint8_t head wraps at it.
+// Reply bytes DataRegister holds at most.
 constexpr size_t kReplyCapacity = 256;
 
 enum class Access : uint8_t { In, Out };
@@ -91,7 +93,11 @@ public:
 
     // Power-on state with the same configuration; the log is cleared too.
     void Reset();
-    CardConfig& Config() { return config_; }
+    CardConfig& Config()
+    {
+        StopFastPaths();
+        return config_;
+    }
     const CardConfig& Config() const { return config_; }
 
     void Out(uint16_t port, uint8_t value) override;
@@ -104,7 +110,11 @@ public:
     std::vector<uint8_t> DataWrites() const;
     // Accesses to one port (relative to the base) in one direction.
     size_t Count(Access dir, uint16_t offset) const;
-    void SetLogging(bool on) { logging_ = on; }
+    void SetLogging(bool on)
+    {
+        logging_ = on;
+        Settle();
+    }
 
     // --- packets ---
     // Queues a packet as the decoder's output, unconditionally.
@@ -120,7 +130,7 @@ public:
     // Puts a reply byte in DataRegister as if left over from an earlier
     // exchange (up to kReplyCapacity bytes wait; further ones are lost).
     void InjectReply(uint8_t byte);
-    size_t PendingReplyBytes() const { return replyCount_; }
+    size_t PendingReplyBytes() const { return size_t(replyEnd_ - replyNext_); }
 
     // --- controller state ---
     const DecoderState& Decoder() const { return decoder_; }
@@ -149,8 +159,7 @@ private:
     bool Owns(uint16_t port, uint16_t* offset) const;
     void Record(Access dir, uint16_t port, uint8_t value);
     uint8_t InSlow(uint16_t port);
-    uint8_t Logged(uint16_t port, uint8_t value);
-    uint8_t ReplyTaken(uint16_t port, uint8_t value);
+    size_t ReplyCount() const { return size_t(replyEnd_ - replyNext_); }
     uint8_t InOwned(uint16_t offset);
     void WriteData(uint8_t byte);
     void Command(uint8_t byte);
@@ -162,6 +171,11 @@ private:
     void StartReplyCountdown();
     void ClearReplies();
     void Settle();
+    void StopFastPaths()
+    {
+        fastStatusPort_ = kNoPort;
+        fastDataEnd_ = 0;
+    }
 
     CardConfig config_;
     std::vector<PortAccess> log_;
@@ -170,14 +184,22 @@ private:
     // handshake
     int acceptCountdown_ = 0; // status reads left before AcceptBit shows; kNever for never
     int replyCountdown_ = 0;  // same for the reply byte at the head of the replies
-    // DataRegister's reply bytes, a ring.
-    std::array<uint8_t, kReplyCapacity> replies_ = {};
-    uint8_t replyHead_ = 0;
-    uint16_t replyCount_ = 0;
+    // DataRegister's reply bytes, replies_[replyNext_, replyEnd_): twice the
+    // capacity, moved to the start when an append reaches the end.
+    std::array<uint8_t, 2 * kReplyCapacity> replies_ = {};
+    uint16_t replyNext_ = 0;
+    uint16_t replyEnd_ = 0;
     // StatusRegister while no countdown runs (settled_): then a status read
-    // changes nothing and returns status_. Settle() recomputes both.
+    // changes nothing and returns status_. Settle() recomputes both, and the
+    // fast paths: a read of fastStatusPort_ returns status_ (kNoPort: none);
+    // a read of dataPort_ while replyNext_ < fastDataEnd_ takes a reply byte
+    // that leaves another one ready at once.
+    static constexpr uint32_t kNoPort = 0x10000;
     uint8_t status_ = 0;
     bool settled_ = false;
+    uint16_t dataPort_ = 0;
+    uint16_t fastDataEnd_ = 0;
+    uint32_t fastStatusPort_ = kNoPort;
 
     // command decoding
     Pending pending_ = Pending::None;
@@ -195,6 +217,7 @@ private:
     // The controller's packet FIFO, a ring grown towards fifoCapacity as
     // packets first fill it, never shrunk.
     std::vector<Packet> fifo_;
+    size_t fifoSlots_ = 0; // fifo_.size()
     size_t fifoHead_ = 0;
     size_t fifoCount_ = 0;
     size_t lost_ = 0;
