@@ -50,29 +50,37 @@ void VirtualCard::Reset()
     Settle();
 }
 
-// StatusRegister as a read would show it, and whether such a read would
-// change nothing (no countdown running).
+// StatusRegister as a read would show it, and the fast paths that hold
+// until the next change. A status read changes nothing once no countdown
+// runs (a reply's only while it has bytes).
 void VirtualCard::Settle()
 {
+    const bool replies = replyEnd_ != replyNext_;
     uint8_t status = acceptCountdown_ == 0 ? kStatusAccept : 0;
     bool settled = acceptCountdown_ <= 0;
-    if (replyEnd_ != replyNext_) {
+    if (replies) {
         if (replyCountdown_ == 0)
             status |= kStatusReplyReady;
         settled = settled && replyCountdown_ <= 0;
     }
     status_ = status;
-    settled_ = settled;
-    const bool open = config_.present && !logging_;
-    dataPort_ = uint16_t(config_.base + kData);
-    fastStatusPort_ = open && settled ? uint32_t(config_.base) + kStatus : kNoPort;
-    fastDataEnd_ = open && (status & kStatusReplyReady) && config_.replyDelay == 0 ? uint16_t(replyEnd_ - 1) : 0;
+    const uint16_t base = config_.base;
+    dataPort_ = base;
+    if (!config_.present || logging_) {
+        fastStatusPort_ = base;
+        fastDataLast_ = kNoReply;
+        dataWrites_ = false;
+        return;
+    }
+    dataWrites_ = true;
+    fastStatusPort_ = settled && base <= 0xFFFF - kStatus ? uint16_t(base + kStatus) : base;
+    fastDataLast_ = (status & kStatusReplyReady) && config_.replyDelay == 0 ? uint16_t(replyEnd_ - 1) : kNoReply;
 }
 
 void VirtualCard::ClearReplies()
 {
-    replyNext_ = 0;
-    replyEnd_ = 0;
+    replyNext_ = kFirstReply;
+    replyEnd_ = kFirstReply;
 }
 
 bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
@@ -87,11 +95,23 @@ bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
 // need no registers saved.
 [[gnu::noinline]] void VirtualCard::Record(Access dir, uint16_t port, uint8_t value)
 {
-    if (logging_)
-        log_.push_back({dir, port, value});
+    log_.push_back({dir, port, value});
 }
 
 void VirtualCard::Out(uint16_t port, uint8_t value)
+{
+    if (port == dataPort_ && dataWrites_)
+        return DataWritten(value);
+    OutSlow(port, value);
+}
+
+[[gnu::noinline]] void VirtualCard::DataWritten(uint8_t byte)
+{
+    WriteData(byte);
+    Settle();
+}
+
+[[gnu::noinline]] void VirtualCard::OutSlow(uint16_t port, uint8_t value)
 {
     if (logging_)
         Record(Access::Out, port, value);
@@ -115,25 +135,36 @@ void VirtualCard::Out(uint16_t port, uint8_t value)
     }
 }
 
-// The two reads of every handshake come first: a reply byte that leaves
-// the next one ready, and a status read that changes nothing. Neither
-// changes what Settle() set up; every other read goes the general way.
+// The two reads of every handshake come first: a ready reply byte, and a
+// status read that changes nothing. Only the reply's last byte changes
+// what Settle() set up: the status loses ReplyReadyBit and nothing else
+// (no countdown ran). Every other read goes the general way.
 uint8_t VirtualCard::In(uint16_t port)
 {
-    if (port == dataPort_ && replyNext_ < fastDataEnd_)
-        return replies_[replyNext_++];
-    if (port == fastStatusPort_)
+    if (port == dataPort_) {
+        const uint16_t next = replyNext_;
+        if (next < fastDataLast_) {
+            replyNext_ = uint16_t(next + 1);
+            return replies_[next];
+        }
+        if (next == fastDataLast_) {
+            replyNext_ = uint16_t(next + 1);
+            status_ &= uint8_t(~kStatusReplyReady);
+            fastDataLast_ = kNoReply;
+            return replies_[next];
+        }
+    } else if (port == fastStatusPort_) {
         return status_;
+    }
     return InSlow(port);
 }
 
 [[gnu::noinline]] uint8_t VirtualCard::InSlow(uint16_t port)
 {
     uint16_t offset;
-    uint8_t value = kFloating;
-    if (Owns(port, &offset))
-        value = InOwned(offset);
-    Record(Access::In, port, value);
+    const uint8_t value = Owns(port, &offset) ? InOwned(offset) : kFloating;
+    if (logging_)
+        Record(Access::In, port, value);
     return value;
 }
 
@@ -185,14 +216,14 @@ void VirtualCard::Command(uint8_t byte)
         static_assert(sizeof(Packet) <= kReplyCapacity, "a packet fits the reply ring");
         StartReplyCountdown();
         if (fifoCount_ != 0) {
-            std::memcpy(replies_.data(), fifo_[fifoHead_].data(), sizeof(Packet));
+            std::memcpy(replies_.data() + kFirstReply, fifo_[fifoHead_].data(), sizeof(Packet));
             fifoHead_ = fifoHead_ + 1 == fifoSlots_ ? 0 : fifoHead_ + 1;
             --fifoCount_;
             ++packetsRead_;
         } else {
-            std::memset(replies_.data(), 0, sizeof(Packet));
+            std::memset(replies_.data() + kFirstReply, 0, sizeof(Packet));
         }
-        replyEnd_ = sizeof(Packet);
+        replyEnd_ = kFirstReply + sizeof(Packet);
         break;
     }
     case kProgramDecoder:
@@ -255,9 +286,9 @@ void VirtualCard::Reply(uint8_t byte)
     if (count == 0)
         StartReplyCountdown();
     if (replyEnd_ == replies_.size()) {
-        std::memmove(replies_.data(), replies_.data() + replyNext_, count);
-        replyNext_ = 0;
-        replyEnd_ = uint16_t(count);
+        std::memmove(replies_.data() + kFirstReply, replies_.data() + replyNext_, count);
+        replyNext_ = kFirstReply;
+        replyEnd_ = uint16_t(kFirstReply + count);
     }
     replies_[replyEnd_++] = byte;
 }
@@ -306,21 +337,25 @@ void VirtualCard::QueuePacket(const Packet& packet)
         ++lost_;
         return;
     }
-    if (fifoCount_ == fifoSlots_) {
-        // Full ring below the capacity: a larger one, oldest packet first.
-        const size_t size = std::min(config_.fifoCapacity, std::max(kFirstFifoRing, 2 * fifoSlots_));
-        std::vector<Packet> ring(size);
-        for (size_t i = 0; i < fifoCount_; ++i)
-            ring[i] = fifo_[(fifoHead_ + i) % fifoSlots_];
-        fifo_.swap(ring);
-        fifoSlots_ = size;
-        fifoHead_ = 0;
-    }
+    if (fifoCount_ == fifoSlots_)
+        GrowFifo();
     size_t tail = fifoHead_ + fifoCount_;
     if (tail >= fifoSlots_)
         tail -= fifoSlots_;
     fifo_[tail] = packet;
     ++fifoCount_;
+}
+
+// Full ring below the capacity: a larger one, oldest packet first.
+[[gnu::noinline]] void VirtualCard::GrowFifo()
+{
+    const size_t size = std::min(config_.fifoCapacity, std::max(kFirstFifoRing, 2 * fifoSlots_));
+    std::vector<Packet> ring(size);
+    for (size_t i = 0; i < fifoCount_; ++i)
+        ring[i] = fifo_[(fifoHead_ + i) % fifoSlots_];
+    fifo_.swap(ring);
+    fifoSlots_ = size;
+    fifoHead_ = 0;
 }
 
 bool VirtualCard::DecoderPasses(int magazine) const

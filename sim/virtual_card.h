@@ -159,6 +159,9 @@ private:
     bool Owns(uint16_t port, uint16_t* offset) const;
     void Record(Access dir, uint16_t port, uint8_t value);
     uint8_t InSlow(uint16_t port);
+    void OutSlow(uint16_t port, uint8_t value);
+    void DataWritten(uint8_t byte);
+    void GrowFifo();
     size_t ReplyCount() const { return size_t(replyEnd_ - replyNext_); }
     uint8_t InOwned(uint16_t offset);
     void WriteData(uint8_t byte);
@@ -173,8 +176,9 @@ private:
     void Settle();
     void StopFastPaths()
     {
-        fastStatusPort_ = kNoPort;
-        fastDataEnd_ = 0;
+        fastStatusPort_ = dataPort_;
+        fastDataLast_ = kNoReply;
+        dataWrites_ = false;
     }
 
     CardConfig config_;
@@ -185,21 +189,25 @@ private:
     int acceptCountdown_ = 0; // status reads left before AcceptBit shows; kNever for never
     int replyCountdown_ = 0;  // same for the reply byte at the head of the replies
     // DataRegister's reply bytes, replies_[replyNext_, replyEnd_): twice the
-    // capacity, moved to the start when an append reaches the end.
-    std::array<uint8_t, 2 * kReplyCapacity> replies_ = {};
-    uint16_t replyNext_ = 0;
-    uint16_t replyEnd_ = 0;
-    // StatusRegister while no countdown runs (settled_): then a status read
-    // changes nothing and returns status_. Settle() recomputes both, and the
-    // fast paths: a read of fastStatusPort_ returns status_ (kNoPort: none);
-    // a read of dataPort_ while replyNext_ < fastDataEnd_ takes a reply byte
-    // that leaves another one ready at once.
-    static constexpr uint32_t kNoPort = 0x10000;
+    // capacity, moved back to kFirstReply when an append reaches the end.
+    // replies_[0] stays unused, so that kNoReply is no byte's place.
+    static constexpr uint16_t kNoReply = 0;
+    static constexpr uint16_t kFirstReply = 1;
+    std::array<uint8_t, kFirstReply + 2 * kReplyCapacity> replies_ = {};
+    uint16_t replyNext_ = kFirstReply;
+    uint16_t replyEnd_ = kFirstReply;
+    // StatusRegister as a read would show it. Settle() recomputes it and
+    // the fast paths, all off while the card is absent or logging:
+    // - a read of dataPort_ while replyNext_ <= fastDataLast_ takes a ready
+    //   reply byte (fastDataLast_: the last byte's place, or kNoReply);
+    // - a read of fastStatusPort_ changes nothing and returns status_
+    //   (fastStatusPort_ == dataPort_: none, that port goes elsewhere);
+    // - a write to dataPort_ while dataWrites_ is a byte for the controller.
     uint8_t status_ = 0;
-    bool settled_ = false;
+    bool dataWrites_ = false;
     uint16_t dataPort_ = 0;
-    uint16_t fastDataEnd_ = 0;
-    uint32_t fastStatusPort_ = kNoPort;
+    uint16_t fastStatusPort_ = 0;
+    uint16_t fastDataLast_ = kNoReply;
 
     // command decoding
     Pending pending_ = Pending::None;
