@@ -74,8 +74,11 @@ for stream in clean three-copy; do
 done
 
 echo "== virtual card, three-copy stream of $card_records records through ReceiveInfo"
+# The card's own work: its port entries (the direct ones the host seam
+# calls, and the virtual ones) and the packets queued.
 card="$(count "$dir/callgrind.card" 'sim::VirtualCard::In(unsigned short)' \
-  'sim::VirtualCard::Out(unsigned short, unsigned char)' 'sim::VirtualCard::QueuePacket(*' -- "$bench" --card="$card_records")"
+  'sim::VirtualCard::Out(unsigned short, unsigned char)' 'sim::VirtualCard::DirectIn(*' \
+  'sim::VirtualCard::DirectOut(*' 'sim::VirtualCard::QueuePacket(*' -- "$bench" --card="$card_records")"
 # The same with the host's port seam that carries each access to the card.
 seam="$(count "$dir/callgrind.seam" 'PortIn(unsigned short)' 'PortOut(unsigned short, unsigned char)' \
   'sim::VirtualCard::QueuePacket(*' -- "$bench" --card="$card_records")"

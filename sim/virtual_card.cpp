@@ -98,18 +98,20 @@ bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
     log_.push_back({dir, port, value});
 }
 
-void VirtualCard::Out(uint16_t port, uint8_t value)
+inline void VirtualCard::Write(uint16_t port, uint8_t value, VirtualCard& card)
 {
-    if (port == dataPort_ && dataWrites_)
-        return DataWritten(value);
-    OutSlow(port, value);
+    if (port == card.dataPort_ && card.dataWrites_)
+        return DataWritten(port, value, card);
+    WriteSlow(port, value, card);
 }
 
-[[gnu::noinline]] void VirtualCard::DataWritten(uint8_t byte)
+[[gnu::noinline]] void VirtualCard::DataWritten(uint16_t, uint8_t value, VirtualCard& card)
 {
-    WriteData(byte);
-    Settle();
+    card.WriteData(value);
+    card.Settle();
 }
+
+[[gnu::noinline]] void VirtualCard::WriteSlow(uint16_t port, uint8_t value, VirtualCard& card) { card.OutSlow(port, value); }
 
 [[gnu::noinline]] void VirtualCard::OutSlow(uint16_t port, uint8_t value)
 {
@@ -139,24 +141,38 @@ void VirtualCard::Out(uint16_t port, uint8_t value)
 // status read that changes nothing. Only the reply's last byte changes
 // what Settle() set up: the status loses ReplyReadyBit and nothing else
 // (no countdown ran). Every other read goes the general way.
-uint8_t VirtualCard::In(uint16_t port)
+inline uint8_t VirtualCard::Read(uint16_t port, VirtualCard& card)
 {
-    if (port == dataPort_) {
-        const uint16_t next = replyNext_;
-        if (next < fastDataLast_) {
-            replyNext_ = uint16_t(next + 1);
-            return replies_[next];
+    if (port == card.dataPort_) {
+        const uint16_t next = card.replyNext_;
+        if (next < card.fastDataLast_) {
+            card.replyNext_ = uint16_t(next + 1);
+            return card.replies_[next];
         }
-        if (next == fastDataLast_) {
-            replyNext_ = uint16_t(next + 1);
-            status_ &= uint8_t(~kStatusReplyReady);
-            fastDataLast_ = kNoReply;
-            return replies_[next];
+        if (next == card.fastDataLast_) {
+            card.replyNext_ = uint16_t(next + 1);
+            card.status_ &= uint8_t(~kStatusReplyReady);
+            card.fastDataLast_ = kNoReply;
+            return card.replies_[next];
         }
-    } else if (port == fastStatusPort_) {
-        return status_;
+    } else if (port == card.fastStatusPort_) {
+        return card.status_;
     }
-    return InSlow(port);
+    return ReadSlow(port, card);
+}
+
+[[gnu::noinline]] uint8_t VirtualCard::ReadSlow(uint16_t port, VirtualCard& card) { return card.InSlow(port); }
+
+// The port entries: the virtual ones, and the direct ones the host's seam calls.
+void VirtualCard::Out(uint16_t port, uint8_t value) { Write(port, value, *this); }
+
+uint8_t VirtualCard::In(uint16_t port) { return Read(port, *this); }
+
+uint8_t VirtualCard::DirectIn(uint16_t port, PortHandler* card) { return Read(port, static_cast<VirtualCard&>(*card)); }
+
+void VirtualCard::DirectOut(uint16_t port, uint8_t value, PortHandler* card)
+{
+    Write(port, value, static_cast<VirtualCard&>(*card));
 }
 
 [[gnu::noinline]] uint8_t VirtualCard::InSlow(uint16_t port)

@@ -87,7 +87,7 @@ struct DecoderState {
     uint8_t magazine() const { return parameters[5]; }
 };
 
-class VirtualCard : public PortHandler {
+class VirtualCard final : public PortHandler {
 public:
     explicit VirtualCard(CardConfig config = {});
 
@@ -102,6 +102,7 @@ public:
 
     void Out(uint16_t port, uint8_t value) override;
     uint8_t In(uint16_t port) override;
+    Entries DirectEntries() const override { return {DirectIn, DirectOut}; }
 
     // --- the access log ---
     const std::vector<PortAccess>& Log() const { return log_; }
@@ -154,13 +155,22 @@ public:
     void AddClockListener(std::function<void(uint64_t now)> listener) { clockListeners_.push_back(std::move(listener)); }
 
 private:
+    // The port entries, with the card last as the seam passes it (the fast
+    // paths then pass the arguments on untouched).
+    static uint8_t DirectIn(uint16_t port, PortHandler* card);
+    static void DirectOut(uint16_t port, uint8_t value, PortHandler* card);
+    static uint8_t Read(uint16_t port, VirtualCard& card);
+    static void Write(uint16_t port, uint8_t value, VirtualCard& card);
+    static uint8_t ReadSlow(uint16_t port, VirtualCard& card);
+    static void WriteSlow(uint16_t port, uint8_t value, VirtualCard& card);
+    static void DataWritten(uint16_t port, uint8_t value, VirtualCard& card);
+
     enum class Pending : uint8_t { None, Decoder, InterruptOperation, InterruptRequest };
 
     bool Owns(uint16_t port, uint16_t* offset) const;
     void Record(Access dir, uint16_t port, uint8_t value);
     uint8_t InSlow(uint16_t port);
     void OutSlow(uint16_t port, uint8_t value);
-    void DataWritten(uint8_t byte);
     void GrowFifo();
     size_t ReplyCount() const { return size_t(replyEnd_ - replyNext_); }
     uint8_t InOwned(uint16_t offset);
