@@ -51,6 +51,8 @@ foreach(build app setup)
   gtest_discover_tests(tests_${build} TEST_PREFIX "${build}." DISCOVERY_TIMEOUT 60)
 endforeach()
 
+add_subdirectory(${VXL_ROOT}/capture ${CMAKE_BINARY_DIR}/capture)
+
 file(GLOB VXL_ROOM_LISTS CONFIGURE_DEPENDS ${VXL_ROOT}/tests/*/CMakeLists.txt)
 list(FILTER VXL_ROOM_LISTS EXCLUDE REGEX "/tests/win/CMakeLists\\.txt$") # Windows side only
 foreach(list ${VXL_ROOM_LISTS})

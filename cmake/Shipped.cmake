@@ -48,6 +48,7 @@ vxl_ship(Tavcon6 "VxlRcv receiver library, setup build")
 vxl_ship(Tavcon "Vexlor receiver card setup program")
 vxl_ship(RcvExample "VxlRcv example application")
 vxl_ship(RcvMinimal "VxlRcv smallest example application")
+vxl_ship(VxlCap "VxlRcv capture program")
 
 # The shipped set, for the checks and scripts: one path per line.
 get_property(shipped GLOBAL PROPERTY VXL_SHIPPED)

@@ -62,7 +62,8 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 foreach(list ${VXL_ROOT}/sim/rig/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
-             ${VXL_ROOT}/examples/CMakeLists.txt ${VXL_ROOT}/tests/win/CMakeLists.txt)
+             ${VXL_ROOT}/examples/CMakeLists.txt ${VXL_ROOT}/capture/CMakeLists.txt
+             ${VXL_ROOT}/tests/win/CMakeLists.txt)
   if(EXISTS ${list})
     get_filename_component(dir ${list} DIRECTORY)
     file(RELATIVE_PATH rel ${VXL_ROOT} ${dir})

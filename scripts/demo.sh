@@ -8,6 +8,7 @@
 # live, interrupt-driven, then the statistics.
 #
 #   scripts/demo.sh [--seconds N] [--json] [--poll] [--exports] [--gui]
+#                   [--replay FILE [--speed K] [--loop]]
 #
 #   --seconds N  how long to receive (default 10)
 #   --json       the example's JSON output (one object per record)
@@ -16,12 +17,20 @@
 #   --gui        run the setup program Tavcon.exe instead: on $DISPLAY when
 #                set, otherwise under Xvfb, taking screenshots into
 #                build/win32/demo/screenshots/
+#   --replay FILE  the virtual card's station plays a capture file (VxlCap.exe)
+#                  at its recorded timing instead of the default broadcast;
+#                  --speed K K times faster (0: as fast as the example reads),
+#                  --loop over and over
 set -euo pipefail
+caller="$PWD"
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
 jobs="$(nproc)"
 
 seconds=10
+replay=
+speed=1
+loop=no
 gui=0
 exports=0
 example_args=()
@@ -32,7 +41,10 @@ while [ $# -gt 0 ]; do
     --poll) example_args+=(--poll); shift ;;
     --exports) exports=1; shift ;;
     --gui) gui=1; shift ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --replay) replay="${2:?--replay needs a capture file}"; shift 2 ;;
+    --speed) speed="${2:?--speed needs a number}"; shift 2 ;;
+    --loop) loop=yes; shift ;;
+    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -140,6 +152,13 @@ fi
 
 mode="interrupt-driven"
 [[ " ${example_args[*]:-} " == *" --poll "* ]] && mode="polled on a timer"
+if [ -n "$replay" ]; then
+  case "$replay" in /*) ;; *) replay="$caller/$replay" ;; esac
+  [ -r "$replay" ] || { echo "demo.sh: cannot read the capture $replay" >&2; exit 2; }
+  printf 'station = 40, 1, capture=%s, speed=%s, loop=%s\n' "$replay" "$speed" "$loop" > "$demo/replay.conf"
+  export VXL_CARD_CONFIG="$demo/replay.conf" VXL_DRIVER_LOG="$demo/replay.driver.log"
+  say "replaying $replay (speed $speed, loop $loop) on channel 40, magazine 1"
+fi
 say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
 # Wine needs an X display even for the example's hidden window; a private
 # one keeps the run independent of the user's.

@@ -16,7 +16,7 @@ stage="$root/build/kit/vxlrcv-kit"
 rm -rf "$root/build/kit"
 mkdir -p "$stage"/{bin,include,lib,def,examples,docs}
 
-for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe; do
+for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe VxlCap.exe; do
   if [ ! -e "$bin/$f" ]; then echo "package.sh: $f was not built" >&2; exit 1; fi
   cp "$bin/$f" "$stage/bin/"
 done

@@ -1,9 +1,12 @@
 #include "sim/card_setup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "capture/capture_reader.h"
 
 namespace sim {
 
@@ -112,7 +115,7 @@ std::vector<std::string> Split(const std::string& s, char separator)
     return parts;
 }
 
-// "channel, magazine[, rate=R][, ber=B][, seed=S][, packets=PATH]"
+// "channel, magazine[, rate=R][, ber=B][, seed=S][, packets=PATH][, capture=PATH[, speed=K][, loop=yes]]"
 bool ParseStation(const std::string& text, StationEntry* entry, std::string* why)
 {
     std::vector<std::string> parts = Split(text, ',');
@@ -131,6 +134,7 @@ bool ParseStation(const std::string& text, StationEntry* entry, std::string* why
     }
     entry->station.channel = int(channel);
     entry->station.magazine = int(magazine);
+    bool replayOption = false;
     for (size_t i = 2; i < parts.size(); ++i) {
         size_t eq = parts[i].find('=');
         std::string key = eq == std::string::npos ? parts[i] : Lower(Trim(parts[i].substr(0, eq)));
@@ -150,11 +154,31 @@ bool ParseStation(const std::string& text, StationEntry* entry, std::string* why
             entry->packetsFile = value;
             continue;
         }
+        if (key == "capture" && !value.empty()) {
+            entry->captureFile = value;
+            continue;
+        }
+        if (key == "speed" && ParseDouble(value, &entry->speed) && entry->speed >= 0) {
+            replayOption = true;
+            continue;
+        }
+        if (key == "loop" && ParseBool(value, &entry->loop)) {
+            replayOption = true;
+            continue;
+        }
         if (key == "broadcast" && !value.empty()) {
             entry->broadcast = value;
             continue;
         }
         *why = "bad station option '" + parts[i] + "'";
+        return false;
+    }
+    if (replayOption && entry->captureFile.empty()) {
+        *why = "speed and loop go with capture=PATH";
+        return false;
+    }
+    if (!entry->captureFile.empty() && !entry->packetsFile.empty()) {
+        *why = "a station plays packets=PATH or capture=PATH, not both";
         return false;
     }
     return true;
@@ -308,12 +332,22 @@ bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* erro
     // configuration; every one must read as packets.
     size_t slash = path.find_last_of("/\\");
     std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    for (StationEntry& entry : config->stations) {
-        const std::string& f = entry.packetsFile;
+    auto place = [&](std::string& f) {
         bool absolute = !f.empty() && (f[0] == '/' || f[0] == '\\' || (f.size() > 1 && f[1] == ':'));
         if (!f.empty() && !absolute)
-            entry.packetsFile = directory + f;
-        entry.packetsFile = NativePath(entry.packetsFile);
+            f = directory + f;
+        f = NativePath(f);
+    };
+    for (StationEntry& entry : config->stations) {
+        place(entry.captureFile);
+        if (!entry.captureFile.empty()) {
+            capture::Capture c;
+            if (!capture::ReadCaptureFile(entry.captureFile, &c, error)) {
+                *error = "capture file " + entry.captureFile + ": " + *error;
+                return false;
+            }
+        }
+        place(entry.packetsFile);
         if (entry.packetsFile.empty())
             continue;
         std::vector<Packet> packets;
@@ -375,6 +409,22 @@ VirtualRig::VirtualRig(const RigConfig& config, const BroadcastFactory& broadcas
         if (!source)
             source = PlaceholderSource();
         stations_.emplace_back(entry.station, std::move(source));
+        capture::Capture recorded;
+        std::string error;
+        if (!entry.captureFile.empty() && capture::ReadCaptureFile(entry.captureFile, &recorded, &error)) {
+            Replay replay;
+            replay.speed = entry.speed;
+            replay.loop = entry.loop;
+            uint64_t at = 0;
+            for (const CaptureRecord& r : recorded.records) {
+                TimedPacket t;
+                at = std::max(at, r.offsetUs); // a clock step back plays at once
+                t.atUs = at;
+                std::copy(r.packet, r.packet + kCapturePacketSize, t.packet.begin());
+                replay.packets.push_back(t);
+            }
+            stations_.back().SetReplay(std::move(replay));
+        }
     }
     card_.SetTunerListener([this](uint8_t lines) { tuner_.Write(lines); });
     card_.AddClockListener([this](uint64_t now) {

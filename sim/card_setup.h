@@ -18,6 +18,9 @@ struct StationEntry {
     StationConfig station;
     std::string packetsFile; // hex packets to broadcast in a loop; empty: the named broadcast
     std::string broadcast;   // name of the broadcast; empty: the default one
+    std::string captureFile; // a capture to play at its recorded timing; empty: none
+    double speed = 1.0;      // of the capture: K times faster; 0 as fast as the reader drains
+    bool loop = false;       // play the capture over and over
 };
 
 // Makes the packet source of a station that names no packets file. Without

@@ -70,6 +70,26 @@ void Station::Reset()
 {
     rng_.seed(config_.seed);
     broadcast_ = received_ = passed_ = bitErrors_ = 0;
+    replayNext_ = 0;
+    replayBaseUs_ = 0;
+    replayStarted_ = false;
+    replayStartUs_ = 0;
+}
+
+void Station::SetReplay(Replay replay)
+{
+    replay_ = std::move(replay);
+    replaying_ = true;
+    replayNext_ = 0;
+    replayBaseUs_ = 0;
+    replayStarted_ = false;
+    replayStartUs_ = 0;
+    // A pass lasts to the last packet plus one mean spacing, so that a loop
+    // keeps the recorded rhythm across the seam.
+    const size_t n = replay_.packets.size();
+    const uint64_t last = n ? replay_.packets.back().atUs : 0;
+    const uint64_t spacing = n > 1 ? last / (n - 1) : 40000;
+    replayCycleUs_ = last + (spacing ? spacing : 1);
 }
 
 bool Station::Receivable(const TunerBus& tuner) const
@@ -78,23 +98,72 @@ bool Station::Receivable(const TunerBus& tuner) const
     return picture > 0.0 && tuner.Receives(picture);
 }
 
+void Station::Send(Packet packet, bool onChannel, VirtualCard& card)
+{
+    ++broadcast_;
+    if (!onChannel)
+        return;
+    ++received_;
+    Corrupt(packet);
+    if (card.OfferPacket(packet, config_.magazine))
+        ++passed_;
+}
+
+void Station::RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner)
+{
+    const std::vector<TimedPacket>& packets = replay_.packets;
+    if (packets.empty())
+        return;
+    // The recording starts when the card first takes the station in (tuned
+    // to it, the decoder passing its magazine), so that none of it is lost
+    // to the set-up.
+    const bool onChannel = Receivable(tuner);
+    if (!replayStarted_) {
+        if (!onChannel || !card.DecoderPasses(config_.magazine))
+            return;
+        replayStarted_ = true;
+        replayStartUs_ = nowUs;
+    }
+    auto next = [&]() -> bool { // false at the end of a replay played once
+        if (replayNext_ >= packets.size()) {
+            if (!replay_.loop)
+                return false;
+            replayNext_ = 0;
+            replayBaseUs_ += replayCycleUs_;
+        }
+        return true;
+    };
+    if (replay_.speed <= 0.0) {
+        // As fast as the reader drains: the next batch once the card's FIFO
+        // is empty and the reader is not in the middle of a drain (with
+        // interrupts, it switches the requests off while it drains); none
+        // while the card does not take the station in, so none is lost.
+        if (card.PendingPackets() != 0 || (card.InterruptOperation() && !card.InterruptRequests()) || !onChannel ||
+            !card.DecoderPasses(config_.magazine))
+            return;
+        for (size_t i = 0; i < kReplayBatch && next(); ++i)
+            Send(packets[replayNext_++].packet, onChannel, card);
+        return;
+    }
+    // Recording time reached by now.
+    const double recorded = double(nowUs - replayStartUs_) * replay_.speed;
+    while (next() && double(replayBaseUs_ + packets[replayNext_].atUs) <= recorded)
+        Send(packets[replayNext_++].packet, onChannel, card);
+}
+
 void Station::Run(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner)
 {
+    if (replaying_) {
+        RunReplay(nowUs, card, tuner);
+        return;
+    }
     if (config_.packetsPerSecond <= 0.0 || !source_)
         return;
     // Packets due by now, counted from time 0 so that no rounding accumulates.
     const uint64_t due = uint64_t(double(nowUs) * config_.packetsPerSecond / 1e6) + 1;
     const bool onChannel = Receivable(tuner);
-    while (broadcast_ < due) {
-        Packet packet = source_();
-        ++broadcast_;
-        if (!onChannel)
-            continue;
-        ++received_;
-        Corrupt(packet);
-        if (card.OfferPacket(packet, config_.magazine))
-            ++passed_;
-    }
+    while (broadcast_ < due)
+        Send(source_(), onChannel, card);
 }
 
 void Station::Corrupt(Packet& packet)

@@ -30,6 +30,23 @@ PacketSource PlaceholderSource();
 // The given packets over and over (none: the placeholder).
 PacketSource CyclingSource(std::vector<Packet> packets);
 
+// A recorded broadcast played back at its own timing: each packet with its
+// arrival offset, in rising order.
+struct TimedPacket {
+    uint64_t atUs = 0;
+    Packet packet{};
+};
+struct Replay {
+    std::vector<TimedPacket> packets;
+    double speed = 1.0; // K times faster than recorded; 0: as fast as the reader drains
+    bool loop = false;  // start again after the last packet; otherwise go quiet
+};
+
+// At speed 0 a batch this large is offered whenever the card's FIFO is empty
+// and the reader has finished its drain: a drain then never meets more
+// packets than StagingBuffer holds.
+constexpr size_t kReplayBatch = 64;
+
 struct StationConfig {
     int channel = 40;
     int magazine = 1;
@@ -44,6 +61,10 @@ public:
 
     const StationConfig& Config() const { return config_; }
     void SetSource(PacketSource source) { source_ = std::move(source); }
+    // Plays a recording instead of the source (its own timing; the rate is not used).
+    void SetReplay(Replay replay);
+    // A replay played once has sent its last packet.
+    bool ReplayDone() const { return replaying_ && !replay_.loop && replayNext_ >= replay_.packets.size(); }
     // Broadcast from time 0 again, with the error generator reseeded.
     void Reset();
 
@@ -61,6 +82,8 @@ public:
 
 private:
     void Corrupt(Packet& packet);
+    void Send(Packet packet, bool onChannel, VirtualCard& card);
+    void RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner);
 
     StationConfig config_;
     PacketSource source_;
@@ -69,6 +92,14 @@ private:
     uint64_t received_ = 0;
     uint64_t passed_ = 0;
     uint64_t bitErrors_ = 0;
+
+    bool replaying_ = false;
+    Replay replay_;
+    uint64_t replayCycleUs_ = 0; // one pass of the recording, for looping
+    size_t replayNext_ = 0;      // next packet of the recording
+    uint64_t replayBaseUs_ = 0;  // recording time at which the current pass began
+    bool replayStarted_ = false;
+    uint64_t replayStartUs_ = 0; // clock time at which the card first took the station in
 };
 
 } // namespace sim

@@ -29,6 +29,10 @@ constexpr int kDrainReadLimit = 1000;
 
 // Drains the card into StagingBuffer.
 void DrainCard();
+#if defined(VXL_PACKET_TAP)
+// Built into the capture program only: sees every packet read, before any check.
+void OnPacketRead(const uint8_t* packet);
+#endif
 
 uint16_t PacketCrc(const uint8_t* bytes, int count);
 

@@ -36,6 +36,9 @@ void DrainCard()
             return;
         if (!ReadPacket(base, Lib.ReadBuffer))
             return; // a packet cut short is dropped
+#if defined(VXL_PACKET_TAP)
+        OnPacketRead(Lib.ReadBuffer);
+#endif
         if (Lib.ReadBuffer[0] != kPacketMarker)
             continue;
         if (memcmp(Lib.ReadBuffer, Lib.PreviousPacket, kPacketSize) == 0)

@@ -155,7 +155,9 @@ void Start()
     sim::RigConfig config = sim::DefaultRigConfig();
     // The default station sends the default broadcast at its own rate and
     // bit-error rate; station lines in the file replace it.
-    config.stations = {sim::StationEntry{sim::DefaultBroadcastStation(), "", ""}};
+    sim::StationEntry station;
+    station.station = sim::DefaultBroadcastStation();
+    config.stations = {station};
     std::string error;
     std::string configPath = Environment(kConfigVariable);
     if (!configPath.empty()) {
@@ -177,6 +179,10 @@ void Start()
     driver.rig = new sim::VirtualRig(config, Broadcast);
     Log("load port=%u kind=%u irq=%d stations=%u", config.card.base, config.card.kind, config.card.irq,
         unsigned(config.stations.size()));
+    for (const sim::StationEntry& entry : config.stations)
+        if (!entry.captureFile.empty())
+            Log("replay %s on channel %d magazine %d, speed %g, %s", entry.captureFile.c_str(), entry.station.channel,
+                entry.station.magazine, entry.speed, entry.loop ? "in a loop" : "once");
     InstallPortTrap(&lockedCard);
 
     // The clock thread runs this module's code until the process ends: pin

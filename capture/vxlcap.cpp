@@ -1,0 +1,379 @@
+// VxlCap: keeps what the card receives. Brings the card up as InitRcv does
+// (the receiver library's own sources are built into this program), drains
+// it on the driver's notification or on a timer, and writes every packet
+// read, before any check, with its arrival time into a capture file
+// (docs/capture-format.md).
+//
+//   VxlCap [--poll [MS]] [--seconds N] [FILE]     (default FILE: capture.vxc)
+//
+// Written in the library's own style (no C++ runtime beyond the C library)
+// so that it runs on Windows 95: it imports only what that system exports.
+#include <stdio.h>
+#include <string.h>
+
+#include "capture/capture_format.h"
+#include "receiver/frame/state.h"
+#include "receiver/packets/packets.h"
+
+namespace {
+
+enum ExitCode { kExitOk = 0, kExitUsage = 2, kExitFile = 5, kExitBadConfig = 6, kExitNoCard = 7, kExitNoWindow = 8 };
+
+constexpr int kPendingCapacity = 512;    // records buffered between writes
+constexpr UINT_PTR kTickTimer = 1;
+constexpr DWORD kTickMs = 500;           // live line, and the file written and flushed
+constexpr const char* kDefaultFile = "capture.vxc";
+
+struct Options {
+    bool poll = false;
+    DWORD pollMs = 20;
+    double seconds = 0;                  // 0: until Ctrl+C
+    const char* file = kDefaultFile;
+};
+
+struct CaptureRun {
+    Options options;
+    HWND window = nullptr;
+    UINT message = 0;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    bool writeFailed = false;
+    // time
+    LARGE_INTEGER frequency = {};
+    LARGE_INTEGER start = {};
+    bool havePerformanceCounter = false;
+    DWORD startTicks = 0;
+    // what was read
+    uint8_t pending[kPendingCapacity * kCaptureRecordSize] = {};
+    int pendingCount = 0;
+    uint32_t packets = 0;
+    uint32_t markerErrors = 0;
+    uint32_t notifications = 0;
+    uint64_t fileBytes = 0;
+    // the live line's rate
+    uint32_t lastPackets = 0;
+    uint64_t lastUs = 0;
+    double rate = 0;
+    uint64_t lastTickUs = 0;
+};
+
+CaptureRun run;
+volatile LONG stopRequested = 0;
+
+uint64_t ElapsedUs()
+{
+    if (run.havePerformanceCounter) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        const uint64_t ticks = uint64_t(now.QuadPart - run.start.QuadPart);
+        const uint64_t f = uint64_t(run.frequency.QuadPart);
+        return ticks / f * 1000000u + ticks % f * 1000000u / f;
+    }
+    return uint64_t(GetTickCount() - run.startTicks) * 1000u;
+}
+
+// Microseconds since 1970-01-01 UTC.
+uint64_t WallClockUs()
+{
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const uint64_t hundredNs = (uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    constexpr uint64_t kUnixEpoch = 116444736000000000ull; // 1970 in 100 ns steps from 1601
+    return hundredNs > kUnixEpoch ? (hundredNs - kUnixEpoch) / 10 : 0;
+}
+
+bool WriteAll(const void* bytes, DWORD size)
+{
+    DWORD written = 0;
+    if (run.writeFailed || !WriteFile(run.file, bytes, size, &written, nullptr) || written != size) {
+        run.writeFailed = true;
+        return false;
+    }
+    run.fileBytes += size;
+    return true;
+}
+
+// Writes the buffered records; `flush` also puts them on the disk.
+void WritePending(bool flush)
+{
+    if (run.pendingCount > 0)
+        WriteAll(run.pending, DWORD(run.pendingCount * kCaptureRecordSize));
+    run.pendingCount = 0;
+    if (flush && !run.writeFailed)
+        FlushFileBuffers(run.file);
+}
+
+void LiveLine()
+{
+    const uint64_t now = ElapsedUs();
+    if (now > run.lastUs + 200000u) {
+        const uint64_t span = now - run.lastUs;
+        if (span > 0)
+            run.rate = double(run.packets - run.lastPackets) * 1e6 / double(span);
+        run.lastPackets = run.packets;
+        run.lastUs = now;
+    }
+    printf("\r%7.1f s  packets %lu  marker errors %lu  rate %6.1f/s  file %lu KB ", double(now) / 1e6,
+           (unsigned long)run.packets, (unsigned long)run.markerErrors, run.rate,
+           (unsigned long)((run.fileBytes + 1023) / 1024));
+    fflush(stdout);
+}
+
+bool TimeIsUp() { return run.options.seconds > 0 && double(ElapsedUs()) >= run.options.seconds * 1e6; }
+
+void Tick()
+{
+    run.lastTickUs = ElapsedUs();
+    WritePending(true);
+    LiveLine();
+    if (TimeIsUp() || run.writeFailed)
+        stopRequested = 1;
+}
+
+void Drain()
+{
+    ReceiveInfo(); // the records themselves are not wanted: this empties StagingBuffer
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == run.message && run.message != 0) {
+        ++run.notifications;
+        CtrlIntr(0);
+        Drain();
+        CtrlIntr(1);
+        // A steady stream of notifications can hold the timer message back.
+        if (ElapsedUs() >= run.lastTickUs + kTickMs * 1000u)
+            Tick();
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kTickTimer) {
+        Tick();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateNotifyWindow()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "VxlCapWindow";
+    if (!RegisterClassA(&wc))
+        return nullptr;
+    return CreateWindowExA(0, wc.lpszClassName, "VxlCap", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+BOOL WINAPI ConsoleHandler(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    stopRequested = 1;
+    if (run.window)
+        PostMessageA(run.window, WM_NULL, 0, 0); // wakes GetMessageA
+    return TRUE;
+}
+
+void Usage()
+{
+    fputs("usage: VxlCap [--poll [MS]] [--seconds N] [FILE]\n"
+          "  --poll [MS]   read every MS milliseconds (default 20) instead of on the driver's notification\n"
+          "  --seconds N   stop after N seconds (default: at Ctrl+C)\n"
+          "  FILE          the capture file to write (default capture.vxc)\n",
+          stderr);
+}
+
+// A decimal number such as 5, 0.5 or 12.25; false for anything else.
+bool ParseNumber(const char* s, double* value)
+{
+    double v = 0, scale = 0;
+    bool digits = false;
+    for (; *s; ++s) {
+        if (*s == '.' && scale == 0) {
+            scale = 1;
+        } else if (*s >= '0' && *s <= '9') {
+            digits = true;
+            if (scale == 0) {
+                v = v * 10 + (*s - '0');
+            } else {
+                scale /= 10;
+                v += (*s - '0') * scale;
+            }
+        } else {
+            return false;
+        }
+    }
+    *value = v;
+    return digits;
+}
+
+bool ParseOptions(int argc, char** argv, Options* o)
+{
+    bool fileGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (strcmp(a, "--poll") == 0) {
+            o->poll = true;
+            double ms;
+            if (i + 1 < argc && ParseNumber(argv[i + 1], &ms)) {
+                ++i;
+                o->pollMs = ms < 1 ? 1 : DWORD(ms);
+            }
+        } else if (strcmp(a, "--seconds") == 0) {
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], &o->seconds))
+                return false;
+            ++i;
+        } else if (a[0] == '-' || fileGiven) {
+            return false;
+        } else {
+            o->file = a;
+            fileGiven = true;
+        }
+    }
+    return true;
+}
+
+int ExplainInit(int32_t result)
+{
+    const CardSettings& s = Lib.Settings;
+    switch (result) {
+    case VXL_INIT_BAD_PORT:
+        fprintf(stderr, "error: bad configuration: base port %u is neither 480 (1E0) nor 736 (2E0)\n", s.port);
+        return kExitBadConfig;
+    case VXL_INIT_BAD_IRQ:
+        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of 5, 7, 10, 11, 12, 15\n",
+                (long)s.irq);
+        return kExitBadConfig;
+    case VXL_INIT_BAD_MAGAZINE:
+        fprintf(stderr, "error: bad configuration: magazine %ld is above 7\n", (long)s.magazine);
+        return kExitBadConfig;
+    case 0:
+        fprintf(stderr, "error: no receiver card answered at port %X\n", s.port);
+        return kExitNoCard;
+    default:
+        return kExitOk;
+    }
+}
+
+} // namespace
+
+// Every packet the drain reads, before the marker and repeat checks.
+void OnPacketRead(const uint8_t* packet)
+{
+    CaptureRecord r;
+    r.offsetUs = ElapsedUs();
+    memcpy(r.packet, packet, kCapturePacketSize);
+    EncodeCaptureRecord(r, run.pending + run.pendingCount * kCaptureRecordSize);
+    ++run.packets;
+    if (packet[0] != kPacketMarker)
+        ++run.markerErrors;
+    if (++run.pendingCount == kPendingCapacity)
+        WritePending(false);
+}
+
+int main(int argc, char** argv)
+{
+    if (!ParseOptions(argc, argv, &run.options)) {
+        Usage();
+        return kExitUsage;
+    }
+    // What the library's entry point does when an application loads it.
+    OnLibraryEntry(DLL_PROCESS_ATTACH);
+
+    if (!run.options.poll) {
+        run.window = CreateNotifyWindow();
+        if (!run.window) {
+            fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
+                    (unsigned long)GetLastError());
+            return kExitNoWindow;
+        }
+        run.message = RegisterWindowMessageA("VxlCap.CardData");
+        if (run.message == 0)
+            run.message = WM_APP + 1;
+    }
+    const int rc = ExplainInit(InitRcv(run.window, run.message));
+    if (rc != kExitOk)
+        return rc;
+
+    // Without the driver, or with a card that works without interrupts, no
+    // notification ever comes: read on the timer instead.
+    if (!run.options.poll && (Lib.DriverHandle == INVALID_HANDLE_VALUE || !Lib.InterruptOperation)) {
+        fprintf(stderr, "note: %s; reading every %lu ms instead\n",
+                Lib.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
+                                                         : "the card works without interrupts",
+                (unsigned long)run.options.pollMs);
+        run.options.poll = true;
+    }
+    run.file = CreateFileA(run.options.file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (run.file == INVALID_HANDLE_VALUE) {
+        fprintf(stderr, "error: cannot create %s (Windows error %lu)\n", run.options.file,
+                (unsigned long)GetLastError());
+        return kExitFile;
+    }
+    const CardSettings& s = Lib.Settings;
+    CaptureHeader h;
+    h.port = s.port;
+    h.irq = s.irq;
+    h.magazine = s.magazine;
+    h.region = s.region;
+    h.channel = Lib.TvChannel;
+    h.cardKind = s.kindCode;
+    h.flags = (run.options.poll ? kCapturePolled : 0) | (Lib.InterruptOperation ? kCaptureInterruptOperation : 0);
+    h.startUs = WallClockUs();
+    uint8_t header[kCaptureHeaderSize];
+    EncodeCaptureHeader(h, header);
+
+    run.havePerformanceCounter = QueryPerformanceFrequency(&run.frequency) && run.frequency.QuadPart > 0;
+    if (run.havePerformanceCounter)
+        QueryPerformanceCounter(&run.start);
+    run.startTicks = GetTickCount();
+    if (!WriteAll(header, sizeof header)) {
+        fprintf(stderr, "error: cannot write %s (Windows error %lu)\n", run.options.file,
+                (unsigned long)GetLastError());
+        return kExitFile;
+    }
+    FlushFileBuffers(run.file);
+
+    printf("card kind %ld at port %X, interrupt line %ld, channel %ld, magazine %ld; capturing to %s (%s)\n",
+           (long)s.kindCode, s.port, (long)s.irq, (long)Lib.TvChannel, (long)s.magazine, run.options.file,
+           run.options.poll ? "polled" : "on the driver's notification");
+    fflush(stdout);
+    SetConsoleCtrlHandler(ConsoleHandler, TRUE);
+
+    if (run.options.poll) {
+        CtrlIntr(0);
+        while (!stopRequested) {
+            Drain();
+            if (ElapsedUs() >= run.lastTickUs + kTickMs * 1000u)
+                Tick();
+            if (TimeIsUp())
+                break;
+            Sleep(run.options.pollMs);
+        }
+        CtrlIntr(1);
+    } else {
+        SetTimer(run.window, kTickTimer, kTickMs, nullptr);
+        MSG msg;
+        while (!stopRequested && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        KillTimer(run.window, kTickTimer);
+    }
+    RetrieveCard();
+    WritePending(true);
+    LiveLine();
+    const bool failed = run.writeFailed;
+    CloseHandle(run.file);
+    printf("\ncaptured %lu packets (%lu marker errors, %lu notifications) in %.1f s to %s, %lu bytes\n",
+           (unsigned long)run.packets, (unsigned long)run.markerErrors, (unsigned long)run.notifications,
+           double(ElapsedUs()) / 1e6, run.options.file, (unsigned long)run.fileBytes);
+    if (failed) {
+        fprintf(stderr, "error: writing %s failed; the capture ends at the last complete record\n",
+                run.options.file);
+        return kExitFile;
+    }
+    return kExitOk;
+}

@@ -1,0 +1,156 @@
+// vxlcap-info's counts on a capture built by hand from the broadcast
+// encoder, with every count worked out from the packets' story; the
+// records the library delivers for a capture; the hex text both ways.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "capture/capture_summary.h"
+#include "sim/broadcast/encoder.h"
+
+namespace {
+
+using capture::Capture;
+
+CaptureRecord At(uint64_t us, const sim::Packet& p)
+{
+    CaptureRecord r;
+    r.offsetUs = us;
+    std::memcpy(r.packet, p.data(), p.size());
+    return r;
+}
+
+sim::RecordSpec Quote(uint32_t number, uint8_t segment, const char* text)
+{
+    sim::RecordSpec s;
+    s.infoClass = 1;
+    s.number = number;
+    s.segment = segment;
+    s.explicitLength = uint8_t(std::strlen(text));
+    s.payload.assign(text, text + std::strlen(text));
+    return s;
+}
+
+// 0 ms   A            (2,1) segment 0: examined, decoded, a new record
+// 10 ms  A again      dropped at the drain as a repeat
+// 20 ms  no marker    dropped at the drain
+// 30 ms  B            (3,1): examined, decoded, a new record
+// 2.5 s  B damaged    two check-value bits flipped: examined, not decoded;
+//                     the repair fails (H3 = A differs in 5 or more bytes)
+// 2.51 s B            examined, decoded, the same record as the last one
+Capture Story()
+{
+    const sim::Packet a = sim::EncodeRecord(Quote(2, 0, "600000 PUFA"));
+    const sim::Packet b = sim::EncodeRecord(Quote(3, 7, "000001 PINGAN"));
+    sim::Packet noMarker = a;
+    noMarker[0] = 0x00;
+    sim::Packet damaged = b;
+    damaged[39] ^= 0x03;
+    Capture c;
+    c.records = {At(0, a), At(10000, a), At(20000, noMarker), At(30000, b), At(2500000, damaged), At(2510000, b)};
+    return c;
+}
+
+TEST(CaptureSummary, CountsAsTheLibraryCounts)
+{
+    const capture::Summary s = capture::Summarize(Story());
+    EXPECT_EQ(s.packets, 6u);
+    EXPECT_EQ(s.repeats, 1u);
+    EXPECT_EQ(s.markerErrors, 1u);
+    EXPECT_EQ(s.examined, 4);
+    EXPECT_EQ(s.decoded, 3);
+    EXPECT_EQ(s.durationUs, 2510000u);
+    ASSERT_EQ(s.items.size(), 2u);
+    EXPECT_EQ(capture::ItemName(s.items[0].number, s.items[0].infoClass), "2,1");
+    EXPECT_EQ(s.items[0].records, 1u);
+    EXPECT_EQ(capture::ItemName(s.items[1].number, s.items[1].infoClass), "3,1");
+    EXPECT_EQ(s.items[1].records, 1u);
+    ASSERT_EQ(s.gaps.size(), 1u);
+    EXPECT_EQ(s.gaps[0].atUs, 2500000u);
+    EXPECT_EQ(s.gaps[0].lengthUs, 2470000u);
+}
+
+TEST(CaptureSummary, GapFromTheStartAndNone)
+{
+    Capture c = Story();
+    for (CaptureRecord& r : c.records)
+        r.offsetUs = r.offsetUs % 1000000 + 1500000; // everything within a second, after 1.5 s of silence
+    const capture::Summary s = capture::Summarize(c);
+    ASSERT_EQ(s.gaps.size(), 1u);
+    EXPECT_EQ(s.gaps[0].atUs, 1500000u);
+    EXPECT_EQ(s.gaps[0].lengthUs, 1500000u);
+    EXPECT_TRUE(capture::Summarize(Capture{}).gaps.empty());
+}
+
+TEST(CaptureSummary, DeliveredRecordsOfTheRegisteredItems)
+{
+    // (2,1) registered: its record, and the (3,1) record is not wanted.
+    std::vector<InfoRecord> got = capture::DeliveredRecords(Story(), {{2, 1}});
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Class, 1u);
+    EXPECT_EQ(uint32_t{got[0].Number}, 2u);
+    EXPECT_EQ(int32_t{got[0].Segment}, 0);
+    EXPECT_EQ(int32_t{got[0].ExplicitLength}, 11);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(got[0].Payload), got[0].PayloadLength), "600000 PUFA");
+    EXPECT_EQ(capture::RecordJson(got[0]),
+              "{\"item\":\"2,1\",\"number\":2,\"class\":1,\"flags\":12,\"class_high_bit\":0,\"aux\":-1,"
+              "\"segment\":0,\"explicit_length\":11,\"segmented\":0,\"payload_length\":11,"
+              "\"payload\":\"3630303030302050554641\"}");
+    // Both: B once, since its second copy repeats the record before it.
+    got = capture::DeliveredRecords(Story(), {{2, 1}, {3, 1}});
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(uint32_t{got[1].Number}, 3u);
+    EXPECT_EQ(int32_t{got[1].Segment}, 7);
+}
+
+TEST(CaptureHex, BothWays)
+{
+    const Capture c = Story();
+    const std::string text = capture::ToHexText(c);
+    EXPECT_NE(text.find("\nDF "), std::string::npos);
+    EXPECT_NE(text.find("  # +2.510000\n"), std::string::npos);
+    Capture back;
+    std::string error;
+    ASSERT_TRUE(capture::FromHexText(text, 300, &back, &error)) << error;
+    ASSERT_EQ(back.records.size(), c.records.size());
+    for (size_t i = 0; i < c.records.size(); ++i) {
+        EXPECT_EQ(back.records[i].offsetUs, c.records[i].offsetUs) << i;
+        EXPECT_EQ(std::memcmp(back.records[i].packet, c.records[i].packet, 41), 0) << i;
+    }
+}
+
+TEST(CaptureHex, PlainPacketsAtARateAndErrors)
+{
+    const std::string line(82, 'A');
+    Capture c;
+    std::string error;
+    ASSERT_TRUE(capture::FromHexText("# three packets\n" + line + "\n" + line + "  # +0.5\n" + line + "\n", 100, &c,
+                                     &error))
+        << error;
+    ASSERT_EQ(c.records.size(), 3u);
+    EXPECT_EQ(c.records[0].offsetUs, 0u);
+    EXPECT_EQ(c.records[1].offsetUs, 500000u); // its own offset
+    EXPECT_EQ(c.records[2].offsetUs, 510000u); // 10 ms after the one before
+    EXPECT_EQ(c.records[2].packet[40], 0xAA);
+
+    EXPECT_FALSE(capture::FromHexText(line + "\nDF 02\n", 100, &c, &error));
+    EXPECT_EQ(error, "line 2: a packet is 41 bytes");
+    EXPECT_FALSE(capture::FromHexText("\n\nDF zz\n", 100, &c, &error));
+    EXPECT_EQ(error, "line 3: not hex");
+}
+
+TEST(CaptureItems, NamesAsTheConfigurationWritesThem)
+{
+    uint32_t n = 0;
+    int c = 0;
+    EXPECT_TRUE(capture::ParseItemName("12,2", &n, &c));
+    EXPECT_EQ(n, 18u);
+    EXPECT_EQ(c, 2);
+    EXPECT_TRUE(capture::ParseItemName("10001,5", &n, &c));
+    EXPECT_EQ(n, 65537u);
+    for (const char* bad : {"", ",", "12", "12,", ",2", "1g,2", "12,8", "12,-1", "-1,2"})
+        EXPECT_FALSE(capture::ParseItemName(bad, &n, &c)) << bad;
+    EXPECT_EQ(capture::ItemName(0xFF8, 3), "FF8,3");
+}
+
+} // namespace

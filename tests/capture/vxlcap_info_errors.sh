@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# vxlcap-info on corrupt and cut capture files: one clear line on stderr
+# and exit code 1, never a crash; a torn last record is reported and
+# ignored; bad arguments give the usage and exit code 2.
+set -euo pipefail
+tool="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail=0
+
+# The 64-byte header of version 1 (port 736, line 10, magazine 1, channel 40).
+header() {
+  printf 'VXLCAP\x1a\x00\x01\x00\x40\x00\x31\x00\xe0\x02\x0a\x00\x00\x00\x01\x00\x00\x00\x03\x00\x00\x00\x28\x00\x00\x00'
+  head -c 32 /dev/zero # kind, flags, start, reserved
+}
+# One record: offset $1 (a byte), then the marker and 40 bytes.
+record() { printf "\\x$1"; head -c 7 /dev/zero; printf '\xdf'; head -c 40 /dev/zero | tr '\0' '\125'; }
+
+expect_error() { # name, expected stderr line, file
+  local rc=0 err
+  err="$("$tool" "$3" 2>&1 >/dev/null)" || rc=$?
+  if [ "$rc" != 1 ] || [ "$err" != "vxlcap-info: $3: $2" ]; then
+    echo "FAILED: $1: exit $rc, stderr: $err"; fail=1
+  else
+    echo "ok: $1: $err"
+  fi
+}
+
+: > "$work/empty.vxc"
+expect_error "empty file" "truncated header: 0 of 64 bytes" "$work/empty.vxc"
+header > "$work/header"
+head -c 40 "$work/header" > "$work/short.vxc"
+expect_error "cut in the header" "truncated header: 40 of 64 bytes" "$work/short.vxc"
+printf 'DF 02 49 15\n' > "$work/text.vxc"
+expect_error "hex text" "not a capture file (wrong magic)" "$work/text.vxc"
+{ head -c 8 "$work/header"; printf '\x07\x00'; tail -c +11 "$work/header"; } > "$work/v7.vxc"
+expect_error "version 7" "capture format version 7 is not supported (this reader knows 1)" "$work/v7.vxc"
+head -c 4096 /dev/urandom > "$work/noise.vxc"
+expect_error "random bytes" "not a capture file (wrong magic)" "$work/noise.vxc"
+expect_error "missing file" "cannot read $work/none.vxc" "$work/none.vxc"
+
+# Two records and 20 bytes of a third: the two are counted, the rest reported.
+record 20 > "$work/third"
+{ cat "$work/header"; record 00; record 10; head -c 20 "$work/third"; } > "$work/torn.vxc"
+out="$("$tool" "$work/torn.vxc")"
+if grep -q '^packets 2 ' <<<"$out" && grep -q '^torn last record: 20 bytes ignored$' <<<"$out"; then
+  echo "ok: torn last record"
+else
+  echo "FAILED: torn last record:"; echo "$out"; fail=1
+fi
+
+rc=0
+"$tool" --bogus 2>/dev/null || rc=$?
+[ "$rc" = 2 ] && echo "ok: usage" || { echo "FAILED: bad option: exit $rc"; fail=1; }
+exit $fail
