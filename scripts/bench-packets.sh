@@ -5,7 +5,8 @@
 #   - the clean stream (each record once, no bit errors) and the bench
 #     stream (each record three times, bit-error rate 1e-4), 16 registered
 #     items (tests/bench/bench_stream.h);
-#   - the virtual card per packet read, and the whole ReceiveInfo with it;
+#   - the virtual card per packet read, with and without the host port seam
+#     that carries each access to it, and the whole ReceiveInfo with it;
 # then the Google Benchmark timings. Installs what it needs from Debian's
 # packages when missing. VXL_BENCH_RECORDS sets the stream's length.
 #
@@ -73,13 +74,20 @@ for stream in clean three-copy; do
 done
 
 echo "== virtual card, three-copy stream of $card_records records through ReceiveInfo"
+# The card's own work: its port entries (the direct ones the host seam
+# calls, and the virtual ones) and the packets queued.
 card="$(count "$dir/callgrind.card" 'sim::VirtualCard::In(unsigned short)' \
-  'sim::VirtualCard::Out(unsigned short, unsigned char)' 'sim::VirtualCard::QueuePacket(*' -- "$bench" --card="$card_records")"
+  'sim::VirtualCard::Out(unsigned short, unsigned char)' 'sim::VirtualCard::DirectIn(*' \
+  'sim::VirtualCard::DirectOut(*' 'sim::VirtualCard::QueuePacket(*' -- "$bench" --card="$card_records")"
+# The same with the host's port seam that carries each access to the card.
+seam="$(count "$dir/callgrind.seam" 'PortIn(unsigned short)' 'PortOut(unsigned short, unsigned char)' \
+  'sim::VirtualCard::QueuePacket(*' -- "$bench" --card="$card_records")"
 whole="$(count "$dir/callgrind.receive" 'ReceiveInfo' -- "$bench" --card="$card_records")"
 read="$(echo "$card" | field read)"
 echo "$(echo "$card" | grep '^received')"
 echo "packets read: $read"
 echo "virtual card Ir per packet read: $(per "$(echo "$card" | field Ir)" "$read")"
+echo "virtual card and the host port seam (PortIn, PortOut) Ir per packet read: $(per "$(echo "$seam" | field Ir)" "$read")"
 echo "ReceiveInfo (drain, port dispatch, card, selection) Ir per packet read: $(per "$(echo "$whole" | field Ir)" "$read")"
 
 accesses="$("$bench" --accesses=1000 | awk '/port accesses per packet read/ {print $NF}')"

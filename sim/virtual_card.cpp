@@ -23,7 +23,6 @@ constexpr uint8_t kFeatureQuery = 253;
 constexpr uint8_t kVersionQuery = 254;
 constexpr int kDecoderParameters = 6;
 constexpr size_t kFirstFifoRing = 64; // packets; the ring doubles from here up to the capacity
-static_assert(kReplyCapacity == 256, "the reply ring's uint8_t head wraps at 256");
 } // namespace
 
 VirtualCard::VirtualCard(CardConfig config) : config_(config) { Reset(); }
@@ -51,25 +50,37 @@ void VirtualCard::Reset()
     Settle();
 }
 
-// StatusRegister as a read would show it, and whether such a read would
-// change nothing (no countdown running).
+// StatusRegister as a read would show it, and the fast paths that hold
+// until the next change. A status read changes nothing once no countdown
+// runs (a reply's only while it has bytes).
 void VirtualCard::Settle()
 {
+    const bool replies = replyEnd_ != replyNext_;
     uint8_t status = acceptCountdown_ == 0 ? kStatusAccept : 0;
     bool settled = acceptCountdown_ <= 0;
-    if (replyCount_ != 0) {
+    if (replies) {
         if (replyCountdown_ == 0)
             status |= kStatusReplyReady;
         settled = settled && replyCountdown_ <= 0;
     }
     status_ = status;
-    settled_ = settled;
+    const uint16_t base = config_.base;
+    dataPort_ = base;
+    if (!config_.present || logging_) {
+        fastStatusPort_ = base;
+        fastDataLast_ = kNoReply;
+        dataWrites_ = false;
+        return;
+    }
+    dataWrites_ = true;
+    fastStatusPort_ = settled && base <= 0xFFFF - kStatus ? uint16_t(base + kStatus) : base;
+    fastDataLast_ = (status & kStatusReplyReady) && config_.replyDelay == 0 ? uint16_t(replyEnd_ - 1) : kNoReply;
 }
 
 void VirtualCard::ClearReplies()
 {
-    replyHead_ = 0;
-    replyCount_ = 0;
+    replyNext_ = kFirstReply;
+    replyEnd_ = kFirstReply;
 }
 
 bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
@@ -84,11 +95,25 @@ bool VirtualCard::Owns(uint16_t port, uint16_t* offset) const
 // need no registers saved.
 [[gnu::noinline]] void VirtualCard::Record(Access dir, uint16_t port, uint8_t value)
 {
-    if (logging_)
-        log_.push_back({dir, port, value});
+    log_.push_back({dir, port, value});
 }
 
-void VirtualCard::Out(uint16_t port, uint8_t value)
+inline void VirtualCard::Write(uint16_t port, uint8_t value, VirtualCard& card)
+{
+    if (port == card.dataPort_ && card.dataWrites_)
+        return DataWritten(port, value, card);
+    WriteSlow(port, value, card);
+}
+
+[[gnu::noinline]] void VirtualCard::DataWritten(uint16_t, uint8_t value, VirtualCard& card)
+{
+    card.WriteData(value);
+    card.Settle();
+}
+
+[[gnu::noinline]] void VirtualCard::WriteSlow(uint16_t port, uint8_t value, VirtualCard& card) { card.OutSlow(port, value); }
+
+[[gnu::noinline]] void VirtualCard::OutSlow(uint16_t port, uint8_t value)
 {
     if (logging_)
         Record(Access::Out, port, value);
@@ -112,49 +137,50 @@ void VirtualCard::Out(uint16_t port, uint8_t value)
     }
 }
 
-// The two reads of every handshake come first: a status read that changes
-// nothing, and a reply byte that is ready (status_ is always current: every
-// change goes through Settle, and the fast reads change nothing it shows).
-uint8_t VirtualCard::In(uint16_t port)
+// The two reads of every handshake come first: a ready reply byte, and a
+// status read that changes nothing. Only the reply's last byte changes
+// what Settle() set up: the status loses ReplyReadyBit and nothing else
+// (no countdown ran). Every other read goes the general way.
+inline uint8_t VirtualCard::Read(uint16_t port, VirtualCard& card)
 {
-    const uint16_t offset = uint16_t(port - config_.base);
-    uint8_t value;
-    if (offset == kStatus && settled_ && config_.present) {
-        value = status_;
-    } else if (offset == kData && (status_ & kStatusReplyReady) && config_.present) {
-        value = replies_[replyHead_++];
-        // Unless that was the last byte or the next one has a delay to count,
-        // the next byte is ready at once: the status stays as it is.
-        if (--replyCount_ == 0 || config_.replyDelay != 0)
-            return ReplyTaken(port, value);
-    } else {
-        return InSlow(port);
+    if (port == card.dataPort_) {
+        const uint16_t next = card.replyNext_;
+        if (next < card.fastDataLast_) {
+            card.replyNext_ = uint16_t(next + 1);
+            return card.replies_[next];
+        }
+        if (next == card.fastDataLast_) {
+            card.replyNext_ = uint16_t(next + 1);
+            card.status_ &= uint8_t(~kStatusReplyReady);
+            card.fastDataLast_ = kNoReply;
+            return card.replies_[next];
+        }
+    } else if (port == card.fastStatusPort_) {
+        return card.status_;
     }
-    return logging_ ? Logged(port, value) : value;
+    return ReadSlow(port, card);
 }
 
-[[gnu::noinline]] uint8_t VirtualCard::ReplyTaken(uint16_t port, uint8_t value)
+[[gnu::noinline]] uint8_t VirtualCard::ReadSlow(uint16_t port, VirtualCard& card) { return card.InSlow(port); }
+
+// The port entries: the virtual ones, and the direct ones the host's seam calls.
+void VirtualCard::Out(uint16_t port, uint8_t value) { Write(port, value, *this); }
+
+uint8_t VirtualCard::In(uint16_t port) { return Read(port, *this); }
+
+uint8_t VirtualCard::DirectIn(uint16_t port, PortHandler* card) { return Read(port, static_cast<VirtualCard&>(*card)); }
+
+void VirtualCard::DirectOut(uint16_t port, uint8_t value, PortHandler* card)
 {
-    if (replyCount_ != 0)
-        StartReplyCountdown();
-    Settle();
-    Record(Access::In, port, value);
-    return value;
+    Write(port, value, static_cast<VirtualCard&>(*card));
 }
 
 [[gnu::noinline]] uint8_t VirtualCard::InSlow(uint16_t port)
 {
     uint16_t offset;
-    uint8_t value = kFloating;
-    if (Owns(port, &offset))
-        value = InOwned(offset);
-    Record(Access::In, port, value);
-    return value;
-}
-
-[[gnu::noinline]] uint8_t VirtualCard::Logged(uint16_t port, uint8_t value)
-{
-    Record(Access::In, port, value);
+    const uint8_t value = Owns(port, &offset) ? InOwned(offset) : kFloating;
+    if (logging_)
+        Record(Access::In, port, value);
     return value;
 }
 
@@ -206,14 +232,14 @@ void VirtualCard::Command(uint8_t byte)
         static_assert(sizeof(Packet) <= kReplyCapacity, "a packet fits the reply ring");
         StartReplyCountdown();
         if (fifoCount_ != 0) {
-            std::memcpy(replies_.data(), fifo_[fifoHead_].data(), sizeof(Packet));
-            fifoHead_ = fifoHead_ + 1 == fifo_.size() ? 0 : fifoHead_ + 1;
+            std::memcpy(replies_.data() + kFirstReply, fifo_[fifoHead_].data(), sizeof(Packet));
+            fifoHead_ = fifoHead_ + 1 == fifoSlots_ ? 0 : fifoHead_ + 1;
             --fifoCount_;
             ++packetsRead_;
         } else {
-            std::memset(replies_.data(), 0, sizeof(Packet));
+            std::memset(replies_.data() + kFirstReply, 0, sizeof(Packet));
         }
-        replyCount_ = sizeof(Packet);
+        replyEnd_ = kFirstReply + sizeof(Packet);
         break;
     }
     case kProgramDecoder:
@@ -270,12 +296,17 @@ void VirtualCard::StartReplyCountdown() { replyCountdown_ = config_.replyDelay; 
 
 void VirtualCard::Reply(uint8_t byte)
 {
-    if (replyCount_ == kReplyCapacity)
+    const size_t count = ReplyCount();
+    if (count == kReplyCapacity)
         return;
-    if (replyCount_ == 0)
+    if (count == 0)
         StartReplyCountdown();
-    replies_[uint8_t(replyHead_ + replyCount_)] = byte;
-    ++replyCount_;
+    if (replyEnd_ == replies_.size()) {
+        std::memmove(replies_.data() + kFirstReply, replies_.data() + replyNext_, count);
+        replyNext_ = kFirstReply;
+        replyEnd_ = uint16_t(kFirstReply + count);
+    }
+    replies_[replyEnd_++] = byte;
 }
 
 void VirtualCard::ReplyToQuery(int answer)
@@ -291,7 +322,7 @@ uint8_t VirtualCard::ReadStatus()
         status |= kStatusAccept;
     else if (acceptCountdown_ > 0)
         --acceptCountdown_;
-    if (replyCount_ != 0) {
+    if (ReplyCount() != 0) {
         if (replyCountdown_ == 0)
             status |= kStatusReplyReady;
         else if (replyCountdown_ > 0)
@@ -302,11 +333,10 @@ uint8_t VirtualCard::ReadStatus()
 
 uint8_t VirtualCard::ReadData()
 {
-    if (replyCount_ == 0)
+    if (ReplyCount() == 0)
         return config_.kind == kUpperKindCode ? kUnusedRegister : config_.kind;
-    const uint8_t byte = replies_[replyHead_++];
-    --replyCount_;
-    if (replyCount_ != 0)
+    const uint8_t byte = replies_[replyNext_++];
+    if (ReplyCount() != 0)
         StartReplyCountdown();
     return byte;
 }
@@ -323,20 +353,25 @@ void VirtualCard::QueuePacket(const Packet& packet)
         ++lost_;
         return;
     }
-    if (fifoCount_ == fifo_.size()) {
-        // Full ring below the capacity: a larger one, oldest packet first.
-        const size_t size = std::min(config_.fifoCapacity, std::max(kFirstFifoRing, 2 * fifo_.size()));
-        std::vector<Packet> ring(size);
-        for (size_t i = 0; i < fifoCount_; ++i)
-            ring[i] = fifo_[(fifoHead_ + i) % fifo_.size()];
-        fifo_.swap(ring);
-        fifoHead_ = 0;
-    }
+    if (fifoCount_ == fifoSlots_)
+        GrowFifo();
     size_t tail = fifoHead_ + fifoCount_;
-    if (tail >= fifo_.size())
-        tail -= fifo_.size();
+    if (tail >= fifoSlots_)
+        tail -= fifoSlots_;
     fifo_[tail] = packet;
     ++fifoCount_;
+}
+
+// Full ring below the capacity: a larger one, oldest packet first.
+[[gnu::noinline]] void VirtualCard::GrowFifo()
+{
+    const size_t size = std::min(config_.fifoCapacity, std::max(kFirstFifoRing, 2 * fifoSlots_));
+    std::vector<Packet> ring(size);
+    for (size_t i = 0; i < fifoCount_; ++i)
+        ring[i] = fifo_[(fifoHead_ + i) % fifoSlots_];
+    fifo_.swap(ring);
+    fifoSlots_ = size;
+    fifoHead_ = 0;
 }
 
 bool VirtualCard::DecoderPasses(int magazine) const

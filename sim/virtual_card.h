@@ -11,10 +11,12 @@
 // (SetLogging(false) for long runs: the log grows without bound).
 //
 // The controller's packet FIFO and DataRegister's reply bytes are fixed
-// rings: reading a packet allocates nothing (the FIFO's ring grows to its
-// capacity once, as packets first fill it). A status read that changes
-// nothing, the common case, returns a status byte kept up to date by every
-// access that changes it.
+// buffers: reading a packet allocates nothing (the FIFO's ring grows to its
+// capacity once, as packets first fill it). The two reads of a handshake
+// that change nothing but the reply position, the common case, take a fast
+// path set up by every access that changes the card's state; Config()
+// (non-const) turns it off until the next access that settles the state,
+// so a change made through the reference it returns takes effect at once.
 #ifndef VXL_SIM_VIRTUAL_CARD_H
 #define VXL_SIM_VIRTUAL_CARD_H
 
@@ -52,7 +54,7 @@ constexpr uint8_t kDecoderIdle = 20;
 
 constexpr int kNever = -1;
 
-// Reply bytes DataRegister holds at most; the ring's uint8_t head wraps at it.
+// Reply bytes DataRegister holds at most.
 constexpr size_t kReplyCapacity = 256;
 
 enum class Access : uint8_t { In, Out };
@@ -85,17 +87,22 @@ struct DecoderState {
     uint8_t magazine() const { return parameters[5]; }
 };
 
-class VirtualCard : public PortHandler {
+class VirtualCard final : public PortHandler {
 public:
     explicit VirtualCard(CardConfig config = {});
 
     // Power-on state with the same configuration; the log is cleared too.
     void Reset();
-    CardConfig& Config() { return config_; }
+    CardConfig& Config()
+    {
+        StopFastPaths();
+        return config_;
+    }
     const CardConfig& Config() const { return config_; }
 
     void Out(uint16_t port, uint8_t value) override;
     uint8_t In(uint16_t port) override;
+    Entries DirectEntries() const override { return {DirectIn, DirectOut}; }
 
     // --- the access log ---
     const std::vector<PortAccess>& Log() const { return log_; }
@@ -104,7 +111,11 @@ public:
     std::vector<uint8_t> DataWrites() const;
     // Accesses to one port (relative to the base) in one direction.
     size_t Count(Access dir, uint16_t offset) const;
-    void SetLogging(bool on) { logging_ = on; }
+    void SetLogging(bool on)
+    {
+        logging_ = on;
+        Settle();
+    }
 
     // --- packets ---
     // Queues a packet as the decoder's output, unconditionally.
@@ -120,7 +131,7 @@ public:
     // Puts a reply byte in DataRegister as if left over from an earlier
     // exchange (up to kReplyCapacity bytes wait; further ones are lost).
     void InjectReply(uint8_t byte);
-    size_t PendingReplyBytes() const { return replyCount_; }
+    size_t PendingReplyBytes() const { return size_t(replyEnd_ - replyNext_); }
 
     // --- controller state ---
     const DecoderState& Decoder() const { return decoder_; }
@@ -144,13 +155,24 @@ public:
     void AddClockListener(std::function<void(uint64_t now)> listener) { clockListeners_.push_back(std::move(listener)); }
 
 private:
+    // The port entries, with the card last as the seam passes it (the fast
+    // paths then pass the arguments on untouched).
+    static uint8_t DirectIn(uint16_t port, PortHandler* card);
+    static void DirectOut(uint16_t port, uint8_t value, PortHandler* card);
+    static uint8_t Read(uint16_t port, VirtualCard& card);
+    static void Write(uint16_t port, uint8_t value, VirtualCard& card);
+    static uint8_t ReadSlow(uint16_t port, VirtualCard& card);
+    static void WriteSlow(uint16_t port, uint8_t value, VirtualCard& card);
+    static void DataWritten(uint16_t port, uint8_t value, VirtualCard& card);
+
     enum class Pending : uint8_t { None, Decoder, InterruptOperation, InterruptRequest };
 
     bool Owns(uint16_t port, uint16_t* offset) const;
     void Record(Access dir, uint16_t port, uint8_t value);
     uint8_t InSlow(uint16_t port);
-    uint8_t Logged(uint16_t port, uint8_t value);
-    uint8_t ReplyTaken(uint16_t port, uint8_t value);
+    void OutSlow(uint16_t port, uint8_t value);
+    void GrowFifo();
+    size_t ReplyCount() const { return size_t(replyEnd_ - replyNext_); }
     uint8_t InOwned(uint16_t offset);
     void WriteData(uint8_t byte);
     void Command(uint8_t byte);
@@ -162,6 +184,12 @@ private:
     void StartReplyCountdown();
     void ClearReplies();
     void Settle();
+    void StopFastPaths()
+    {
+        fastStatusPort_ = dataPort_;
+        fastDataLast_ = kNoReply;
+        dataWrites_ = false;
+    }
 
     CardConfig config_;
     std::vector<PortAccess> log_;
@@ -170,14 +198,26 @@ private:
     // handshake
     int acceptCountdown_ = 0; // status reads left before AcceptBit shows; kNever for never
     int replyCountdown_ = 0;  // same for the reply byte at the head of the replies
-    // DataRegister's reply bytes, a ring.
-    std::array<uint8_t, kReplyCapacity> replies_ = {};
-    uint8_t replyHead_ = 0;
-    uint16_t replyCount_ = 0;
-    // StatusRegister while no countdown runs (settled_): then a status read
-    // changes nothing and returns status_. Settle() recomputes both.
+    // DataRegister's reply bytes, replies_[replyNext_, replyEnd_): twice the
+    // capacity, moved back to kFirstReply when an append reaches the end.
+    // replies_[0] stays unused, so that kNoReply is no byte's place.
+    static constexpr uint16_t kNoReply = 0;
+    static constexpr uint16_t kFirstReply = 1;
+    std::array<uint8_t, kFirstReply + 2 * kReplyCapacity> replies_ = {};
+    uint16_t replyNext_ = kFirstReply;
+    uint16_t replyEnd_ = kFirstReply;
+    // StatusRegister as a read would show it. Settle() recomputes it and
+    // the fast paths, all off while the card is absent or logging:
+    // - a read of dataPort_ while replyNext_ <= fastDataLast_ takes a ready
+    //   reply byte (fastDataLast_: the last byte's place, or kNoReply);
+    // - a read of fastStatusPort_ changes nothing and returns status_
+    //   (fastStatusPort_ == dataPort_: none, that port goes elsewhere);
+    // - a write to dataPort_ while dataWrites_ is a byte for the controller.
     uint8_t status_ = 0;
-    bool settled_ = false;
+    bool dataWrites_ = false;
+    uint16_t dataPort_ = 0;
+    uint16_t fastStatusPort_ = 0;
+    uint16_t fastDataLast_ = kNoReply;
 
     // command decoding
     Pending pending_ = Pending::None;
@@ -195,6 +235,7 @@ private:
     // The controller's packet FIFO, a ring grown towards fifoCapacity as
     // packets first fill it, never shrunk.
     std::vector<Packet> fifo_;
+    size_t fifoSlots_ = 0; // fifo_.size()
     size_t fifoHead_ = 0;
     size_t fifoCount_ = 0;
     size_t lost_ = 0;

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <random>
+#include <utility>
 
 #include "sim/virtual_card.h"
 
@@ -105,18 +106,19 @@ void PrintTo(const CardRun& r, std::ostream* os)
     *os << "seed " << r.seed << ", delays " << r.acceptDelay << "/" << r.replyDelay << ", fifo " << r.fifo;
 }
 
-class CardModelTest : public ::testing::TestWithParam<CardRun> {};
-
-TEST_P(CardModelTest, EveryReadGivesTheModelsByte)
+// steady: the base is read through a const reference, so that only the
+// configuration changes go through Config() and the card's fast paths run
+// between them; the port log is also switched on and off now and then.
+void RunAgainstModel(const CardRun& run, bool steady)
 {
-    const CardRun run = GetParam();
     sim::CardConfig config;
     config.acceptDelay = run.acceptDelay;
     config.replyDelay = run.replyDelay;
     config.fifoCapacity = run.fifo;
     config.version = 0x21;
     sim::VirtualCard card(config);
-    card.SetLogging(false);
+    bool logging = false;
+    card.SetLogging(logging);
     sim::CardConfig modelConfig = config;
     Model model(modelConfig);
     std::mt19937 rng(run.seed);
@@ -125,7 +127,7 @@ TEST_P(CardModelTest, EveryReadGivesTheModelsByte)
     auto both = [&](auto change) { change(card.Config()); change(modelConfig); };
 
     for (int step = 0; step < 4000; ++step) {
-        const uint16_t base = card.Config().base;
+        const uint16_t base = steady ? std::as_const(card).Config().base : card.Config().base;
         const unsigned what = rng() % 100;
         if (what < 30) {
             ASSERT_EQ(card.In(base + 2), modelConfig.present ? model.Status() : 0xFF) << "step " << step;
@@ -158,6 +160,9 @@ TEST_P(CardModelTest, EveryReadGivesTheModelsByte)
         } else if (what < 98) {
             const uint8_t kind = rng() % 2 ? 202 : 4;
             both([&](sim::CardConfig& c) { c.kind = kind; });
+        } else if (steady && what == 99) {
+            logging = !logging;
+            card.SetLogging(logging);
         } else {
             const uint8_t end = rng() % 2 ? sim::kEndWithClose : sim::kEndQuiet;
             both([&](sim::CardConfig& c) { c.endStatus = end; });
@@ -167,6 +172,12 @@ TEST_P(CardModelTest, EveryReadGivesTheModelsByte)
         ASSERT_EQ(card.LostPackets(), model.lost) << "step " << step;
     }
 }
+
+class CardModelTest : public ::testing::TestWithParam<CardRun> {};
+
+TEST_P(CardModelTest, EveryReadGivesTheModelsByte) { RunAgainstModel(GetParam(), false); }
+
+TEST_P(CardModelTest, EveryReadBetweenConfigurationChangesGivesTheModelsByte) { RunAgainstModel(GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(RandomAccesses, CardModelTest,
                          ::testing::Values(CardRun{1, 0, 0, 8}, CardRun{2, 0, 0, 1000}, CardRun{3, 1, 2, 8},
