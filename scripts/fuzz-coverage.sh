@@ -20,20 +20,9 @@ fi
 profdata="$(command -v llvm-profdata || command -v llvm-profdata-14)"
 cov="$(command -v llvm-cov || command -v llvm-cov-14)"
 
-sources=(
-  receiver/packets/*.cpp
-  receiver/delivery/*.cpp
-  receiver/card/*.cpp
-  receiver/tuner/tuner.cpp
-  receiver/frame/state.cpp
-  receiver/frame/entry.cpp
-  platform/host/port_io_host.cpp
-  platform/host/driver_host.cpp
-  sim/broadcast/encoder.cpp
-  tests/fuzz/packets_fuzz.cpp
-)
-clang++ -std=c++20 -DVXL_CALL_PORT_BUDGET=100000 -O0 -g -I. -fsanitize=fuzzer -fprofile-instr-generate -fcoverage-mapping \
-  -Wall -Wextra -Wno-unused-parameter "${sources[@]}" -o "$out/packets_fuzz_cov"
+. tests/fuzz/sources.sh
+clang++ -std=c++20 "${fuzz_defines[@]}" -O0 -g -I. -fsanitize=fuzzer -fprofile-instr-generate -fcoverage-mapping \
+  -Wall -Wextra -Wno-unused-parameter "${fuzz_sources[@]}" -o "$out/packets_fuzz_cov"
 LLVM_PROFILE_FILE="$out/run.profraw" "$out/packets_fuzz_cov" -runs=0 "$@" >"$out/run.log" 2>&1
 "$profdata" merge -sparse "$out/run.profraw" -o "$out/run.profdata"
 

@@ -18,19 +18,9 @@ cmake --build --preset host --target vxlcap-info >/dev/null
 cmake --build --preset win32 --target VxlCap RcvExample VxlRcv vxlrcv_vxd >/dev/null
 info="$root/build/host/bin/vxlcap-info"
 bin="$root/build/win32/bin"
-work="$root/build/win32/capture-test"
-rm -rf "$work"
-mkdir -p "$work"
 export WINEPREFIX="$root/build/win32/wine/capture-roundtrip" VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
-scripts/wine-prefix.sh "$WINEPREFIX"
-
-selected=("2,1" "3,1" "12,2" "13,2" "0,2" "1,2" "2,2" "3,2" "4,2" "5,2" "6,2" "7,2" "")
-{
-  printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
-  printf '口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n地区号Region=3\r\n'
-  printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n[信息类登记 REGISTER_INFO]\r\n'
-  for i in $(seq 1 13); do printf '信息类%d=%s\r\n' "$i" "${selected[$((i - 1))]}"; done
-} | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+. tests/win/support/wine_case.sh
+write_ini 736 10 1 "${demo_entries[@]}"
 
 fail() { echo "FAILED: $*"; exit 1; }
 # The packets the stand-in driver's card handed over, from its unload line.

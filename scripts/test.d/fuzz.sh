@@ -18,20 +18,9 @@ rm -rf "$out/corpus"
 mkdir -p "$out/corpus" # fresh each run, from the kept corpus
 python3 scripts/fuzz-corpus.py unpack tests/fuzz/corpus.hex "$out/corpus"
 
-sources=(
-  receiver/packets/*.cpp
-  receiver/delivery/*.cpp
-  receiver/card/*.cpp
-  receiver/tuner/tuner.cpp
-  receiver/frame/state.cpp
-  receiver/frame/entry.cpp
-  platform/host/port_io_host.cpp
-  platform/host/driver_host.cpp
-  sim/broadcast/encoder.cpp
-  tests/fuzz/packets_fuzz.cpp
-)
-clang++ -std=c++20 -DVXL_CALL_PORT_BUDGET=100000 -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Wall -Wextra -Wno-unused-parameter "${sources[@]}" -o "$out/packets_fuzz"
+. tests/fuzz/sources.sh
+clang++ -std=c++20 "${fuzz_defines[@]}" -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Wall -Wextra -Wno-unused-parameter "${fuzz_sources[@]}" -o "$out/packets_fuzz"
 
 log="$out/fuzz.log"
 rm -f "$out"/fuzz-*.log

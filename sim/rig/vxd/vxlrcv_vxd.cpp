@@ -212,12 +212,16 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         }
         // The program's exit may have closed the C runtime's streams by now:
         // append with the system's calls.
-        char line[200];
+        // The card's state as the program left it ends the line.
+        const sim::VirtualCard& card = driver.rig->Card();
+        char line[300];
         int n = std::snprintf(line, sizeof line,
-                              "unload station_packets=%llu bit_errors=%llu packets_read=%llu lost=%llu posts=%u\r\n",
+                              "unload station_packets=%llu bit_errors=%llu packets_read=%llu lost=%llu posts=%u"
+                              " decoder_mode=%u decoder_magazine=%u interrupt_operation=%u interrupt_requests=%u\r\n",
                               (unsigned long long)passed, (unsigned long long)bitErrors,
-                              (unsigned long long)driver.rig->Card().PacketsRead(),
-                              (unsigned long long)driver.rig->Card().LostPackets(), driver.notify.posts);
+                              (unsigned long long)card.PacketsRead(), (unsigned long long)card.LostPackets(),
+                              driver.notify.posts, unsigned(card.Decoder().mode()), unsigned(card.Decoder().magazine()),
+                              unsigned(card.InterruptOperation()), unsigned(card.InterruptRequests()));
         HANDLE file = INVALID_HANDLE_VALUE;
         if (!driver.logPath.empty())
             file = CreateFileA(driver.logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

@@ -4,18 +4,8 @@ set -euo pipefail
 bin="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
-work="$WINEPREFIX.work"
-rm -rf "$work"
-mkdir -p "$work"
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
+. "$root/tests/win/support/wine_case.sh"
 fail=0
-
-write_ini() { # port, line, magazine
-  {
-    printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
-    printf '口地址Port=%s\r\n中断号IRQx=%s\r\n杂志号Magazine=%s\r\n频道号TVChannel=40\r\n' "$1" "$2" "$3"
-  } | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
-}
 
 expect() { # name, exit code, stderr pattern, VxlCap arguments...
   local name="$1" code="$2" pattern="$3" rc=0 line

@@ -9,20 +9,8 @@ set -euo pipefail
 bin="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
-work="$WINEPREFIX.work"
-rm -rf "$work"
-mkdir -p "$work"
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-
-# vxlrcv6.ini as the setup program writes it: the card's defaults, the
-# quotations and the short messages selected (its thirteen entries).
-{
-  printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
-  printf '口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n地区号Region=3\r\n'
-  printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n[信息类登记 REGISTER_INFO]\r\n'
-  i=1
-  for v in 2,1 3,1 12,2 13,2 0,2 1,2 2,2 3,2 4,2 5,2 6,2 7,2 ""; do printf '信息类%d=%s\r\n' "$i" "$v"; i=$((i + 1)); done
-} | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+. "$root/tests/win/support/wine_case.sh"
+write_ini 736 10 1 "${demo_entries[@]}"
 
 for mode in gbk utf8 default; do
   args=(--seconds 4)

@@ -6,14 +6,8 @@ set -euo pipefail
 bin="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
-work="$WINEPREFIX.work"
-rm -rf "$work"
-mkdir -p "$work"
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX"
-{
-  printf '[Vexlor图文接收卡 VXL_CARD]\r\n口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n'
-  printf '[信息类登记 REGISTER_INFO]\r\n信息类1=2,1\r\n'
-} | iconv -f UTF-8 -t GBK >"$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+. "$root/tests/win/support/wine_case.sh"
+write_ini 736 10 1 "2,1"
 
 export VXL_CARD_CONFIG="$here/never_accepts.conf"
 start="$(date +%s%N)"

@@ -18,7 +18,6 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +25,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sim/rig/vxd/vxd_probe.h"
@@ -160,6 +158,21 @@ struct DriverLog {
                 ++posts;
         return posts;
     }
+    // The card's state from the last unload line: decoder mode and magazine,
+    // interrupt operation and requests.
+    bool LastUnload(unsigned* mode, unsigned* magazine, unsigned* operation, unsigned* requests) const
+    {
+        std::istringstream lines(ReadFile(path));
+        bool found = false;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(" decoder_mode=");
+            if (line.rfind("unload ", 0) == 0 && at != std::string::npos)
+                found = std::sscanf(line.c_str() + at,
+                                    " decoder_mode=%u decoder_magazine=%u interrupt_operation=%u interrupt_requests=%u",
+                                    mode, magazine, operation, requests) == 4;
+        }
+        return found;
+    }
 };
 
 PROCESS_INFORMATION Start(const std::string& program)
@@ -231,35 +244,6 @@ bool ProbeDriver(HANDLE process, DWORD processId, VxdSnapshot* snapshot)
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return ok;
 }
-
-// Keeps a program whose last window has gone from ending for a while: its
-// message loop takes posted messages before the quit message, so as long as
-// posted messages keep arriving for its main window it stays alive.
-class KeepAlive {
-public:
-    explicit KeepAlive(HWND window) : window_(window)
-    {
-        for (int i = 0; i < 20000; ++i)
-            PostMessageA(window_, WM_NULL, 0, 0);
-        feeder_ = std::thread([this] {
-            while (running_) {
-                for (int i = 0; i < 200; ++i)
-                    PostMessageA(window_, WM_NULL, 0, 0);
-                Sleep(1);
-            }
-        });
-    }
-    ~KeepAlive()
-    {
-        running_ = false;
-        feeder_.join();
-    }
-
-private:
-    HWND window_;
-    std::atomic<bool> running_{true};
-    std::thread feeder_;
-};
 
 const char kSettingsCaption[] = "参数设置—VexlorQX卡";
 
@@ -776,26 +760,22 @@ int main(int argc, char** argv)
           card.decoderMode, card.decoderMagazine);
     std::printf("   receiving: decoder mode %u magazine %u, interrupt operation %u\n", card.decoderMode,
                 card.decoderMagazine, card.interruptOperation);
-    DWORD code = 999;
-    {
-        Click(dialog, 1021);
-        KeepAlive alive(mainWindow);
-        for (waited = 0; IsWindow(dialog) && waited < 10000; waited += 10)
-            Sleep(10);
-        CHECK(!IsWindow(dialog), "settings dialog destroyed");
-        // The idle decoder programming: mode 20, second byte 39, magazine 2;
-        // interrupt operation and requests off.
-        card = {};
-        CHECK(ProbeDriver(process.hProcess, process.dwProcessId, &card), "driver probe after closing");
-        CHECK(card.decoderMode == 20 && card.decoderMagazine == 2 && card.interruptOperation == 0 &&
-                  card.interruptRequests == 0,
-              "after closing: decoder mode %u magazine %u, interrupt operation %u requests %u", card.decoderMode,
-              card.decoderMagazine, card.interruptOperation, card.interruptRequests);
-        std::printf("   after closing: decoder mode %u magazine %u, interrupt operation %u requests %u\n",
-                    card.decoderMode, card.decoderMagazine, card.interruptOperation, card.interruptRequests);
-    }
-    code = WaitExit(process, 15000);
+    Click(dialog, 1021);
+    for (waited = 0; IsWindow(dialog) && waited < 10000; waited += 10)
+        Sleep(10);
+    CHECK(!IsWindow(dialog), "settings dialog destroyed");
+    DWORD code = WaitExit(process, 15000);
     CHECK(code == 0, "exit code %lu", code);
+    // The idle decoder programming: mode 20, second byte 39, magazine 2;
+    // interrupt operation and requests off. The driver's last line, written
+    // as the program ended, gives the card's state as it was left.
+    unsigned mode = 0, magazine = 0, operation = 9, requests = 9;
+    CHECK(log.LastUnload(&mode, &magazine, &operation, &requests), "no unload line in the driver log");
+    CHECK(mode == 20 && magazine == 2 && operation == 0 && requests == 0,
+          "after closing: decoder mode %u magazine %u, interrupt operation %u requests %u", mode, magazine,
+          operation, requests);
+    std::printf("   after closing: decoder mode %u magazine %u, interrupt operation %u requests %u\n", mode,
+                magazine, operation, requests);
     std::string written = ReadFile(iniFile);
     std::string expected = ReadFile(expectedFile);
     CHECK(!expected.empty(), "expected file %s", expectedFile.c_str());
