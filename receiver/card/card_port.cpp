@@ -27,6 +27,8 @@ bool IsCardRegister(uint16_t reg)
 
 bool IsCardBase(uint16_t base) { return base == kCardBaseLow || base == kCardBaseHigh; }
 
+bool IsCardIrq(int32_t irq) { return irq == 5 || irq == 7 || irq == 10 || irq == 11 || irq == 12 || irq == 15; }
+
 uint8_t CardIn(uint16_t base, uint16_t reg)
 {
     if (!IsCardBase(base) || !IsCardRegister(reg) || !Spend())
@@ -40,11 +42,7 @@ void CardOut(uint16_t base, uint16_t reg, uint8_t value)
         PortOut(uint16_t(base + reg), value);
 }
 
-void TunerOut(uint16_t tunerPort, uint8_t value)
-{
-    if (IsCardBase(uint16_t(tunerPort - kTunerPort)))
-        CardOut(uint16_t(tunerPort - kTunerPort), kTunerPort, value);
-}
+void TunerOut(uint16_t tunerPort, uint8_t value) { CardOut(uint16_t(tunerPort - kTunerPort), kTunerPort, value); }
 
 // Only an export call has a budget; the count starts afresh with each.
 bool PortBudgetSpent() { return Lib.PortCallDepth > 0 && Lib.PortOperations >= kCallPortBudget; }

@@ -31,6 +31,9 @@ constexpr int kPollLimit = 30000;
 constexpr uint16_t kCardBaseLow = 0x1E0;
 constexpr uint16_t kCardBaseHigh = 0x2E0;
 
+// The card's possible interrupt lines: 5, 7, 10, 11, 12 and 15.
+bool IsCardIrq(int32_t irq);
+
 // No export performs more port operations than this in one call (about two
 // seconds of ISA bus time); a sound card never comes near it. The fuzz
 // target builds with a smaller one, to reach it quickly.

@@ -23,12 +23,7 @@ void SendDriverRequest(DWORD code)
                     &Lib.DriverBytesReturned, nullptr);
 }
 
-// The card's possible interrupt lines; no other line is handed to the driver.
-bool IsCardIrq(int32_t irq)
-{
-    return irq == 5 || irq == 7 || irq == 10 || irq == 11 || irq == 12 || irq == 15;
-}
-
+// No line but the card's is handed to the driver.
 void Register(void* window, uint32_t message, int32_t irq)
 {
     if (!DriverOpen() || !IsCardIrq(irq))

@@ -16,11 +16,6 @@ bool SameString(const char* a, const char* b)
     return *a == *b;
 }
 
-bool IsValidIrq(int32_t irq)
-{
-    return irq == 5 || irq == 7 || irq == 10 || irq == 11 || irq == 12 || irq == 15;
-}
-
 } // namespace
 
 extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
@@ -42,9 +37,9 @@ extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
     }
 
     const CardSettings& settings = Lib.Settings;
-    if (settings.port != 480 && settings.port != 736)
+    if (!IsCardBase(settings.port))
         return VXL_INIT_BAD_PORT;
-    if (!IsValidIrq(settings.irq))
+    if (!IsCardIrq(settings.irq))
         return VXL_INIT_BAD_IRQ;
     if (settings.magazine > 7)
         return VXL_INIT_BAD_MAGAZINE;
