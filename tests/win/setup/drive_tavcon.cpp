@@ -247,6 +247,18 @@ bool ProbeDriver(HANDLE process, DWORD processId, VxdSnapshot* snapshot)
 
 const char kSettingsCaption[] = "参数设置—VexlorQX卡";
 
+// Starts Tavcon.exe and waits for its settings dialog; without one the
+// program is ended and the result is null.
+HWND StartSettings(const std::string& bin, PROCESS_INFORMATION* process)
+{
+    *process = Start(bin + "\\Tavcon.exe");
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    CHECK(dialog != nullptr, "no settings dialog");
+    if (!dialog)
+        WaitExit(*process, 0);
+    return dialog;
+}
+
 // Keys as the keyboard sends them, to the foreground window's thread, so
 // that the dialog manager sees the shift state as well.
 void Key(WORD key, bool shift = false)
@@ -406,13 +418,10 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
 int BadRangeDuringSearch(const std::string& bin)
 {
     Step("search 40..42; one second in, 10..9 and 开始");
-    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
-    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
-    CHECK(dialog != nullptr, "no settings dialog");
-    if (!dialog) {
-        WaitExit(process, 0);
+    PROCESS_INFORMATION process;
+    HWND dialog = StartSettings(bin, &process);
+    if (!dialog)
         return 1;
-    }
     Click(dialog, 1039);
     HWND search = WaitWindow("#32770", "频道搜索", 10000);
     CHECK(search != nullptr, "no search dialog");
@@ -461,13 +470,10 @@ int Keyboard(const std::string& bin, const std::string& iniFile)
 {
     Step("keyboard");
     DeleteFileA(iniFile.c_str());
-    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
-    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
-    CHECK(dialog != nullptr, "no settings dialog");
-    if (!dialog) {
-        WaitExit(process, 0);
+    PROCESS_INFORMATION process;
+    HWND dialog = StartSettings(bin, &process);
+    if (!dialog)
         return 1;
-    }
     Sleep(500);
     SetForegroundWindow(dialog);
     Sleep(200);
@@ -606,13 +612,10 @@ int main(int argc, char** argv)
     StoredOddValues(bin, iniFile);
 
     Step("start-up without a configuration file");
-    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
-    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
-    CHECK(dialog != nullptr, "no settings dialog");
-    if (!dialog) {
-        WaitExit(process, 0);
+    PROCESS_INFORMATION process;
+    HWND dialog = StartSettings(bin, &process);
+    if (!dialog)
         return 1;
-    }
     HWND mainWindow = FindWindowA("Tavcon", nullptr);
     CHECK(mainWindow && Text(mainWindow) == "Vexlor卡参数设置", "main window");
     CHECK(mainWindow && IsIconic(mainWindow), "main window minimized");
