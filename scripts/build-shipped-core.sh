@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the receiver core for Linux i386 with the code generation of the
+# shipped DLL: 32-bit, the shipped -march/-mtune, -O3 (CMake's Release) and
+# the library's own flags, read from cmake/ where the build defines them;
+# and, linked into the same programs, a C runtime's memcpy/memset/memmove/
+# memcmp as plain i486 code (tests/bench/runtime_i486.cpp), since the
+# shipped DLL has none of glibc's SSE2 ones. What it builds, in
+# build/shipped-core/:
+#   packets_digest  the digest test (tests/bench/packets_digest.cpp)
+#   packets_bench   the counting passes of the benchmark, without timings
+#   zvbi_bench      the peer, against Debian's i386 libzvbi (libzvbi-dev:i386,
+#                   as Debian compiled it) - only with --zvbi
+# Installs g++-multilib (and with --zvbi libzvbi-dev:i386) when missing.
+#
+#   scripts/build-shipped-core.sh [--zvbi]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+zvbi=0
+[ "${1:-}" = --zvbi ] && zvbi=1
+out=build/shipped-core
+
+need=(g++-multilib)
+[ "$zvbi" = 1 ] && need+=(libzvbi-dev:i386)
+missing=()
+for p in "${need[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qx "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  echo "installing: ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# cmake_list NAME: the value of set(NAME ...) in cmake/, one word a line.
+cmake_list() { sed -n "s/^ *set($1 \\(.*\\))/\\1/p" cmake/*.cmake | head -n1; }
+arch="$(cmake_list VXL_SHIPPED_ARCH_FLAGS)"
+# Until the build names the shipped code generation in cmake/:
+[ -n "$arch" ] || arch="-march=i486 -mtune=pentium"
+library="$(cmake_list VXL_LIBRARY_FLAGS)"
+[ -n "$library" ] || { echo "build-shipped-core.sh: no VXL_LIBRARY_FLAGS in cmake/" >&2; exit 1; }
+
+shipped=(-m32 $arch -O3 -DNDEBUG -std=c++20 $library -I.)
+runtime=(-m32 $arch -O3 -std=c++20 -fno-exceptions -fno-rtti -fno-builtin -fno-tree-loop-distribute-patterns)
+tools=(-m32 -O2 -std=c++20 -I.)
+echo "shipped code: g++ ${shipped[*]}"
+
+rm -rf "$out"
+mkdir -p "$out/lib" "$out/sim"
+jobs="$(nproc)"
+[ "$jobs" -gt 4 ] && jobs=4
+# compile DIR FLAGS... -- SOURCES...
+compile() {
+  local dir="$1"; shift
+  local flags=()
+  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  shift
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c 'g++ "$@" -c "{}" -o "'"$dir"'/$(echo "{}" | tr / _).o"' g++ "${flags[@]}"
+}
+compile "$out/lib" "${shipped[@]}" -- receiver/*/*.cpp platform/host/*.cpp
+compile "$out/lib" "${runtime[@]}" -- tests/bench/runtime_i486.cpp
+compile "$out/sim" "${tools[@]}" -- sim/virtual_card.cpp sim/broadcast/encoder.cpp sim/broadcast/transmitter.cpp
+
+g++ "${tools[@]}" tests/bench/packets_digest.cpp "$out"/lib/*.o "$out"/sim/*.o -o "$out/packets_digest"
+g++ "${tools[@]}" -DVXL_BENCH_NO_TIMINGS tests/bench/packets_bench.cpp "$out"/lib/*.o "$out"/sim/*.o \
+  -o "$out/packets_bench"
+if [ "$zvbi" = 1 ]; then
+  g++ "${tools[@]}" tests/bench/zvbi_bench.cpp "$out"/sim/*.o -L/usr/lib/i386-linux-gnu -lzvbi -o "$out/zvbi_bench"
+fi
