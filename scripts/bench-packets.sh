@@ -17,7 +17,9 @@
 # packages when missing. VXL_BENCH_RECORDS sets the stream's length.
 # docs/packets.md says what each count includes.
 #
-#   scripts/bench-packets.sh [--no-wine]
+#   scripts/bench-packets.sh [--no-wine] [--shipped-only]
+#
+# --shipped-only: the shipped code section alone (the four closing lines).
 #
 # Last, unless --no-wine: the highest packet rate the shipped DLL sustains
 # under Wine with the stand-in driver (scripts/bench-wine-rate.sh, about two
@@ -25,7 +27,13 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 wine=1
-[ "${1:-}" = --no-wine ] && wine=0
+shipped_only=0
+for arg in "$@"; do
+  case "$arg" in
+    --no-wine) wine=0 ;;
+    --shipped-only) shipped_only=1; wine=0 ;;
+  esac
+done
 dir=build/bench
 records="${VXL_BENCH_RECORDS:-20000}"
 card_records=5000
@@ -66,6 +74,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 # ratio2 A B C D: (A / B) / (C / D)
 ratio2() { awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {printf "%.2f", (a / b) / (c / d)}'; }
 
+if [ "$shipped_only" = 0 ]; then
 echo "== packet path, $records records per stream (Ir = instructions counted by callgrind)"
 for stream in clean three-copy byte-error; do
   flag="--stream=$stream"
@@ -81,6 +90,8 @@ for stream in clean three-copy byte-error; do
   echo "zvbi Ir per packet fed: $(per "$peer_ir" "$fed")"
   echo "ours Ir per record sent: $(per "$ours_ir" "$records"), zvbi: $(per "$peer_ir" "$records"), ours/zvbi: $(ratio "$ours_ir" "$peer_ir")"
 done
+
+fi
 
 echo "== shipped code: 32-bit as the DLL is compiled, $records records per stream"
 scripts/build-shipped-core.sh --zvbi
@@ -117,6 +128,8 @@ port_accesses="$("$m32/packets_bench" --accesses="$card_records" | awk '/^port a
 line[port]="shipped code, port layer: $(awk -v p="$(echo "$port" | field Ir)" -v s="$(echo "$seam" | field Ir)" \
   -v a="$port_accesses" 'BEGIN {printf "%.1f", (p - s) / a}') Ir per port access"
 for k in clean three-copy byte-error port; do echo "${line[$k]}"; done
+
+[ "$shipped_only" = 1 ] && { rm -f "$dir"/callgrind.*; exit 0; }
 
 echo "== virtual card, three-copy stream of $card_records records through ReceiveInfo"
 # The card's own work: its port entries (the direct ones the host seam

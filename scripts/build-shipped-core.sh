@@ -42,9 +42,11 @@ arch="$(cmake_list VXL_SHIPPED_ARCH_FLAGS)"
 library="$(cmake_list VXL_LIBRARY_FLAGS)"
 [ -n "$library" ] || { echo "build-shipped-core.sh: no VXL_LIBRARY_FLAGS in cmake/" >&2; exit 1; }
 
-shipped=(-m32 $arch -O3 -DNDEBUG -std=c++20 $library -I.)
-runtime=(-m32 $arch -O3 -std=c++20 -fno-exceptions -fno-rtti -fno-builtin -fno-tree-loop-distribute-patterns)
-tools=(-m32 -O2 -std=c++20 -I.)
+# Position-dependent code, as in the DLL (a PE image is relocated, it has no
+# GOT); -g only names the lines for callgrind and changes no instruction.
+shipped=(-m32 $arch -O3 -DNDEBUG -g -fno-pic -std=c++20 $library -I.)
+runtime=(-m32 $arch -O3 -g -fno-pic -std=c++20 -fno-exceptions -fno-rtti -fno-builtin -fno-tree-loop-distribute-patterns)
+tools=(-m32 -O2 -fno-pic -std=c++20 -I.)
 echo "shipped code: g++ ${shipped[*]}"
 
 rm -rf "$out"
@@ -63,9 +65,9 @@ compile "$out/lib" "${shipped[@]}" -- receiver/*/*.cpp platform/host/*.cpp
 compile "$out/lib" "${runtime[@]}" -- tests/bench/runtime_i486.cpp
 compile "$out/sim" "${tools[@]}" -- sim/virtual_card.cpp sim/broadcast/encoder.cpp sim/broadcast/transmitter.cpp
 
-g++ "${tools[@]}" tests/bench/packets_digest.cpp "$out"/lib/*.o "$out"/sim/*.o -o "$out/packets_digest"
-g++ "${tools[@]}" -DVXL_BENCH_NO_TIMINGS tests/bench/packets_bench.cpp "$out"/lib/*.o "$out"/sim/*.o \
+g++ "${tools[@]}" -no-pie tests/bench/packets_digest.cpp "$out"/lib/*.o "$out"/sim/*.o -o "$out/packets_digest"
+g++ "${tools[@]}" -no-pie -DVXL_BENCH_NO_TIMINGS tests/bench/packets_bench.cpp "$out"/lib/*.o "$out"/sim/*.o \
   -o "$out/packets_bench"
 if [ "$zvbi" = 1 ]; then
-  g++ "${tools[@]}" tests/bench/zvbi_bench.cpp "$out"/sim/*.o -L/usr/lib/i386-linux-gnu -lzvbi -o "$out/zvbi_bench"
+  g++ "${tools[@]}" -no-pie tests/bench/zvbi_bench.cpp "$out"/sim/*.o -L/usr/lib/i386-linux-gnu -lzvbi -o "$out/zvbi_bench"
 fi
