@@ -76,11 +76,15 @@ struct LibraryState {
     uint8_t StagingBuffer[kStagingCapacity] = {};
     int32_t StagingLength = 0;
 
-    // packet decoding: H1, H2, H3, newest first
+    // packet decoding: H1, H2, H3 (newest first) in a ring, so that a new
+    // packet takes the oldest one's place and nothing moves. H1 is in entry
+    // HistoryNewest, H2 and H3 in the entries after it (HistoryPacket).
+    // H1 is also record extraction's LastPacket: both are the last packet
+    // examined, changed together by every packet examined.
     uint8_t PacketHistory[3][kPacketSize] = {};
+    int32_t HistoryNewest = 0;
 
-    // record extraction
-    uint8_t LastPacket[kPacketSize] = {};
+    // record extraction (LastPacket: see the history above)
     InfoRecord LastRecord = {};
     int32_t ExtractionIndex = 0;
     int32_t PacketCount = 0;
@@ -104,6 +108,18 @@ struct LibraryState {
 };
 
 extern LibraryState Lib;
+
+// PacketHistory by age: 0 is H1 (the newest), 1 is H2, 2 is H3.
+inline const uint8_t* HistoryPacket(int age)
+{
+    int entry = Lib.HistoryNewest + age;
+    if (entry >= 3)
+        entry -= 3;
+    return Lib.PacketHistory[entry];
+}
+
+// The last packet examined by record extraction.
+inline const uint8_t* LastPacket() { return HistoryPacket(0); }
 
 // Puts the whole state back as it is at load (the driver handle included,
 // which becomes invalid until the entry point runs again). For tests.

@@ -86,18 +86,18 @@ int DecodePacket(const uint8_t* packet, InfoRecord* record)
     return 1;
 }
 
+// The oldest entry becomes H1: what was H1 and H2 are H2 and H3 from now on.
 void PushHistory(const uint8_t* packet)
 {
-    memcpy(Lib.PacketHistory[2], Lib.PacketHistory[1], kPacketSize);
-    memcpy(Lib.PacketHistory[1], Lib.PacketHistory[0], kPacketSize);
-    memcpy(Lib.PacketHistory[0], packet, kPacketSize);
+    Lib.HistoryNewest = Lib.HistoryNewest == 0 ? 2 : Lib.HistoryNewest - 1;
+    memcpy(Lib.PacketHistory[Lib.HistoryNewest], packet, kPacketSize);
 }
 
 int RepairPacket(uint8_t* packet)
 {
-    const uint8_t* h1 = Lib.PacketHistory[0];
-    const uint8_t* h2 = Lib.PacketHistory[1];
-    const uint8_t* h3 = Lib.PacketHistory[2];
+    const uint8_t* h1 = HistoryPacket(0);
+    const uint8_t* h2 = HistoryPacket(1);
+    const uint8_t* h3 = HistoryPacket(2);
     if (DifferingBytes(h1, h2) >= kRepairLimit || DifferingBytes(h1, h3) >= kRepairLimit)
         return 0;
     for (int i = 0; i < kPacketSize; ++i) {

@@ -49,12 +49,10 @@ int ExtractRecords()
         const uint8_t* packet = Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize;
         ++Lib.ExtractionIndex;
 
-        if (memcmp(packet, Lib.LastPacket, kPacketSize) == 0)
+        if (memcmp(packet, LastPacket(), kPacketSize) == 0)
             continue;
-        memcpy(Lib.LastPacket, packet, kPacketSize);
         ++Lib.PacketCount;
-
-        PushHistory(packet);
+        PushHistory(packet); // the packet is LastPacket from here on
         InfoRecord record = {};
         if (!DecodePacket(packet, &record)) {
             uint8_t repaired[kPacketSize];

@@ -81,10 +81,10 @@ struct Digest {
 // them are not part of any result).
 inline void DigestState(Digest& d)
 {
-    d.Add(Lib.LastPacket, kPacketSize);
+    d.Add(LastPacket(), kPacketSize);
     d.Add(Lib.PreviousPacket, kPacketSize);
-    for (int k = 0; k < 3; ++k)
-        d.Add(Lib.PacketHistory[k], kPacketSize);
+    for (int age = 0; age < 3; ++age)
+        d.Add(HistoryPacket(age), kPacketSize);
     d.Add(&Lib.LastRecord, sizeof Lib.LastRecord);
     d.Add(Lib.PacketCount);
     d.Add(Lib.DecodedCount);

@@ -177,9 +177,16 @@ void SetHistory(const sim::Packet& h1, const sim::Packet& h2, const sim::Packet&
 TEST_F(DecodeTest, PushHistoryShiftsNewestFirst)
 {
     SetHistory(Filled(1), Filled(2), Filled(3));
-    EXPECT_EQ(Lib.PacketHistory[0][0], 1);
-    EXPECT_EQ(Lib.PacketHistory[1][0], 2);
-    EXPECT_EQ(Lib.PacketHistory[2][40], 3);
+    EXPECT_EQ(HistoryPacket(0)[0], 1);
+    EXPECT_EQ(HistoryPacket(1)[0], 2);
+    EXPECT_EQ(HistoryPacket(2)[40], 3);
+    EXPECT_EQ(LastPacket()[0], 1);
+    // One more: the oldest drops out, the others move one place on.
+    const sim::Packet p4 = Filled(4);
+    PushHistory(p4.data());
+    EXPECT_EQ(HistoryPacket(0)[0], 4);
+    EXPECT_EQ(HistoryPacket(1)[0], 1);
+    EXPECT_EQ(HistoryPacket(2)[0], 2);
 }
 
 TEST_F(DecodeTest, RepairRefusesFiveDifferingBytesInEitherComparison)
