@@ -80,9 +80,11 @@ int DecodePacket(const uint8_t* packet, InfoRecord* record)
     if (record->ExplicitLength >= 0 && record->ExplicitLength < available)
         length = record->ExplicitLength;
     record->PayloadLength = uint8_t(length);
+    // Every byte of the record is written, the unused payload bytes with
+    // zeros (the zero after the payload among them): the record may be
+    // decoded into an entry that still holds an older one.
     memcpy(record->Payload, packet + pos, size_t(length));
-    if (length < kPayloadCapacity)
-        record->Payload[length] = 0;
+    memset(record->Payload + length, 0, size_t(kPayloadCapacity - length));
     return 1;
 }
 

@@ -19,9 +19,12 @@ bool RepeatsLastRecord(const InfoRecord& r)
 
 } // namespace
 
+// A record decoded into the next free entry (as extraction does) is already in place.
 int AppendRecord(const InfoRecord* record)
 {
-    Lib.RecordTable[Lib.RecordCount] = *record;
+    InfoRecord* entry = &Lib.RecordTable[Lib.RecordCount];
+    if (record != entry)
+        *entry = *record;
     ++Lib.RecordCount;
     if (Lib.RecordCount < kRecordCapacity)
         return 1;
@@ -53,10 +56,13 @@ int ExtractRecords()
             continue;
         ++Lib.PacketCount;
         PushHistory(packet); // the packet is LastPacket from here on
-        InfoRecord record = {};
+        // Decoded straight into the next free entry of RecordTable, which
+        // RecordCount does not cover until the record is appended. The
+        // repair's vote is of the history alone, so its packet needs no
+        // copy of the staged one first.
+        InfoRecord& record = Lib.RecordTable[Lib.RecordCount];
         if (!DecodePacket(packet, &record)) {
             uint8_t repaired[kPacketSize];
-            memcpy(repaired, packet, kPacketSize);
             if (!RepairPacket(repaired) || !DecodePacket(repaired, &record))
                 continue;
         }

@@ -36,7 +36,7 @@ void OnPacketRead(const uint8_t* packet);
 
 uint16_t PacketCrc(const uint8_t* bytes, int count);
 
-// 1 and the record filled, or 0 for a rejected packet.
+// 1 and every byte of the record written, or 0 for a rejected packet.
 int DecodePacket(const uint8_t* packet, InfoRecord* record);
 void PushHistory(const uint8_t* packet);
 // Majority vote of the history over the packet: 1, or 0 with the packet unchanged.
