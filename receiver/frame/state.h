@@ -70,8 +70,9 @@ struct LibraryState {
     double LastTwoWireFrequency = 0.0;
     uint8_t TwoWireMessage[kTwoWireMessageSize] = {0xC0, 0, 0, 0x8E, 0};
 
-    // packet acquisition
-    uint8_t ReadBuffer[kPacketSize] = {};
+    // packet acquisition. The packet read buffer is the free space after
+    // the staged packets: a packet is read where it is staged if kept.
+    // PreviousPacket is brought up to date at the end of each drain.
     uint8_t PreviousPacket[kPacketSize] = {};
     uint8_t StagingBuffer[kStagingCapacity] = {};
     int32_t StagingLength = 0;

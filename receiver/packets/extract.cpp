@@ -52,7 +52,7 @@ int ExtractRecords()
         const uint8_t* packet = Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize;
         ++Lib.ExtractionIndex;
 
-        if (memcmp(packet, LastPacket(), kPacketSize) == 0)
+        if (SamePacket(packet, LastPacket()))
             continue;
         ++Lib.PacketCount;
         PushHistory(packet); // the packet is LastPacket from here on

@@ -4,8 +4,10 @@
 #define VXL_RECEIVER_PACKETS_PACKETS_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/frame/state.h"
 #include "receiver/packets/hamming.h"
 
 constexpr uint8_t kPacketMarker = 0xDF;
@@ -22,6 +24,21 @@ constexpr uint8_t kFlagLength = 8;
 constexpr uint8_t kClassDigits = 0x07;
 constexpr uint8_t kLengthBits = 0x3F;
 constexpr int kPayloadCapacity = 36;
+
+// Whether two packets are equal, compared four bytes at a time and up to
+// the first difference.
+inline bool SamePacket(const uint8_t* a, const uint8_t* b)
+{
+    for (int i = 0; i < 40; i += 4) {
+        uint32_t x, y;
+        memcpy(&x, a + i, 4);
+        memcpy(&y, b + i, 4);
+        if (x != y)
+            return false;
+    }
+    return a[40] == b[40];
+}
+static_assert(kPacketSize == 41, "SamePacket: ten words and a byte");
 
 // More packet reads than this in one drain mean a device that never reports
 // the end of data: the drain stops as on a quiet end.
