@@ -16,12 +16,22 @@ int BitsSet(unsigned value)
     return n;
 }
 
-int DifferingBytes(const uint8_t* a, const uint8_t* b)
+// The number of nonzero bytes of a word: bit 7 of each byte of `high` is set
+// where that byte of x is not zero; the four bits are then added up.
+int NonzeroBytes(uint32_t x)
 {
-    int n = 0;
-    for (int i = 0; i < kPacketSize; ++i)
-        n += a[i] != b[i];
-    return n;
+    uint32_t high = (((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+    high >>= 7;
+    high += high >> 16;
+    high += high >> 8;
+    return int(high & 7);
+}
+
+uint32_t Word(const uint8_t* bytes)
+{
+    uint32_t w;
+    memcpy(&w, bytes, 4);
+    return w;
 }
 
 // Repair is refused when the newest packet is this far from either older one.
@@ -95,20 +105,36 @@ void PushHistory(const uint8_t* packet)
     memcpy(Lib.PacketHistory[Lib.HistoryNewest], packet, kPacketSize);
 }
 
+// Compares four bytes at a time and gives up as soon as either count has
+// reached the limit. The vote is the bitwise majority of the three bytes
+// throughout: where two of them agree, that is their value (H1 where it
+// agrees with H2 or H3, else H2 where H2 and H3 agree), so one formula does
+// for every case, four bytes at a time.
 int RepairPacket(uint8_t* packet)
 {
     const uint8_t* h1 = HistoryPacket(0);
     const uint8_t* h2 = HistoryPacket(1);
     const uint8_t* h3 = HistoryPacket(2);
-    if (DifferingBytes(h1, h2) >= kRepairLimit || DifferingBytes(h1, h3) >= kRepairLimit)
-        return 0;
-    for (int i = 0; i < kPacketSize; ++i) {
-        if (h1[i] == h2[i] || h1[i] == h3[i])
-            packet[i] = h1[i];
-        else if (h2[i] == h3[i])
-            packet[i] = h2[i];
-        else
-            packet[i] = uint8_t((h1[i] & h2[i]) | (h1[i] & h3[i]) | (h2[i] & h3[i]));
+    int vsH2 = 0, vsH3 = 0;
+    for (int i = 0; i < kPacketSize - 1; i += 4) {
+        const uint32_t a = Word(h1 + i), b = Word(h2 + i), c = Word(h3 + i);
+        if (a != b)
+            vsH2 += NonzeroBytes(a ^ b);
+        if (a != c)
+            vsH3 += NonzeroBytes(a ^ c);
+        if (vsH2 >= kRepairLimit || vsH3 >= kRepairLimit)
+            return 0;
     }
+    vsH2 += h1[kPacketSize - 1] != h2[kPacketSize - 1];
+    vsH3 += h1[kPacketSize - 1] != h3[kPacketSize - 1];
+    if (vsH2 >= kRepairLimit || vsH3 >= kRepairLimit)
+        return 0;
+    for (int i = 0; i < kPacketSize - 1; i += 4) {
+        const uint32_t a = Word(h1 + i), b = Word(h2 + i), c = Word(h3 + i);
+        const uint32_t vote = (a & (b | c)) | (b & c);
+        memcpy(packet + i, &vote, 4);
+    }
+    const uint8_t a = h1[kPacketSize - 1], b = h2[kPacketSize - 1], c = h3[kPacketSize - 1];
+    packet[kPacketSize - 1] = uint8_t((a & (b | c)) | (b & c));
     return 1;
 }
