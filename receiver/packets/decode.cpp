@@ -4,17 +4,10 @@
 #include <string.h>
 
 #include "receiver/frame/state.h"
+#include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 
 namespace {
-
-int BitsSet(unsigned value)
-{
-    int n = 0;
-    for (; value; value &= value - 1)
-        ++n;
-    return n;
-}
 
 // The number of nonzero bytes of a word: bit 7 of each byte of `high` is set
 // where that byte of x is not zero; the four bits are then added up.
@@ -39,71 +32,9 @@ constexpr int kRepairLimit = 5;
 
 } // namespace
 
-int DecodePacket(const uint8_t* packet, InfoRecord* record)
-{
-    const uint8_t flags = HammingDecode(packet[kFlagByte]);
-    const uint8_t classNibble = HammingDecode(packet[kClassByte]);
-    if (flags == kHammingUncorrectable || classNibble == kHammingUncorrectable)
-        return 0;
-    if (flags & kFlagInvalid)
-        return 0;
-    const int digits = classNibble & kClassDigits;
-    record->Flags = flags;
-    record->Class = uint8_t(digits);
-    record->ClassHighBit = uint8_t((classNibble >> 3) & 1);
+int DecodePacket(const uint8_t* packet, InfoRecord* record) { return DecodeInto(packet, record); }
 
-    // Most significant digit last on the air.
-    uint32_t number = 0;
-    for (int i = digits - 1; i >= 0; --i) {
-        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);
-        if (nibble == kHammingUncorrectable)
-            return 0;
-        number = number * 16 + nibble;
-    }
-    record->Number = number;
-
-    int pos = kNumberByte + digits;
-    record->Aux = -1;
-    if (flags & kFlagAux)
-        record->Aux = packet[pos++];
-    const int protectedStart = pos; // the aux byte lies outside the check
-    record->Segment = -1;
-    if (flags & kFlagSegment)
-        record->Segment = packet[pos++];
-    record->ExplicitLength = -1;
-    record->Segmented = 0;
-    if (flags & kFlagLength) {
-        record->ExplicitLength = packet[pos] & kLengthBits;
-        record->Segmented = uint8_t((packet[pos] >> 7) & 1);
-        ++pos;
-    }
-
-    const uint16_t computed = PacketCrc(packet + protectedStart, kCheckByte - protectedStart);
-    const uint16_t sent = uint16_t(packet[kCheckByte] | packet[kCheckByte + 1] << 8);
-    if (BitsSet(unsigned(computed ^ sent)) >= 2)
-        return 0;
-
-    // A length beyond the bytes before the check value is cut to what is
-    // there; the record keeps the length as sent.
-    const int available = kCheckByte - pos;
-    int length = available;
-    if (record->ExplicitLength >= 0 && record->ExplicitLength < available)
-        length = record->ExplicitLength;
-    record->PayloadLength = uint8_t(length);
-    // Every byte of the record is written, the unused payload bytes with
-    // zeros (the zero after the payload among them): the record may be
-    // decoded into an entry that still holds an older one.
-    memcpy(record->Payload, packet + pos, size_t(length));
-    memset(record->Payload + length, 0, size_t(kPayloadCapacity - length));
-    return 1;
-}
-
-// The oldest entry becomes H1: what was H1 and H2 are H2 and H3 from now on.
-void PushHistory(const uint8_t* packet)
-{
-    Lib.HistoryNewest = Lib.HistoryNewest == 0 ? 2 : Lib.HistoryNewest - 1;
-    memcpy(Lib.PacketHistory[Lib.HistoryNewest], packet, kPacketSize);
-}
+void PushHistory(const uint8_t* packet) { PushIntoHistory(packet); }
 
 // Compares four bytes at a time and gives up as soon as either count has
 // reached the limit. The vote is the bitwise majority of the three bytes

@@ -3,6 +3,7 @@
 
 #include "receiver/delivery/delivery.h"
 #include "receiver/frame/state.h"
+#include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 
 namespace {
@@ -55,15 +56,15 @@ int ExtractRecords()
         if (SamePacket(packet, LastPacket()))
             continue;
         ++Lib.PacketCount;
-        PushHistory(packet); // the packet is LastPacket from here on
+        PushIntoHistory(packet); // the packet is LastPacket from here on
         // Decoded straight into the next free entry of RecordTable, which
         // RecordCount does not cover until the record is appended. The
         // repair's vote is of the history alone, so its packet needs no
         // copy of the staged one first.
         InfoRecord& record = Lib.RecordTable[Lib.RecordCount];
-        if (!DecodePacket(packet, &record)) {
+        if (!DecodeInto(packet, &record)) {
             uint8_t repaired[kPacketSize];
-            if (!RepairPacket(repaired) || !DecodePacket(repaired, &record))
+            if (!RepairPacket(repaired) || !DecodeInto(repaired, &record))
                 continue;
         }
         ++Lib.DecodedCount;
