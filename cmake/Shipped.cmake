@@ -12,15 +12,16 @@
 #   - is checked by the test win.ship.imports: it may import only what
 #     Windows 95's system DLLs and Windows 98's MSVCRT.DLL export
 #     (scripts/check-imports.py, scripts/win9x-exports.txt), and by
-#     win.ship.cpu: i486 instructions only, no TLS directory, marked for
-#     Windows 4.0 (scripts/check-binaries.py).
+#     win.ship.cpu.<target>: i486 instructions only, no TLS directory,
+#     marked for Windows 4.0 (scripts/check-binaries.py).
 # With ENTRY, a binary links no C runtime at all: it starts at the named
 # function of its own, takes the block functions from platform/win32/
 # runtime.cpp and imports nothing but the system DLLs. The MinGW runtime
 # would bring a TLS directory (which Windows 95 refuses in a DLL), an
 # MSVCRT.DLL import (absent from the first Windows 95 releases) and start-up
 # code built for the Pentium Pro. Nothing calls static constructors in such
-# a binary; the check fails on one.
+# a binary: scripts/check-binaries.py, which holds the names of these
+# binaries (for the kit's files too), fails on one and on a C runtime import.
 # A new shipped program: one vxl_ship() line below (target, file description).
 
 # The block functions of the binaries without a C runtime: compiled so that
@@ -51,7 +52,6 @@ function(vxl_ship target description)
       -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:vxl_runtime>)
     target_link_libraries(${target} PRIVATE kernel32)
-    set_property(GLOBAL APPEND PROPERTY VXL_SHIPPED_NO_RUNTIME ${target})
   endif()
 
   get_target_property(type ${target} TYPE)
