@@ -1,7 +1,7 @@
 // The Windows services the receiver library and the setup program's dialog
-// rules call. On Windows they come from <windows.h> and the system DLLs; on Linux, platform/host provides stand-ins
-// with the same names, signatures and behaviour, so the library's sources are
-// the same in both builds.
+// rules call. On Windows they come from <windows.h> and the system DLLs; on
+// Linux, platform/host provides stand-ins with the same names, signatures
+// and behaviour, so the library's sources are the same in both builds.
 #ifndef VXL_PLATFORM_WIN32_API_H
 #define VXL_PLATFORM_WIN32_API_H
 

@@ -1,7 +1,6 @@
 // The reception monitor in the settings dialog: packet statistics, error
 // rate and the Shanghai and Shenzhen record counts, updated on the card's
 // notification message or on the polling test's timer.
-
 #include "platform/win32_api.h"
 #include "setup/library_calls.h"
 #include "setup/resource.h"

@@ -1,7 +1,6 @@
 // The channel search dialog IDD_SEARCH: tunes each channel of a range in
 // turn, drains the card for a dwell of about three seconds and lists the
 // channels on which the library counted more than 50 new packets.
-
 #include "platform/win32_api.h"
 #include "setup/library_calls.h"
 #include "setup/resource.h"
