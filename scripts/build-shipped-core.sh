@@ -2,9 +2,9 @@
 # Builds the receiver core for Linux i386 with the code generation of the
 # shipped DLL: 32-bit, the shipped -march/-mtune, -O3 (CMake's Release) and
 # the library's own flags, read from cmake/ where the build defines them;
-# and, linked into the same programs, a C runtime's memcpy/memset/memmove/
-# memcmp as plain i486 code (tests/bench/runtime_i486.cpp), since the
-# shipped DLL has none of glibc's SSE2 ones. What it builds, in
+# and, linked into the same programs, the DLL's own memcpy/memset/memmove/
+# memcmp (platform/win32/runtime.cpp) in place of glibc's SSE2 ones, as
+# the shipped DLL has no C runtime. What it builds, in
 # build/shipped-core/:
 #   packets_digest  the digest test (tests/bench/packets_digest.cpp)
 #   packets_bench   the counting passes of the benchmark, without timings
@@ -37,15 +37,15 @@ fi
 # cmake_list NAME: the value of set(NAME ...) in cmake/, one word a line.
 cmake_list() { sed -n "s/^ *set($1 \\(.*\\))/\\1/p" cmake/*.cmake | head -n1; }
 arch="$(cmake_list VXL_SHIPPED_ARCH_FLAGS)"
-# Until the build names the shipped code generation in cmake/:
-[ -n "$arch" ] || arch="-march=i486 -mtune=pentium"
 library="$(cmake_list VXL_LIBRARY_FLAGS)"
-[ -n "$library" ] || { echo "build-shipped-core.sh: no VXL_LIBRARY_FLAGS in cmake/" >&2; exit 1; }
+[ -n "$arch" ] && [ -n "$library" ] || { echo "build-shipped-core.sh: no VXL_SHIPPED_ARCH_FLAGS or VXL_LIBRARY_FLAGS in cmake/" >&2; exit 1; }
 
 # Position-dependent code, as in the DLL (a PE image is relocated, it has no
 # GOT); -g only names the lines for callgrind and changes no instruction.
 shipped=(-m32 $arch -O3 -DNDEBUG -g -fno-pic -std=c++20 $library -I.)
-runtime=(-m32 $arch -O3 -g -fno-pic -std=c++20 -fno-exceptions -fno-rtti -fno-builtin -fno-tree-loop-distribute-patterns)
+# The runtime as cmake/Shipped.cmake compiles it.
+runtime=(-m32 $arch -O3 -g -fno-pic -std=c++20 -ffreestanding -fno-tree-loop-distribute-patterns -fno-exceptions -fno-rtti
+         -fno-asynchronous-unwind-tables)
 tools=(-m32 -O2 -fno-pic -std=c++20 -I.)
 echo "shipped code: g++ ${shipped[*]}"
 
@@ -62,7 +62,7 @@ compile() {
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c 'g++ "$@" -c "{}" -o "'"$dir"'/$(echo "{}" | tr / _).o"' g++ "${flags[@]}"
 }
 compile "$out/lib" "${shipped[@]}" -- receiver/*/*.cpp platform/host/*.cpp
-compile "$out/lib" "${runtime[@]}" -- tests/bench/runtime_i486.cpp
+compile "$out/lib" "${runtime[@]}" -- platform/win32/runtime.cpp
 compile "$out/sim" "${tools[@]}" -- sim/virtual_card.cpp sim/broadcast/encoder.cpp sim/broadcast/transmitter.cpp
 
 g++ "${tools[@]}" -no-pie tests/bench/packets_digest.cpp "$out"/lib/*.o "$out"/sim/*.o -o "$out/packets_digest"
