@@ -82,11 +82,16 @@ struct LibraryState {
     // HistoryNewest, H2 and H3 in the entries after it (HistoryPacket).
     // H1 is also record extraction's LastPacket: both are the last packet
     // examined, changed together by every packet examined.
+    // While record extraction runs, an entry may stand for a packet where it
+    // is staged (HistoryStaged: its offset in StagingBuffer, -1 when the
+    // entry holds its packet itself); extraction copies those into the ring
+    // before StagingBuffer changes, so between calls the ring holds all three.
     uint8_t PacketHistory[3][kPacketSize] = {};
     int32_t HistoryNewest = 0;
+    int16_t HistoryStaged[3] = {-1, -1, -1};
 
     // record extraction (LastPacket: see the history above)
-    InfoRecord LastRecord = {};
+    alignas(4) InfoRecord LastRecord = {}; // aligned: callers read its fields in place
     int32_t ExtractionIndex = 0;
     int32_t PacketCount = 0;
     int32_t DecodedCount = 0;
@@ -116,7 +121,8 @@ inline const uint8_t* HistoryPacket(int age)
     int entry = Lib.HistoryNewest + age;
     if (entry >= 3)
         entry -= 3;
-    return Lib.PacketHistory[entry];
+    const int staged = Lib.HistoryStaged[entry];
+    return staged < 0 ? Lib.PacketHistory[entry] : Lib.StagingBuffer + staged;
 }
 
 // The last packet examined by record extraction.

@@ -32,6 +32,7 @@ int AppendRecord(const InfoRecord* record)
     // Full: the packets not yet examined wait for the next call, in polled
     // operation as well, so that they are neither examined twice nor lost.
     const int used = Lib.ExtractionIndex * kPacketSize;
+    KeepHistory();
     if (used < Lib.StagingLength) {
         Lib.StagingLength -= used;
         memmove(Lib.StagingBuffer, Lib.StagingBuffer + used, size_t(Lib.StagingLength));
@@ -46,17 +47,20 @@ int ExtractRecords()
     Lib.ExtractionIndex = 0;
     for (;;) {
         if (Lib.StagingLength == 0 || Lib.ExtractionIndex * kPacketSize >= Lib.StagingLength) {
+            KeepHistory();
             Lib.StagingLength = 0;
             return Lib.RecordCount != 0;
         }
-        // Decoded where it is staged; only a repair needs a packet of its own.
-        const uint8_t* packet = Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize;
+        // Decoded where it is staged, and kept in the history there until
+        // the run ends; only a repair needs a packet of its own.
+        const int offset = Lib.ExtractionIndex * kPacketSize;
+        const uint8_t* packet = Lib.StagingBuffer + offset;
         ++Lib.ExtractionIndex;
 
         if (SamePacket(packet, LastPacket()))
             continue;
         ++Lib.PacketCount;
-        PushIntoHistory(packet); // the packet is LastPacket from here on
+        PushStagedIntoHistory(offset); // the packet is LastPacket from here on
         // Decoded straight into the next free entry of RecordTable, which
         // RecordCount does not cover until the record is appended. The
         // repair's vote is of the history alone, so its packet needs no
@@ -77,7 +81,7 @@ int ExtractRecords()
         // Classes 4 and 5 are kept whatever is registered: no search for them.
         if (IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class)) {
             if (!AppendRecord(&record))
-                return 1;
+                return 1; // the history is kept by AppendRecord
         }
     }
 }
