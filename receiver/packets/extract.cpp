@@ -11,9 +11,8 @@ namespace {
 constexpr uint8_t kHiddenClass = 3;
 constexpr uint32_t kHiddenFrom = 0xFF0; // class-3 numbers 4080..4095 are never stored
 
-bool RepeatsLastRecord(const InfoRecord& r)
+bool Repeats(const InfoRecord& r, const InfoRecord& last)
 {
-    const InfoRecord& last = Lib.LastRecord;
     return r.Class == last.Class && r.Number == last.Number && r.Segment == last.Segment &&
            r.PayloadLength == last.PayloadLength && memcmp(r.Payload, last.Payload, r.PayloadLength) == 0;
 }
@@ -42,14 +41,21 @@ int AppendRecord(const InfoRecord* record)
     return 0;
 }
 
+// LastRecord: within a run the last record accepted as new is `last`,
+// either LastRecord itself or the RecordTable entry it was appended as
+// (which nothing changes before the run ends); LastRecord takes a copy of
+// an appended one only when the run ends.
 int ExtractRecords()
 {
     Lib.ExtractionIndex = 0;
+    const InfoRecord* last = &Lib.LastRecord;
+    int result;
     for (;;) {
         if (Lib.StagingLength == 0 || Lib.ExtractionIndex * kPacketSize >= Lib.StagingLength) {
             KeepHistory();
             Lib.StagingLength = 0;
-            return Lib.RecordCount != 0;
+            result = Lib.RecordCount != 0;
+            break;
         }
         // Decoded where it is staged, and kept in the history there until
         // the run ends; only a repair needs a packet of its own.
@@ -73,15 +79,23 @@ int ExtractRecords()
         }
         ++Lib.DecodedCount;
 
-        if (RepeatsLastRecord(record))
-            continue;
-        Lib.LastRecord = record;
-        if (record.Class == kHiddenClass && record.Number >= kHiddenFrom)
+        if (Repeats(record, *last))
             continue;
         // Classes 4 and 5 are kept whatever is registered: no search for them.
-        if (IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class)) {
-            if (!AppendRecord(&record))
-                return 1; // the history is kept by AppendRecord
+        const bool hidden = record.Class == kHiddenClass && record.Number >= kHiddenFrom;
+        if (hidden || !(IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class))) {
+            // Not stored: its entry is the next record's, so LastRecord takes it now.
+            Lib.LastRecord = record;
+            last = &Lib.LastRecord;
+            continue;
+        }
+        last = &record;
+        if (!AppendRecord(&record)) {
+            result = 1; // the history is kept by AppendRecord
+            break;
         }
     }
+    if (last != &Lib.LastRecord)
+        Lib.LastRecord = *last;
+    return result;
 }
