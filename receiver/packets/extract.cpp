@@ -17,19 +17,10 @@ bool Repeats(const InfoRecord& r, const InfoRecord& last)
            r.PayloadLength == last.PayloadLength && memcmp(r.Payload, last.Payload, r.PayloadLength) == 0;
 }
 
-} // namespace
-
-// A record decoded into the next free entry (as extraction does) is already in place.
-int AppendRecord(const InfoRecord* record)
+// Full: the packets not yet examined wait for the next call, in polled
+// operation as well, so that they are neither examined twice nor lost.
+void KeepUnexamined()
 {
-    InfoRecord* entry = &Lib.RecordTable[Lib.RecordCount];
-    if (record != entry)
-        *entry = *record;
-    ++Lib.RecordCount;
-    if (Lib.RecordCount < kRecordCapacity)
-        return 1;
-    // Full: the packets not yet examined wait for the next call, in polled
-    // operation as well, so that they are neither examined twice nor lost.
     const int used = Lib.ExtractionIndex * kPacketSize;
     KeepHistory();
     if (used < Lib.StagingLength) {
@@ -38,8 +29,24 @@ int AppendRecord(const InfoRecord* record)
     } else {
         Lib.StagingLength = 0;
     }
+}
+
+// A record decoded into the next free entry (as extraction does) is already in place.
+inline int AppendInPlace(const InfoRecord* record)
+{
+    InfoRecord* entry = &Lib.RecordTable[Lib.RecordCount];
+    if (record != entry)
+        *entry = *record;
+    ++Lib.RecordCount;
+    if (Lib.RecordCount < kRecordCapacity)
+        return 1;
+    KeepUnexamined();
     return 0;
 }
+
+} // namespace
+
+int AppendRecord(const InfoRecord* record) { return AppendInPlace(record); }
 
 // LastRecord: within a run the last record accepted as new is `last`,
 // either LastRecord itself or the RecordTable entry it was appended as
@@ -90,7 +97,7 @@ int ExtractRecords()
             continue;
         }
         last = &record;
-        if (!AppendRecord(&record)) {
+        if (!AppendInPlace(&record)) {
             result = 1; // the history is kept by AppendRecord
             break;
         }
