@@ -15,6 +15,9 @@ function(vxl_ship target description)
   set_target_properties(${target} PROPERTIES
     C_COMPILER_LAUNCHER ${launcher} CXX_COMPILER_LAUNCHER ${launcher}
     C_LINKER_LAUNCHER ${launcher} CXX_LINKER_LAUNCHER ${launcher})
+  # i486 code (Windows 98's minimum CPU), scheduled for the Pentium.
+  target_compile_options(${target} PRIVATE -march=i486 -mtune=pentium)
+  target_link_options(${target} PRIVATE -march=i486 -mtune=pentium)
 
   get_target_property(type ${target} TYPE)
   get_target_property(name ${target} OUTPUT_NAME)
