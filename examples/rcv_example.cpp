@@ -186,7 +186,8 @@ public:
     void Add(const char* s) { Add(s, strlen(s)); }
     void Add(char c) { Add(&c, 1); }
 
-    // printf-style, with the C library's formats.
+    // printf-style, through MSVCRT.DLL's _vsnprintf (in C++, MinGW's
+    // headers send vsnprintf and printf to MinGW's own library).
     __attribute__((format(printf, 2, 3))) void Format(const char* format, ...)
     {
         va_list args;
@@ -208,7 +209,6 @@ public:
 
     const char* Chars() const { return data_; }
     size_t Length() const { return length_; }
-    bool Empty() const { return length_ == 0; }
 
 private:
     char* data_;

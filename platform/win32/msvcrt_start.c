@@ -29,6 +29,14 @@ void __cdecl __set_app_type(int type);
 
 int main(int argc, char **argv);
 
+/* atexit, as MSVCRT.DLL's _onexit: MinGW's import library leaves atexit
+ * out (MinGW's start-up brings its own). The compiler also calls it for the
+ * destructors of a C++ program's static objects. */
+int __cdecl atexit(void (__cdecl *function)(void))
+{
+    return _onexit((_onexit_t)function) ? 0 : -1;
+}
+
 /* The static constructors and destructors that the compiler records in the
  * .ctors and .dtors sections; the linker brackets each list with -1 and 0.
  * gcc calls __main at the start of main to run them. Plain C programs have
@@ -55,7 +63,7 @@ void __main(void)
         ++n;
     for (; n > 0; --n)
         __CTOR_LIST__[n]();
-    _onexit(RunDestructors); /* atexit's own table; MinGW's import library has no atexit */
+    _onexit(RunDestructors);
 }
 
 /* The program's entry point (the linker's default for console programs). */
