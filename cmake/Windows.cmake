@@ -35,9 +35,11 @@ endfunction()
 # start-up (platform/win32/msvcrt_start.c) in place of MinGW's, whose
 # start-up code and libraries (libmingwex, libgcc, libstdc++) are built for
 # the Pentium Pro and link a TLS directory. C++ sources use no C++ library
-# (no exceptions, no RTTI), and printf is MSVCRT.DLL's, not libmingwex's.
-# A program that divides 64-bit numbers names libgcc after it (its division
-# helpers are i386 code); the binary check sees whatever it brings.
+# (no exceptions, no RTTI) and MSVCRT.DLL's printf, not libmingwex's (in C++
+# only where <stdio.h> comes before the C++ headers: libstdc++'s turn
+# MinGW's printf back on, and such a program fails to link). A program that
+# divides 64-bit numbers names libgcc after it (its division helpers are
+# i386 code); the binary check sees whatever it brings.
 function(vxl_msvcrt_program target)
   add_executable(${target} ${ARGN} ${VXL_ROOT}/platform/win32/msvcrt_start.c)
   vxl_common(${target})

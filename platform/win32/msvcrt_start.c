@@ -13,10 +13,12 @@
  *       -nostdlib -nostartfiles -lmsvcrt -lkernel32 -luser32
  *
  * (g++ the same, for C++ without the C++ standard library). Every function
- * the program then imports from MSVCRT.DLL is one of the C library's. Built
- * with gcc the program's own code must also avoid 64-bit division (or bring
- * the helper that gcc calls for it), and printf must be MSVCRT.DLL's, not
- * MinGW's: with C++ compile with -D__USE_MINGW_ANSI_STDIO=0. */
+ * the program then imports from MSVCRT.DLL is one of the C library's. The
+ * program's own code must also avoid 64-bit division (or bring the helper
+ * that gcc calls for it), and its printf must be MSVCRT.DLL's: in C++,
+ * MinGW's headers send printf and vsnprintf to MinGW's own library (a link
+ * error here) unless <stdio.h> comes first and -D__USE_MINGW_ANSI_STDIO=0 is
+ * given; _vsnprintf and fputs are MSVCRT.DLL's either way. */
 #include <stdlib.h>
 
 /* From MSVCRT.DLL; no header declares them. */
