@@ -60,6 +60,48 @@ TEST_F(CardPortTest, ByteNeverAcceptedCostsTheLimitAndTheNextByteIsWrittenAnyway
     EXPECT_EQ(log[30001], Out(0, 255));
 }
 
+// Within one export call: accept delay per byte, 0 or never, and the
+// status reads the call makes in all.
+struct SkipCase {
+    const char* name;
+    std::vector<int> delays;
+    size_t statusReads;
+};
+
+class WaitsWithinACall : public CardPortTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(WaitsWithinACall, EndOnlyAfterTwoTimeOutsInARow)
+{
+    PortCall call;
+    for (int delay : GetParam().delays) {
+        card.Config().acceptDelay = delay;
+        CommandAndWait(base(), 18);
+    }
+    EXPECT_EQ(StatusReads(), GetParam().statusReads);
+    EXPECT_EQ(card.DataWrites().size(), GetParam().delays.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, WaitsWithinACall,
+    ::testing::Values(SkipCase{"OneStallThenEveryByteWaited", {sim::kNever, 0, 0, 0}, 30000 + 3},
+                      SkipCase{"StallsApartKeepTheWaits", {sim::kNever, 0, sim::kNever, 0, sim::kNever, 0}, 3 * 30001},
+                      SkipCase{"TwoInARowEndTheWaits", {0, sim::kNever, sim::kNever, 0, 0}, 1 + 2 * 30000},
+                      SkipCase{"NeverAccepting", {sim::kNever, sim::kNever, sim::kNever, sim::kNever}, 2 * 30000}),
+    [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CardPortTest, TheNextCallWaitsAgain)
+{
+    card.Config().acceptDelay = sim::kNever;
+    {
+        PortCall call;
+        for (int i = 0; i < 3; ++i)
+            CommandAndWait(base(), 18);
+    }
+    PortCall next;
+    CommandAndWait(base(), 18);
+    EXPECT_EQ(StatusReads(), 3u * 30000u);
+}
+
 TEST_F(CardPortTest, QueryCardDiscardsOneStatusReadThenWaitsForTheReply)
 {
     card.Config().version = 5;
