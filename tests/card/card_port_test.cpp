@@ -237,6 +237,39 @@ INSTANTIATE_TEST_SUITE_P(
                       CutShortCase{"SecondByteOnTheLimit", 0, 29999, 1 + 29999 + 30000, 1}),
     [](const ::testing::TestParamInfo<CutShortCase>& info) { return std::string(info.param.name); });
 
+#if defined(_WIN32)
+int unwoundCalls = 0;
+void CountUnwound() { ++unwoundCalls; }
+
+// The frame's handler as the system calls it while unwinding past the frame
+// (a handler further out took an exception): the owner's close runs once,
+// nothing is emulated, the search goes on. Either unwinding flag.
+TEST(PortFaultFrame, UnwindingClosesTheOwnerAndEmulatesNothing)
+{
+    for (DWORD flag : {DWORD(EXCEPTION_UNWINDING), DWORD(EXCEPTION_EXIT_UNWIND)}) {
+        for (DWORD code : {DWORD(EXCEPTION_ACCESS_VIOLATION), DWORD(EXCEPTION_PRIV_INSTRUCTION)}) {
+            volatile int32_t faulted = 0;
+            PortFaultFrame frame;
+            EnterPortFaultFrame(&frame, &faulted, &CountUnwound);
+            LeavePortFaultFrame(&frame); // filled in, but off the chain: called by hand below
+            static const uint8_t inDx = kOpInDx;
+            EXCEPTION_RECORD record = {};
+            record.ExceptionCode = code;
+            record.ExceptionFlags = flag;
+            CONTEXT cpu = {};
+            cpu.Eip = DWORD(uintptr_t(&inDx));
+            cpu.Eax = 0x1234;
+            unwoundCalls = 0;
+            EXPECT_EQ(PortFaultHandler(&record, &frame, &cpu, nullptr), ExceptionContinueSearch);
+            EXPECT_EQ(unwoundCalls, 1) << flag << " " << code;
+            EXPECT_EQ(cpu.Eip, DWORD(uintptr_t(&inDx)));
+            EXPECT_EQ(cpu.Eax, 0x1234u);
+            EXPECT_EQ(faulted, 0);
+        }
+    }
+}
+#endif
+
 TEST_F(CardPortTest, BothBasePortsReachTheCard)
 {
     for (uint16_t b : {uint16_t(480), uint16_t(736)}) {
