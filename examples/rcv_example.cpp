@@ -941,10 +941,16 @@ int main(int argc, char** argv)
     }
 
     DWORD start = GetTickCount();
+    const DWORD runMs = static_cast<DWORD>(g_run.options.seconds * 1000);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
+        // WM_TIMER comes only when no other message waits: with a card slow
+        // enough that the next notification is always queued by the time one
+        // is handled, the stop timer alone would never fire.
+        if (runMs > 0 && GetTickCount() - start >= runMs)
+            break;
     }
     double seconds = (GetTickCount() - start) / 1000.0;
 
