@@ -587,6 +587,42 @@ int LoadReceiverLibrary(const std::string& name, Library* lib)
     return kExitOk;
 }
 
+// Why no card answered, as far as the program can tell. The virtual card's
+// stand-in driver (under Wine) writes its reason, such as a capture it
+// cannot play, as an "error: " line to the log that VXL_DRIVER_LOG names.
+void ExplainNoCard()
+{
+    char path[MAX_PATH + 2] = "Z:";
+    const DWORD n = GetEnvironmentVariableA("VXL_DRIVER_LOG", path + 2, MAX_PATH);
+    char text[4096];
+    DWORD got = 0;
+    if (n > 0 && n < MAX_PATH) {
+        HANDLE f = CreateFileA(path[2] == '/' ? path : path + 2, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            ReadFile(f, text, sizeof text - 1, &got, nullptr);
+            CloseHandle(f);
+        }
+    }
+    text[got] = 0;
+    for (char* line = text; *line;) {
+        char* end = strchr(line, '\n');
+        if (end)
+            *end = 0;
+        if (strncmp(line, "error: ", 7) == 0) {
+            char* cr = strchr(line, '\r');
+            if (cr)
+                *cr = 0;
+            Err(Format("note: the card's driver reports: %s", line + 7));
+            return;
+        }
+        if (!end)
+            break;
+        line = end + 1;
+    }
+    Err("note: is the card fitted, at that port, and its driver installed? Tavcon.exe's settings find it");
+}
+
 // Explains InitRcv's result; returns the exit code (kExitOk to go on).
 int ExplainInit(int32_t result, const ConfigView& c)
 {
@@ -605,6 +641,7 @@ int ExplainInit(int32_t result, const ConfigView& c)
         return kExitBadConfig;
     case 0:
         Err(Format("error: no receiver card answered at port %X (from %s)", c.port, where.c_str()));
+        ExplainNoCard();
         return kExitNoCard;
     }
     std::string kind;
