@@ -368,10 +368,17 @@ void FillHeader(CaptureHeader* h)
     }
     OSVERSIONINFOA v = {};
     v.dwOSVersionInfoSize = sizeof v;
-    if (GetVersionExA(&v))
-        snprintf(h->system, sizeof h->system, "%s %lu.%lu.%lu %s",
+    if (GetVersionExA(&v)) {
+        // Windows 98 gives its service letter as " A ".
+        char* extra = v.szCSDVersion;
+        while (*extra == ' ')
+            ++extra;
+        for (size_t n = strlen(extra); n > 0 && extra[n - 1] == ' '; --n)
+            extra[n - 1] = 0;
+        snprintf(h->system, sizeof h->system, "%s %lu.%lu.%lu%s%s",
                  v.dwPlatformId == VER_PLATFORM_WIN32_NT ? "Windows NT" : "Windows", (unsigned long)v.dwMajorVersion,
-                 (unsigned long)v.dwMinorVersion, (unsigned long)(v.dwBuildNumber & 0xFFFF), v.szCSDVersion);
+                 (unsigned long)v.dwMinorVersion, (unsigned long)(v.dwBuildNumber & 0xFFFF), *extra ? " " : "", extra);
+    }
     snprintf(h->program, sizeof h->program, "%s", kProgramName);
     snprintf(h->station, sizeof h->station, "%s", run.options.station);
     snprintf(h->place, sizeof h->place, "%s", run.options.place);
