@@ -587,9 +587,10 @@ int LoadReceiverLibrary(const std::string& name, Library* lib)
     return kExitOk;
 }
 
-// Why no card answered, as far as the program can tell. The virtual card's
+// Why no card answered, when the driver has told: the virtual card's
 // stand-in driver (under Wine) writes its reason, such as a capture it
 // cannot play, as an "error: " line to the log that VXL_DRIVER_LOG names.
+// Nothing more is said otherwise.
 void ExplainNoCard()
 {
     char path[MAX_PATH + 2] = "Z:";
@@ -620,7 +621,6 @@ void ExplainNoCard()
             break;
         line = end + 1;
     }
-    Err("note: is the card fitted, at that port, and its driver installed? Tavcon.exe's settings find it");
 }
 
 // Explains InitRcv's result; returns the exit code (kExitOk to go on).
