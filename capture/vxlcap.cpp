@@ -96,8 +96,9 @@ uint64_t WallClockUs()
 // Records written whole: what the file holds.
 uint32_t RecordsInFile()
 {
-    return run.fileBytes < uint64_t(kCaptureHeaderSize) ? 0
-                                                         : uint32_t((run.fileBytes - kCaptureHeaderSize) / kCaptureRecordSize);
+    if (run.fileBytes < uint64_t(kCaptureHeaderSize))
+        return 0;
+    return uint32_t((run.fileBytes - kCaptureHeaderSize) / kCaptureRecordSize);
 }
 
 bool WriteAll(const void* bytes, DWORD size)
@@ -363,7 +364,12 @@ void FillHeader(CaptureHeader* h)
     TIME_ZONE_INFORMATION zone;
     const DWORD z = GetTimeZoneInformation(&zone);
     if (z != TIME_ZONE_ID_INVALID) {
-        LONG bias = zone.Bias + (z == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : z == TIME_ZONE_ID_STANDARD ? zone.StandardBias : 0);
+        // UTC = local time + bias, the bias of the season in force added.
+        LONG bias = zone.Bias;
+        if (z == TIME_ZONE_ID_DAYLIGHT)
+            bias += zone.DaylightBias;
+        else if (z == TIME_ZONE_ID_STANDARD)
+            bias += zone.StandardBias;
         h->timeZoneMinutes = int16_t(-bias);
     }
     OSVERSIONINFOA v = {};
