@@ -156,12 +156,15 @@ scripts/demo.sh --replay "$work/bad-version2.vxc" --seconds 2 > "$work/demo-bad.
 [ "$rc" = 7 ] && grep -qF "demo.sh: cannot replay $work/bad-version2.vxc: capture file Z:$work/bad-version2.vxc: capture format version 2 is not supported (this reader knows 1)" "$work/demo-bad.err" ||
   fail "demo.sh on an unreadable capture: exit $rc: $(tail -n 3 "$work/demo-bad.err")"
 echo "ok: demo.sh --replay of an unreadable capture: exit 7, $(grep '^demo.sh: cannot' "$work/demo-bad.err")"
+# 20 s of 300 packets/s at speed 10: 3,000 packets/s for 2 s, more than the
+# reader drains and the card's FIFO (1,024) holds.
+python3 scripts/make-capture.py "$work/fast.vxc" --megabytes 0.3 > /dev/null
 rc=0
-scripts/demo.sh --replay "$work/air.vxc" --speed 10 --seconds 2 > "$work/demo-fast.out" 2> "$work/demo-fast.err" || rc=$?
+scripts/demo.sh --replay "$work/fast.vxc" --speed 10 --seconds 3 > "$work/demo-fast.out" 2> "$work/demo-fast.err" || rc=$?
 [ "$rc" = 0 ] || fail "demo.sh --speed 10: exit $rc: $(tail -n 3 "$work/demo-fast.err")"
 grep -q "^== warning: [0-9]* packets/s recorded x speed 10 = [0-9]*/s, above the 900/s the reader drains under Wine" \
   "$work/demo-fast.err" || fail "demo.sh --speed 10: no warning: $(grep '^==' "$work/demo-fast.err")"
-grep -q "^== the card's FIFO lost [0-9]* packets" "$work/demo-fast.err" ||
+grep -q "^== the card's FIFO lost [1-9][0-9]* packets: the replay ran faster than the example drained" "$work/demo-fast.err" ||
   fail "demo.sh --speed 10: no FIFO count: $(tail -n 2 "$work/demo-fast.err")"
 echo "ok: demo.sh --speed 10: warned; $(grep "^== the card's FIFO lost" "$work/demo-fast.err")"
 
