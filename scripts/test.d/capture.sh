@@ -17,6 +17,8 @@
 #      summarised and replayed in full by tools held to 60 MB of address
 #      space (a whole-file read cannot fit).
 #   6. VxlCap's warnings: no vxlrcv6.ini, nothing received in 10 s.
+#   7. A full disk (a file-size limit): exit 5, the file cut back to whole
+#      records that the closing line counts.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root="$PWD"
@@ -198,3 +200,20 @@ tr -d '\r' < "$work/silent.err" | grep -q '^warning: nothing received in the fir
   fail "no warning on an empty channel: $(cat "$work/silent.err")"
 [ "$(captured "$work/silent.out")" = 0 ] || fail "empty channel: $(tr '\r' '\n' < "$work/silent.out" | tail -n1)"
 echo "ok: VxlCap warns when nothing arrives in 10 s"
+
+# 7. A full disk: a 40 KB file-size limit for VxlCap (the Wine server runs
+# outside it, so that only the capture's writes meet it).
+write_ini 736 10 1 "${demo_entries[@]}"
+wineserver -p
+rc=0
+(trap '' XFSZ; ulimit -f 40; cd "$bin" && "$root/scripts/wine-run.sh" VxlCap.exe --seconds 10 "Z:$work/full.vxc") > "$work/full.out" 2> "$work/full.err" || rc=$?
+[ "$rc" = 5 ] || fail "full disk: exit $rc: $(cat "$work/full.err")"
+k="$(captured "$work/full.out")"
+[ -n "$k" ] && [ "$(stat -c %s "$work/full.vxc")" = $((256 + k * 49)) ] ||
+  fail "full disk: the file ($(stat -c %s "$work/full.vxc") bytes) is not the $k records the closing line counts"
+tr -d '\r' < "$work/full.err" | grep -q "^error: writing Z:$work/full.vxc failed (disk full?); the file holds the first $k of the [0-9]* packets read, without a closing record$" ||
+  fail "full disk: $(tr -d '\r' < "$work/full.err" | grep error)"
+"$info" "$work/full.vxc" > "$work/full.summary"
+grep -q "^packets $k " "$work/full.summary" && grep -q '^no closing record: the capture was cut off' "$work/full.summary" ||
+  fail "full disk: $(grep -E '^packets|clos' "$work/full.summary")"
+echo "ok: full disk: exit 5, $k whole records, no closing record"
