@@ -335,6 +335,15 @@ void OnPacketCutShort() { ++run.cutShort; }
 
 namespace {
 
+void CopyText(char* to, size_t size, const char* text)
+{
+    size_t n = strlen(text);
+    if (n > size - 1)
+        n = size - 1;
+    memcpy(to, text, n);
+    to[n] = 0;
+}
+
 // The file's header: the card and its settings, the PC's clock, time zone
 // and system, what the user said of the station.
 void FillHeader(CaptureHeader* h)
@@ -381,13 +390,15 @@ void FillHeader(CaptureHeader* h)
             ++extra;
         for (size_t n = strlen(extra); n > 0 && extra[n - 1] == ' '; --n)
             extra[n - 1] = 0;
-        snprintf(h->system, sizeof h->system, "%s %lu.%lu.%lu%s%s",
-                 v.dwPlatformId == VER_PLATFORM_WIN32_NT ? "Windows NT" : "Windows", (unsigned long)v.dwMajorVersion,
-                 (unsigned long)v.dwMinorVersion, (unsigned long)(v.dwBuildNumber & 0xFFFF), *extra ? " " : "", extra);
+        // MSVCRT.DLL's _snprintf: no terminating zero when it cuts the text off.
+        _snprintf(h->system, sizeof h->system - 1, "%s %lu.%lu.%lu%s%s",
+                  v.dwPlatformId == VER_PLATFORM_WIN32_NT ? "Windows NT" : "Windows", (unsigned long)v.dwMajorVersion,
+                  (unsigned long)v.dwMinorVersion, (unsigned long)(v.dwBuildNumber & 0xFFFF), *extra ? " " : "", extra);
+        h->system[sizeof h->system - 1] = 0;
     }
-    snprintf(h->program, sizeof h->program, "%s", kProgramName);
-    snprintf(h->station, sizeof h->station, "%s", run.options.station);
-    snprintf(h->place, sizeof h->place, "%s", run.options.place);
+    CopyText(h->program, sizeof h->program, kProgramName);
+    CopyText(h->station, sizeof h->station, run.options.station);
+    CopyText(h->place, sizeof h->place, run.options.place);
     h->startUs = WallClockUs();
 }
 
@@ -396,7 +407,9 @@ bool ConfigurationExists(char* path, size_t size)
 {
     char dir[MAX_PATH] = "";
     GetWindowsDirectoryA(dir, sizeof dir);
-    snprintf(path, size, "%s\\vxlrcv6.ini", dir);
+    CopyText(path, size, dir);
+    const size_t n = strlen(path);
+    CopyText(path + n, size - n, "\\vxlrcv6.ini");
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 

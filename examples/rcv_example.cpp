@@ -791,7 +791,7 @@ void ExplainNoCard()
 {
     char path[MAX_PATH + 2] = "Z:";
     const DWORD n = GetEnvironmentVariableA("VXL_DRIVER_LOG", path + 2, MAX_PATH);
-    char text[4096];
+    static char text[4096]; // the log's start; its error line is among the first
     DWORD got = 0;
     if (n > 0 && n < MAX_PATH) {
         HANDLE f = CreateFileA(path[2] == '/' ? path : path + 2, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
