@@ -42,8 +42,12 @@ const uint8_t* DrainInto(uint16_t base, const uint8_t* previous)
         if (status & kEndQuiet)
             break;
         uint8_t* packet = Lib.StagingBuffer + Lib.StagingLength;
-        if (!ReadPacket(base, packet))
+        if (!ReadPacket(base, packet)) {
+#if defined(VXL_PACKET_TAP)
+            OnPacketCutShort();
+#endif
             break; // a packet cut short is dropped
+        }
 #if defined(VXL_PACKET_TAP)
         OnPacketRead(packet);
 #endif
