@@ -33,7 +33,7 @@ for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.
   need "$bin/$f"
   cp "$bin/$f" "$stage/bin/"
 done
-cp include/vxlrcv.h "$stage/include/"
+cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/Makefile examples/Makefile.msc "$stage/examples/"

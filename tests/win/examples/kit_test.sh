@@ -6,6 +6,9 @@
 #
 #   - the kit holds every file its README lists, and every path its README
 #     and docs name (in `code` or as a link) is in the kit;
+#   - include/vxlrcv.pas compiles with Free Pascal in Delphi mode and lays
+#     the records out as the C header does; it and include/vxlrcv.bas declare
+#     the exports of def/vxlrcv.def as the header does;
 #   - examples/Makefile builds both examples with MinGW; examples/Makefile.msc
 #     builds the C examples with "cl" and "link" (here clang in Microsoft C mode
 #     and lld-link, with stand-ins for the C runtime and system import
@@ -38,7 +41,7 @@ kit = sys.argv[1]
 failures = []
 docs = ["README.md"] + ["docs/" + d for d in sorted(os.listdir(os.path.join(kit, "docs"))) if d.endswith(".md")]
 for need in ["README.md", "LICENSE.txt", "CHANGELOG.md", "bin/VxlRcv.dll", "bin/Tavcon.exe", "bin/Tavcon6.dll",
-             "bin/vxlrcv.vxd", "include/vxlrcv.h", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
+             "bin/vxlrcv.vxd", "include/vxlrcv.h", "include/vxlrcv.pas", "include/vxlrcv.bas", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
              "examples/RcvBind.c",
              "examples/Makefile", "examples/Makefile.msc", "wine/run.sh", "wine/vxlrcv6.ini",
              "docs/application-guide.md", "docs/broadcast.md", "docs/screenshots/settings.png"]:
@@ -92,6 +95,12 @@ if failures:
     sys.exit(1)
 print(f"ok: the kit holds what its README lists; {named} paths named in {len(docs)} documents, all in the kit")
 PY
+
+# --- the Delphi unit and the Visual Basic module, as shipped ----------------------
+bash "$here/../../header/pascal_test.sh" "$kit/include" | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas with Free Pascal"
+python3 "$here/../../header/bindings_check.py" "$kit/include" "$kit/def/vxlrcv.def" | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas and include/vxlrcv.bas against include/vxlrcv.h"
 
 # --- builds from the kit alone ----------------------------------------------------
 cd "$kit"
