@@ -37,6 +37,12 @@ cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/Makefile examples/Makefile.msc "$stage/examples/"
+# MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
+# declarations and start-up, the system functions' export lists.
+cp examples/Makefile.clang "$stage/examples/"
+mkdir -p "$stage/examples/nosdk"
+cp examples/nosdk/*.h examples/nosdk/crt0.c "$stage/examples/nosdk/"
+cp kit/def/*.def "$stage/def/"
 
 for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
   need "docs/$doc.md"

@@ -13,6 +13,8 @@
 #     builds the C examples with "cl" and "link" (here clang in Microsoft C mode
 #     and lld-link, with stand-ins for the C runtime and system import
 #     libraries that Microsoft C brings, from msvc/), against lib/VxlRcv.lib;
+#     examples/Makefile.clang builds them with clang, lld-link and
+#     llvm-dlltool alone, from the kit's def/*.def and examples/nosdk/;
 #   - wine/run.sh runs them under Wine against the virtual card: RcvExample's
 #     JSON output checked record by record against the driver's log,
 #     RcvMinimal and RcvBind from both builds with the default card and with
@@ -124,6 +126,22 @@ imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvBind.exe | sed -n 's/^\t
 [ "$imports" = "KERNEL32.dll USER32.dll msvcrt.dll " ] || fail "the MSVC build of RcvBind imports $imports"
 echo "ok: examples/Makefile.msc built RcvBind.exe (imports: $imports)"
 
+# examples/Makefile.clang as a customer without Visual C++ or a Windows SDK
+# runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's.
+cp -r "$work/examples.orig" examples-clang
+make -s -C examples-clang -f Makefile.clang SDK=no > "$work/clang.log" 2>&1 ||
+  { cat "$work/clang.log"; fail "examples/Makefile.clang"; }
+[ ! -s "$work/clang.log" ] || { cat "$work/clang.log"; fail "examples/Makefile.clang printed warnings"; }
+for program in RcvMinimal RcvBind; do
+  imports="$(i686-w64-mingw32-objdump -p "examples-clang/$program.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+  want="KERNEL32.dll USER32.dll VxlRcv.dll msvcrt.dll "
+  [ $program = RcvBind ] && want="KERNEL32.dll USER32.dll msvcrt.dll "
+  [ "$imports" = "$want" ] || fail "examples/Makefile.clang: $program.exe imports $imports"
+done
+python3 "$here/../../../scripts/check-imports.py" examples-clang/*.exe | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang import what Windows 95/98 lack"
+echo "ok: examples/Makefile.clang built RcvMinimal.exe and RcvBind.exe with clang and lld-link, no SDK, no warnings"
+
 # RcvExample as a careless customer builds it: no GBK literals.
 cp -r "$work/examples.orig" examples-utf8
 make -s -C examples-utf8 RcvExample.exe CXXFLAGS="-std=c++20 -O2" > /dev/null 2>&1 ||
@@ -145,7 +163,7 @@ run example.json examples/RcvExample.exe --json --seconds 6
 python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed 's/^/  /'
 echo "ok: RcvExample (MinGW, from the kit) under wine/run.sh"
 
-for build in examples examples-msvc; do
+for build in examples examples-msvc examples-clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
     program="${run%:*}" card="${run#*:}"
     first="card kind 202"
