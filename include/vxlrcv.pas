@@ -1,4 +1,4 @@
-{ vxlrcv.pas: the receiver library VxlRcv.dll for Delphi (2 and later) and
+{ vxlrcv.pas: the receiver library VxlRcv.dll for Delphi (4 and later) and
   Free Pascal in Delphi mode (fpc -Mdelphi): its record layouts, constants
   and exports, as vxlrcv.h gives them for C.
 
@@ -72,7 +72,9 @@ type
     ReceiveMode: Integer; { 18: application build only; stored and carried }
     InputSignal: Integer; { 22: application build only; stored and carried }
     Reserved: Integer;    { 26: card kind after a successful detection (what InitRcv returns) }
-    KindCode: Integer;    { 30: card kind code that TestPcVersion writes back }
+    KindCode: Integer;    { 30: written by TestPcVersion: the card's version reply when it works
+                                with interrupts, else the card kind; shown by the setup program
+                                in hexadecimal as the version number }
   end;
   PCardSettings = ^TCardSettings;
 

@@ -8,7 +8,8 @@
 #
 # The kit's own files live in kit/. The documentation comes from docs/,
 # without the parts between <!-- developer --> and <!-- /developer -->,
-# which name the source tree.
+# which name the source tree; the change log likewise, and without the
+# clauses that name it (scripts/kit-changelog.py).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -52,7 +53,8 @@ done
 cp docs/screenshots/*.png "$stage/docs/screenshots/"
 
 cp kit/README.md kit/LICENSE.txt "$stage/"
-cp CHANGELOG.md "$stage/"
+# The change log without what speaks of the source tree.
+python3 scripts/kit-changelog.py CHANGELOG.md > "$stage/CHANGELOG.md"
 cp kit/wine/run.sh "$stage/wine/"
 cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"
 cp kit/wine/cards/*.conf "$stage/wine/cards/"

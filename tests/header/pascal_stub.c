@@ -4,7 +4,10 @@
 
 #include <string.h>
 
-vxl_i32 InitRcv(void *window, vxl_u32 message) { return window == 0 && message == 2258 ? VXL_CARD_KIND_CA : -1; }
+vxl_i32 InitRcv(void *window, vxl_u32 message)
+{
+    return window == 0 && (message == 2258 || message == 0) ? VXL_CARD_KIND_CA : -1;
+}
 vxl_i32 TestPcVersion(void) { return 1; }
 void RegisterWindow(void *window, vxl_u32 message) { (void)window; (void)message; }
 vxl_i32 Tuner(void) { return 1; }

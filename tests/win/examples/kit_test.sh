@@ -19,6 +19,7 @@
 #     JSON output checked record by record against the driver's log,
 #     RcvMinimal and RcvBind from both builds with the default card and with
 #     a card of kind 4 (polling);
+#   - a polling program with no window at all (InitRcv(NULL, 0)) receives;
 #   - RcvExample built without GBK string literals refuses to run.
 #
 # usage: kit_test.sh KIT.zip
@@ -92,6 +93,13 @@ for doc in docs:
     for word in ["scripts/", "tests/", "sim/", "receiver/", "platform/", "build/", "cmake", "<!-- developer"]:
         if word in text:
             failures.append(f"{doc} mentions the source tree ({word})")
+# The change log speaks of the kit, not of the tree it was built from.
+changelog = open(os.path.join(kit, "CHANGELOG.md"), encoding="utf-8").read()
+for m in re.finditer(r"scripts/|tests/|sim/|receiver/|platform/|build/|cmake|win\.[a-z0-9_]+\.[a-z0-9_]+|<!-- developer",
+                     changelog, re.I):
+    failures.append(f"CHANGELOG.md mentions the source tree ({m.group(0)})")
+if not re.search(r"^## \d+\.\d+\.\d+", changelog, re.M):
+    failures.append("CHANGELOG.md has no version heading")
 if failures:
     print("FAILED:\n  " + "\n  ".join(failures[:30]))
     sys.exit(1)
@@ -99,7 +107,7 @@ print(f"ok: the kit holds what its README lists; {named} paths named in {len(doc
 PY
 
 # --- the Delphi unit and the Visual Basic module, as shipped ----------------------
-bash "$here/../../header/pascal_test.sh" "$kit/include" | sed 's/^/  /'
+bash "$here/../../header/pascal_test.sh" "$kit/include" "$kit/docs/application-guide.md" | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas with Free Pascal"
 python3 "$here/../../header/bindings_check.py" "$kit/include" "$kit/def/vxlrcv.def" | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas and include/vxlrcv.bas against include/vxlrcv.h"
@@ -142,6 +150,35 @@ python3 "$here/../../../scripts/check-imports.py" examples-clang/*.exe | sed 's/
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang import what Windows 95/98 lack"
 echo "ok: examples/Makefile.clang built RcvMinimal.exe and RcvBind.exe with clang and lld-link, no SDK, no warnings"
 
+# A polling program without any window, as the guide describes it:
+# InitRcv(NULL, 0), CtrlIntr(0) once, ReceiveInfo on every tick.
+mkdir -p "$work/nowindow"
+cat > "$work/nowindow/poll.c" <<'C'
+#include <windows.h>
+#include <stdio.h>
+#include "vxlrcv.h"
+int main(void)
+{
+    InfoRecord r;
+    vxl_i32 kind = InitRcv(NULL, 0), n, i;
+    int tick, records = 0;
+    printf("card kind %d\n", (int)kind);
+    CtrlIntr(0);
+    for (tick = 0; tick < 30; ++tick) {
+        Sleep(100);
+        n = ReceiveInfo();
+        for (i = 0; i < n; ++i)
+            if (DataAcquisition(i, &r) && r.Number == 2 && r.Class == 1)
+                ++records;
+    }
+    CtrlIntr(1);
+    printf("records of 2,1: %d\n", records);
+    return 0;
+}
+C
+i686-w64-mingw32-gcc-win32 -std=c89 -Wall -Iinclude "$work/nowindow/poll.c" -Llib -lvxlrcv -static -o "$work/nowindow/poll.exe" ||
+  fail "the polling program without a window does not build"
+
 # RcvExample as a careless customer builds it: no GBK literals.
 cp -r "$work/examples.orig" examples-utf8
 make -s -C examples-utf8 RcvExample.exe CXXFLAGS="-std=c++20 -O2" > /dev/null 2>&1 ||
@@ -178,6 +215,13 @@ for build in examples examples-msvc examples-clang; do
     echo "ok: $build/$program.exe, $card card: $(($(wc -l < "$work/minimal") - 1)) records"
   done
 done
+
+cp "$work/nowindow/poll.exe" examples-clang/PollNoWindow.exe
+run nowindow examples-clang/PollNoWindow.exe
+[ "$(cat "$work/nowindow.rc")" = 0 ] && [ "$(head -n1 "$work/nowindow")" = "card kind 202" ] &&
+  [ "$(sed -n 's/^records of 2,1: //p' "$work/nowindow")" -gt 0 ] ||
+  fail "polling without a window: exit $(cat "$work/nowindow.rc"): $(cat "$work/nowindow") $(cat "$work/nowindow.err")"
+echo "ok: a polling program without a window (InitRcv(NULL, 0)): $(sed -n 2p "$work/nowindow")"
 
 run utf8 examples-utf8/RcvExample.exe --seconds 2
 [ "$(cat "$work/utf8.rc")" = 8 ] && grep -q '^error: this program was compiled without GBK string literals' "$work/utf8.err" ||
