@@ -217,11 +217,11 @@ for build in examples examples-msvc examples-clang; do
 done
 
 cp "$work/nowindow/poll.exe" examples-clang/PollNoWindow.exe
-run nowindow examples-clang/PollNoWindow.exe
-[ "$(cat "$work/nowindow.rc")" = 0 ] && [ "$(head -n1 "$work/nowindow")" = "card kind 202" ] &&
-  [ "$(sed -n 's/^records of 2,1: //p' "$work/nowindow")" -gt 0 ] ||
-  fail "polling without a window: exit $(cat "$work/nowindow.rc"): $(cat "$work/nowindow") $(cat "$work/nowindow.err")"
-echo "ok: a polling program without a window (InitRcv(NULL, 0)): $(sed -n 2p "$work/nowindow")"
+run poll.out examples-clang/PollNoWindow.exe
+[ "$(cat "$work/poll.out.rc")" = 0 ] && [ "$(head -n1 "$work/poll.out")" = "card kind 202" ] &&
+  [ "$(sed -n 's/^records of 2,1: //p' "$work/poll.out")" -gt 0 ] ||
+  fail "polling without a window: exit $(cat "$work/poll.out.rc"): $(cat "$work/poll.out") $(cat "$work/poll.out.err")"
+echo "ok: a polling program without a window (InitRcv(NULL, 0)): $(sed -n 2p "$work/poll.out")"
 
 run utf8 examples-utf8/RcvExample.exe --seconds 2
 [ "$(cat "$work/utf8.rc")" = 8 ] && grep -q '^error: this program was compiled without GBK string literals' "$work/utf8.err" ||
