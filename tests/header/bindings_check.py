@@ -6,7 +6,11 @@ pointers passed by reference and everything else by value, the same kind of
 result (none or a 32-bit integer); the same procedural types for binding at
 run time (Pascal); the same constants with the same values.
 
-usage: bindings_check.py INCLUDE-DIR DEF-FILE
+With the application guide, its Visual Basic example too: every name of
+the module it uses is one the module defines, and each export it calls
+gets as many arguments as its Declare has.
+
+usage: bindings_check.py INCLUDE-DIR DEF-FILE [GUIDE]
 """
 import re
 import sys
@@ -181,8 +185,33 @@ for name, value in constants.items():
 if not re.search(r"^unit VxlRcv;", pas_code, re.M):
     failures.append("vxlrcv.pas: not unit VxlRcv")
 
+# --- the guide's Visual Basic example ---
+vb_example_names = 0
+if len(sys.argv) > 3:
+    guide = read(sys.argv[3])
+    m = re.search(r"^```vb\n(.*?)^```", guide, re.M | re.S)
+    if not m:
+        failures.append("the guide has no Visual Basic example")
+    else:
+        # Without string literals and comments.
+        example = "\n".join(re.sub(r'"[^"]*"', '""', l).split("'")[0] for l in m.group(1).splitlines())
+        defined = set(vb) | set(re.findall(r"^Public (?:Const|Function|Sub) (\w+)", bas_code, re.M))
+        for name in sorted(set(re.findall(r"\b(Vxl\w+|VXL_\w+)\b", example))):
+            vb_example_names += 1
+            if name not in defined:
+                failures.append(f"the guide's Visual Basic example uses {name}, which vxlrcv.bas does not define")
+        for name, (_, args) in vb.items():
+            for call in re.finditer(rf"\b{name}\b(\(([^()]*)\)| ([^'\n]*))?", example):
+                given = call.group(2) if call.group(2) is not None else call.group(3)
+                count = len([a for a in (given or "").split(",") if a.strip()])
+                vb_example_names += 1
+                if count != len(args):
+                    failures.append(f"the guide's Visual Basic example calls {name} with {count} arguments, "
+                                    f"not {len(args)}")
+
 if failures:
     print("FAILED:\n  " + "\n  ".join(failures))
     sys.exit(1)
 print(f"ok: vxlrcv.pas and vxlrcv.bas declare the {len(c_exports)} exports of the export table as vxlrcv.h does "
-      f"(arguments, by value/by reference, results), {len(ptypes)} procedural types, {len(constants)} constants")
+      f"(arguments, by value/by reference, results), {len(ptypes)} procedural types, {len(constants)} constants"
+      + (f"; the guide's Visual Basic example uses {vb_example_names} of its names rightly" if len(sys.argv) > 3 else ""))

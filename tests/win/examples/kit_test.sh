@@ -109,7 +109,7 @@ PY
 # --- the Delphi unit and the Visual Basic module, as shipped ----------------------
 bash "$here/../../header/pascal_test.sh" "$kit/include" "$kit/docs/application-guide.md" | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas with Free Pascal"
-python3 "$here/../../header/bindings_check.py" "$kit/include" "$kit/def/vxlrcv.def" | sed 's/^/  /'
+python3 "$here/../../header/bindings_check.py" "$kit/include" "$kit/def/vxlrcv.def" "$kit/docs/application-guide.md" | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas and include/vxlrcv.bas against include/vxlrcv.h"
 
 # --- builds from the kit alone ----------------------------------------------------
