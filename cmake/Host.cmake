@@ -32,6 +32,8 @@ vxl_common(vxl_sim)
 # application build, <name>_setup_test.cpp against the setup build; a room
 # that needs its own targets has a CMakeLists.txt of its own.
 file(GLOB VXL_TEST_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/tests/*/*_test.cpp)
+# 32-bit code with a target of its own (tests/platform/CMakeLists.txt).
+list(FILTER VXL_TEST_SOURCES EXCLUDE REGEX "/tests/platform/runtime_test\\.cpp$")
 set(VXL_SETUP_TEST_SOURCES ${VXL_TEST_SOURCES})
 list(FILTER VXL_SETUP_TEST_SOURCES INCLUDE REGEX "_setup_test\\.cpp$")
 set(VXL_APP_TEST_SOURCES ${VXL_TEST_SOURCES})
