@@ -148,6 +148,8 @@ for program in RcvMinimal RcvBind; do
 done
 python3 "$here/../../../scripts/check-imports.py" examples-clang/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang import what Windows 95/98 lack"
+python3 "$here/../../../scripts/check-binaries.py" examples-clang/*.exe | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang do not run on every PC of the card's era"
 echo "ok: examples/Makefile.clang built RcvMinimal.exe and RcvBind.exe with clang and lld-link, no SDK, no warnings"
 
 # A polling program without any window, as the guide describes it:
