@@ -49,7 +49,7 @@ grep -q 'channel 40, magazine 1,.* on the driver.s notification, interrupt opera
   fail "header: $(head -n1 "$work/air.summary")"
 grep -q "^closed cleanly at .*: packets $n, cut short 0, lost in the card's FIFO unknown$" "$work/air.summary" ||
   fail "closing record: $(grep -i 'clos' "$work/air.summary")"
-grep -q '^station "CCTV-2", place "Shanghai"; written by VxlCap 1.1 on Windows 4.10.2222 .*; time zone UTC[+-][0-9][0-9]:[0-9][0-9]; performance counter, resolution [0-9]* ns$' \
+grep -q '^station "CCTV-2", place "Shanghai"; written by VxlCap 1.2.0 on Windows 4.10.2222 .*; time zone UTC[+-][0-9][0-9]:[0-9][0-9]; performance counter, resolution [0-9]* ns$' \
   "$work/air.summary" || fail "1.1 header: $(sed -n 2p "$work/air.summary")"
 kind="$(sed -n 's/.*card kind code \([0-9A-F]*\) at port.*/\1/p' "$work/air.summary")"
 tr -d '\r' < "$work/capture.out" | grep -q "^card kind code $kind at port 2E0," ||
