@@ -32,20 +32,35 @@ function(vxl_windows_program target)
 endfunction()
 
 # A Windows-side test: runs under Wine in its own prefix inside the build
-# tree. WIN98 switches the prefix to Windows 98 mode (needed to load the
-# stand-in driver); XVFB gives the test an X display of its own.
+# tree, cloned from the build tree's template of its mode (hard links to
+# Wine's own images, copies of all else: about 2 MB a test). WIN98 switches
+# the prefix to Windows 98 mode (needed to load the stand-in driver); XVFB
+# gives the test an X display of its own.
+set(VXL_WINE_TEMPLATES ${CMAKE_BINARY_DIR}/wine/templates)
 function(vxl_add_wine_test name)
   cmake_parse_arguments(ARG "WIN98;XVFB" "" "COMMAND;ENVIRONMENT" ${ARGN})
   add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-  set(env WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${name} ${ARG_ENVIRONMENT})
+  set(env WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${name} VXL_WINE_TEMPLATES=${VXL_WINE_TEMPLATES}
+      ${ARG_ENVIRONMENT})
   if(ARG_WIN98)
     list(APPEND env VXL_WINE_WIN98=1)
   endif()
   if(ARG_XVFB)
     list(APPEND env VXL_WINE_XVFB=1)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600
+    FIXTURES_REQUIRED vxl_wine_templates)
 endfunction()
+
+# The templates, made once before the first Windows-side test (the tests
+# would make them on first use too, one waiting for the other), and checked
+# after the last: no clone may have written through a hard link.
+add_test(NAME win.prefix.templates COMMAND bash ${VXL_ROOT}/scripts/wine-prefix.sh --templates)
+add_test(NAME win.prefix.intact COMMAND bash ${VXL_ROOT}/scripts/wine-prefix.sh --check)
+set_tests_properties(win.prefix.templates win.prefix.intact PROPERTIES
+  ENVIRONMENT VXL_WINE_TEMPLATES=${VXL_WINE_TEMPLATES} TIMEOUT 600)
+set_tests_properties(win.prefix.templates PROPERTIES FIXTURES_SETUP vxl_wine_templates)
+set_tests_properties(win.prefix.intact PROPERTIES FIXTURES_CLEANUP vxl_wine_templates)
 
 # The virtual card for Windows-side tests and the stand-in driver.
 add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})

@@ -23,6 +23,7 @@ mkdir -p "$run"
 cp "$bin/VxlRcv.dll" "$bin/RcvExample.exe" "$bin/vxlrcv.vxd" "$run/"
 
 export WINEPREFIX="$root/build/win32/wine/bench-rate" VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 scripts/wine-prefix.sh "$WINEPREFIX"
 # The demo's selection: quotations 2,1 3,1 12,2 13,2 and short messages.
 {

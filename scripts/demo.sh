@@ -103,6 +103,7 @@ done
 
 say "Wine prefix: 32-bit, Windows 98 mode, code page 936, CJK font"
 export WINEPREFIX="$root/build/win32/wine/demo" WINEARCH=win32 VXL_WINE_WIN98=1
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 scripts/wine-prefix.sh "$WINEPREFIX"
 
 # vxlrcv6.ini in the Windows directory, as the setup program writes it:

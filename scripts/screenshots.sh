@@ -21,6 +21,7 @@ rm -rf "$work"
 mkdir -p "$work" "$out"
 
 export WINEPREFIX="$root/build/win32/wine/screenshots" WINEARCH=win32 WINEDEBUG=-all
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export VXL_WINE_WIN98=1
 if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then

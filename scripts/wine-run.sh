@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine for ctest (the win32 preset's
 # emulator). Each test names its own prefix in WINEPREFIX, inside the build
-# tree; it is created on first use. VXL_WINE_WIN98=1 switches the prefix to
+# tree; it is made on first use (cloned from the template of its mode in
+# VXL_WINE_TEMPLATES, see wine-prefix.sh). VXL_WINE_WIN98=1 switches the prefix to
 # Windows 98 mode, VXL_WINE_XVFB=1 starts a private X server for the run.
 set -euo pipefail
 
