@@ -1,7 +1,7 @@
 # Sourced by the Windows-side shell tests, with $root set to the source tree
 # and WINEPREFIX to the test's own prefix (ctest gives each test one): makes
 # the prefix and an empty work directory beside it ($work), and gives
-# write_ini.
+# write_ini and own_lines.
 work="$WINEPREFIX.work"
 rm -rf "$work"
 mkdir -p "$work"
@@ -25,3 +25,8 @@ write_ini() {
     for v in "$@"; do printf '信息类%d=%s\r\n' "$i" "$v"; i=$((i + 1)); done
   } | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
 }
+
+# own_lines FILE: a program's output under Wine without Wine's own lines
+# (debug channels, the X server's end, faults outside the images in $bin and
+# $work with Wine's crash report); what every test compares.
+own_lines() { python3 "$root/tests/win/support/wine_output.py" "$1" ${bin:+"$bin"} "$work"; }
