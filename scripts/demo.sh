@@ -106,19 +106,11 @@ export WINEPREFIX="$root/build/win32/wine/demo" WINEARCH=win32 VXL_WINE_WIN98=1
 export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 scripts/wine-prefix.sh "$WINEPREFIX"
 
-# vxlrcv6.ini in the Windows directory, as the setup program writes it:
-# GBK, CRLF, its mixed-case keys in its order, every entry key present
-# (unselected ones empty). The virtual card sits at 2E0 (736), line 10,
-# and its station on channel 40 sends magazine 1.
+# vxlrcv6.ini in the Windows directory, as the setup program writes it.
+# The virtual card sits at 2E0 (736), line 10, and its station on channel
+# 40 sends magazine 1.
 ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
-selected=("2,1" "3,1" "12,2" "13,2" "0,2" "1,2" "2,2" "3,2" "4,2" "5,2" "6,2" "7,2" "")
-{
-  printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
-  printf '口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n地区号Region=3\r\n'
-  printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n'
-  printf '[信息类登记 REGISTER_INFO]\r\n'
-  for i in $(seq 1 13); do printf '信息类%d=%s\r\n' "$i" "${selected[$((i - 1))]}"; done
-} | iconv -f UTF-8 -t GBK > "$ini"
+scripts/vxlrcv6-ini.sh --demo > "$ini"
 say "configuration: $ini (Shanghai and Shenzhen quotations 2,1 3,1 12,2 13,2; short messages 0,2 .. 7,2)"
 
 cd "$demo"

@@ -51,7 +51,7 @@ cp kit/wine/run.sh "$stage/wine/"
 cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"
 cp kit/wine/cards/*.conf "$stage/wine/cards/"
 # The configuration file as the setup program writes it: GBK, CRLF.
-sed 's/$/\r/' kit/wine/vxlrcv6.utf8.ini | iconv -f UTF-8 -t GBK > "$stage/wine/vxlrcv6.ini"
+scripts/vxlrcv6-ini.sh --demo > "$stage/wine/vxlrcv6.ini"
 
 out="$root/build/$name.zip"
 (cd "$root/build/kit" && zip -qr "$out" "$name")
