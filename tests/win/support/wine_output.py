@@ -72,9 +72,13 @@ def main():
         sys.exit("usage: wine_output.py FILE [DIR...]")
     with open(sys.argv[1], encoding="utf-8", errors="surrogateescape") as f:
         lines = f.readlines()
-    out = sys.stdout
-    for line in own_lines(lines, images(sys.argv[2:])):
-        out.write(line + "\n")
+    try:
+        for line in own_lines(lines, images(sys.argv[2:])):
+            sys.stdout.write(line + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:
+        # The reader took what it wanted (head -n1).
+        sys.stdout = None
 
 
 if __name__ == "__main__":
