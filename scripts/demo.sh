@@ -52,23 +52,8 @@ case "$seconds" in ''|*[!0-9.]*) echo "demo.sh: --seconds needs a number" >&2; e
 
 say() { echo "== $*" >&2; }
 
-# A private X server in a session of its own, so that Ctrl+C in this
-# terminal reaches the program but not the display it runs on.
-xvfb=
-start_xvfb() {
-  for n in $(seq 150 199); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb=$!
-      for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-      if kill -0 "$xvfb" 2>/dev/null; then export DISPLAY=":$n"; return 0; fi
-      xvfb=
-    fi
-  done
-  echo "demo.sh: could not start Xvfb" >&2
-  exit 1
-}
-stop_xvfb() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi; }
+# A private X server when there is no display (start_xvfb).
+. scripts/xvfb.sh
 trap stop_xvfb EXIT
 
 say "set-up: packages, locale"
@@ -127,7 +112,7 @@ if [ "$gui" = 1 ]; then
   mkdir -p "$shots"
   rm -f "$shots"/*.png
   say "no DISPLAY: running Tavcon.exe under Xvfb for $seconds s, screenshots in $shots"
-  start_xvfb
+  start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
   # A virtual desktop draws the title bars that a bare X server lacks; it
   # fills the screen, so the screenshots have no band around it.
   "$root/scripts/wine-run.sh" explorer /desktop=vxl,1024x768 Tavcon.exe > "$demo/tavcon.log" 2>&1 &
@@ -155,7 +140,7 @@ fi
 say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
 # Wine needs an X display even for the example's hidden window; a private
 # one keeps the run independent of the user's.
-start_xvfb
+start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
 # Ctrl+C reaches the example, which prints its statistics and ends.
 trap 'true' INT
 rc=0
