@@ -59,13 +59,9 @@ foreach(target ${shipped})
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/shipped.txt CONTENT "${files}")
 
-# The checks of the shipped set.
-set(shipped_files "")
-foreach(target ${shipped})
-  list(APPEND shipped_files $<TARGET_FILE:${target}>)
-endforeach()
-add_test(NAME win.ship.imports COMMAND python3 ${VXL_ROOT}/scripts/check-imports.py ${shipped_files})
-add_test(NAME win.ship.version COMMAND bash ${VXL_ROOT}/tests/win/ship/version_test.sh ${shipped_files})
+# The checks of the shipped set, from that list.
+add_test(NAME win.ship.imports COMMAND python3 ${VXL_ROOT}/scripts/check-imports.py @${CMAKE_BINARY_DIR}/shipped.txt)
+add_test(NAME win.ship.version COMMAND bash ${VXL_ROOT}/tests/win/ship/version_test.sh @${CMAKE_BINARY_DIR}/shipped.txt)
 
 # The import check itself, on probes with known import tables.
 foreach(probe win95 nt winsock)
