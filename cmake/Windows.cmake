@@ -31,6 +31,26 @@ function(vxl_windows_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
+# Shipped console programs on the C library of MSVCRT.DLL alone: our own
+# start-up (platform/win32/msvcrt_start.c) in place of MinGW's, whose
+# start-up code and libraries (libmingwex, libgcc, libstdc++) are built for
+# the Pentium Pro and link a TLS directory. C++ sources use no C++ library
+# (no exceptions, no RTTI) and MSVCRT.DLL's printf, not libmingwex's (in C++
+# only where <stdio.h> comes before the C++ headers: libstdc++'s turn
+# MinGW's printf back on, and such a program fails to link). A program that
+# divides 64-bit numbers names libgcc after it (its division helpers are
+# i386 code); the binary check sees whatever it brings.
+function(vxl_msvcrt_program target)
+  add_executable(${target} ${ARGN} ${VXL_ROOT}/platform/win32/msvcrt_start.c)
+  vxl_common(${target})
+  target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=0)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+  target_link_options(${target} PRIVATE -nostdlib -nostartfiles ${VXL_WIN_LINK_FLAGS})
+  target_link_libraries(${target} PRIVATE msvcrt kernel32 user32)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
 # A Windows-side test: runs under Wine in its own prefix inside the build
 # tree, cloned from the build tree's template of its mode (hard links to
 # Wine's own images, copies of all else: about 2 MB a test). WIN98 switches

@@ -28,16 +28,18 @@
 // Those key names are GBK, so the program must be compiled with its string
 // literals as GBK (-fexec-charset=GBK); it checks that it was and refuses to
 // run otherwise.
+//
+// It is C++ without the C++ standard library, so that it needs nothing but
+// the system and the C library of MSVCRT.DLL (examples/Makefile links it
+// with the kit's own start-up, msvcrt_start.c): every text is built in a
+// fixed buffer, every table has a fixed size, nothing is allocated.
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
-#include <string>
-#include <utility>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "vxlrcv.h"
 
@@ -72,9 +74,9 @@ struct Library {
 enum class Encoding { Auto, Gbk, Utf8 };
 
 struct Options {
-    std::string library = "VxlRcv.dll";
+    const char* library = "VxlRcv.dll";
     Encoding encoding = Encoding::Auto;
-    double seconds = 0;   // 0: until Ctrl+C
+    double seconds = 0; // 0: until Ctrl+C
     bool json = false;
     bool poll = false;
     UINT pollMs = 100;
@@ -82,56 +84,78 @@ struct Options {
 
 void Usage()
 {
-    std::fputs("usage: RcvExample [--seconds N] [--json] [--poll [MS]] [--library PATH] [--encoding gbk|utf8]\n"
-               "  --seconds N     stop after N seconds (default: run until Ctrl+C)\n"
-               "  --json          one JSON object per record (and one for the statistics)\n"
-               "  --poll [MS]     read on a timer every MS milliseconds (default 100)\n"
-               "                  instead of on the driver's notification\n"
-               "  --library PATH  the receiver library to load (default VxlRcv.dll)\n"
-               "  --encoding E    text output as gbk (code page 936 bytes as received) or utf8;\n"
-               "                  default gbk on Windows 9x, utf8 on NT-family Windows and Wine;\n"
-               "                  JSON is always utf8\n",
-               stderr);
+    fputs("usage: RcvExample [--seconds N] [--json] [--poll [MS]] [--library PATH] [--encoding gbk|utf8]\n"
+          "  --seconds N     stop after N seconds (default: run until Ctrl+C)\n"
+          "  --json          one JSON object per record (and one for the statistics)\n"
+          "  --poll [MS]     read on a timer every MS milliseconds (default 100)\n"
+          "                  instead of on the driver's notification\n"
+          "  --library PATH  the receiver library to load (default VxlRcv.dll)\n"
+          "  --encoding E    text output as gbk (code page 936 bytes as received) or utf8;\n"
+          "                  default gbk on Windows 9x, utf8 on NT-family Windows and Wine;\n"
+          "                  JSON is always utf8\n",
+          stderr);
+}
+
+// A number of seconds: digits with an optional decimal point ("5", "0.5",
+// "12.25"); false for anything else. By hand: in C++, MinGW's headers send
+// strtod to MinGW's own library, which this program does not link.
+bool ParseSeconds(const char* s, double* value)
+{
+    double v = 0, scale = 0;
+    bool digits = false;
+    for (; *s; ++s) {
+        if (*s == '.' && scale == 0) {
+            scale = 1;
+        } else if (*s >= '0' && *s <= '9') {
+            digits = true;
+            if (scale == 0) {
+                v = v * 10 + (*s - '0');
+            } else {
+                scale /= 10;
+                v += (*s - '0') * scale;
+            }
+        } else {
+            return false;
+        }
+    }
+    *value = v;
+    return digits;
 }
 
 bool ParseOptions(int argc, char** argv, Options* o)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char** out) {
-            if (i + 1 >= argc)
+        const char* a = argv[i];
+        // The option's value, the next argument; null when there is none.
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (strcmp(a, "--seconds") == 0) {
+            if (!v)
                 return false;
-            *out = argv[++i];
-            return true;
-        };
-        const char* v = nullptr;
-        if (a == "--seconds") {
-            if (!value(&v))
+            ++i;
+            if (!ParseSeconds(v, &o->seconds))
                 return false;
-            char* end = nullptr;
-            o->seconds = std::strtod(v, &end);
-            if (*end || o->seconds < 0)
-                return false;
-        } else if (a == "--json") {
+        } else if (strcmp(a, "--json") == 0) {
             o->json = true;
-        } else if (a == "--poll") {
+        } else if (strcmp(a, "--poll") == 0) {
             o->poll = true;
-            if (i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9') {
-                o->pollMs = static_cast<UINT>(std::strtoul(argv[++i], nullptr, 10));
+            if (v && v[0] >= '0' && v[0] <= '9') {
+                ++i;
+                o->pollMs = static_cast<UINT>(strtoul(v, nullptr, 10));
                 if (o->pollMs == 0)
                     return false;
             }
-        } else if (a == "--library") {
-            if (!value(&v))
+        } else if (strcmp(a, "--library") == 0) {
+            if (!v)
                 return false;
+            ++i;
             o->library = v;
-        } else if (a == "--encoding") {
-            if (!value(&v))
+        } else if (strcmp(a, "--encoding") == 0) {
+            if (!v)
                 return false;
-            std::string e = v;
-            if (e == "gbk")
+            ++i;
+            if (strcmp(v, "gbk") == 0)
                 o->encoding = Encoding::Gbk;
-            else if (e == "utf8")
+            else if (strcmp(v, "utf8") == 0)
                 o->encoding = Encoding::Utf8;
             else
                 return false;
@@ -141,6 +165,77 @@ bool ParseOptions(int argc, char** argv, Options* o)
     }
     return true;
 }
+
+// --- text in fixed buffers ----------------------------------------------------
+
+// Text built in a buffer of the caller's, always zero-terminated. What does
+// not fit is cut off; the buffers below are sized so that nothing this
+// program writes is.
+class Text {
+public:
+    Text(char* buffer, size_t capacity) : data_(buffer), capacity_(capacity) { data_[0] = 0; }
+
+    void Add(const char* bytes, size_t count)
+    {
+        if (count > capacity_ - 1 - length_)
+            count = capacity_ - 1 - length_;
+        memcpy(data_ + length_, bytes, count);
+        length_ += count;
+        data_[length_] = 0;
+    }
+    void Add(const char* s) { Add(s, strlen(s)); }
+    void Add(char c) { Add(&c, 1); }
+
+    // printf-style, through MSVCRT.DLL's _vsnprintf (in C++, MinGW's
+    // headers send vsnprintf and printf to MinGW's own library).
+    __attribute__((format(printf, 2, 3))) void Format(const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        FormatList(format, args);
+        va_end(args);
+    }
+    void FormatList(const char* format, va_list args)
+    {
+        const size_t room = capacity_ - length_;
+        const int n = _vsnprintf(data_ + length_, room, format, args);
+        // _vsnprintf gives -1, and no terminating zero, when it cut the text off.
+        if (n < 0 || static_cast<size_t>(n) >= room)
+            length_ = capacity_ - 1;
+        else
+            length_ += static_cast<size_t>(n);
+        data_[length_] = 0;
+    }
+
+    const char* Chars() const { return data_; }
+    size_t Length() const { return length_; }
+
+private:
+    char* data_;
+    size_t capacity_;
+    size_t length_ = 0;
+};
+
+// Text with a buffer of its own: `Buffer<64> item;`, then `item.text`.
+template <size_t Capacity>
+struct Buffer {
+    Buffer() = default;
+    Buffer(const Buffer&) = delete; // its text points into its own bytes
+    char bytes[Capacity];
+    Text text{bytes, Capacity};
+};
+
+// The longest notice: parts 0 to 255 of up to 36 bytes each.
+constexpr size_t kNoticeBytes = 256 * VXL_PAYLOAD_SIZE;
+// The longest line: a notice in JSON, every byte of it escaped as \u00XX
+// (a GBK byte becomes at most three bytes of UTF-8, a control character six
+// bytes of JSON).
+constexpr size_t kLineBytes = 6 * kNoticeBytes + 512;
+
+// The output line being built (one at a time) and the text of a notice as
+// UTF-8 (at most three bytes for each GBK byte).
+char g_lineBytes[kLineBytes];
+char g_noticeUtf8Bytes[3 * kNoticeBytes];
 
 // --- output -----------------------------------------------------------------
 
@@ -157,6 +252,9 @@ bool DefaultsToGbk()
     return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
 }
 
+// UTF-16 for the console and from GBK: at most one unit per byte.
+WCHAR g_wide[kLineBytes];
+
 // Writes text in the output encoding. GBK bytes go out unchanged through
 // WriteFile, which a Windows 9x console shows in its code page. UTF-8 reaches
 // a real console as UTF-16 (WriteConsoleW shows Chinese whatever the
@@ -164,51 +262,53 @@ bool DefaultsToGbk()
 // bytes go out as they are); a pipe or file gets the UTF-8 bytes unchanged.
 // Unbuffered, so that a reader sees each record at once. Returns false when
 // the text could not be written (a closed pipe).
-bool Emit(DWORD which, const std::string& text)
+bool Emit(DWORD which, const char* text, size_t length)
 {
     HANDLE h = GetStdHandle(which);
     DWORD mode = 0, done = 0;
     if (!g_gbkOutput && GetConsoleMode(h, &mode)) {
-        int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        if (n > 0) {
-            std::wstring wide(static_cast<size_t>(n), L'\0');
-            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-            if (WriteConsoleW(h, wide.data(), static_cast<DWORD>(wide.size()), &done, nullptr))
-                return true;
-        }
+        int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), g_wide, kLineBytes);
+        if (n > 0 && WriteConsoleW(h, g_wide, static_cast<DWORD>(n), &done, nullptr))
+            return true;
     }
-    return WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &done, nullptr) != 0 && done == text.size();
+    return WriteFile(h, text, static_cast<DWORD>(length), &done, nullptr) != 0 && done == length;
 }
 
 // Set when standard output can no longer be written: the run then ends, and
 // its statistics go to stderr.
 bool g_outputClosed = false;
 
-void Out(const std::string& line)
+// Each writes `line` and a line end.
+void Out(Text& line)
 {
-    if (!g_outputClosed && !Emit(STD_OUTPUT_HANDLE, line + "\n"))
+    line.Add('\n');
+    if (!g_outputClosed && !Emit(STD_OUTPUT_HANDLE, line.Chars(), line.Length()))
         g_outputClosed = true;
 }
-void Err(const std::string& line) { Emit(STD_ERROR_HANDLE, line + "\n"); }
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
+void Err(Text& line)
 {
-    char buffer[512];
+    line.Add('\n');
+    Emit(STD_ERROR_HANDLE, line.Chars(), line.Length());
+}
+
+// A one-line message on stderr, printf-style.
+void ErrLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ErrLine(const char* format, ...)
+{
+    Buffer<1024> line;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    line.text.FormatList(format, args);
     va_end(args);
-    return buffer;
+    Err(line.text);
 }
 
 // UTF-16 to UTF-8, by hand: Windows 95 has no CP_UTF8.
-std::string Utf16ToUtf8(const std::wstring& wide)
+void AddUtf8(Text& out, const WCHAR* wide, size_t count)
 {
-    std::string out;
-    for (size_t i = 0; i < wide.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         uint32_t c = static_cast<uint16_t>(wide[i]);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) {
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count) {
             uint32_t low = static_cast<uint16_t>(wide[i + 1]);
             if (low >= 0xDC00 && low < 0xE000) {
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
@@ -216,67 +316,67 @@ std::string Utf16ToUtf8(const std::wstring& wide)
             }
         }
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            out.Add(static_cast<char>(c));
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out.Add(static_cast<char>(0xC0 | (c >> 6)));
+            out.Add(static_cast<char>(0x80 | (c & 0x3F)));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out.Add(static_cast<char>(0xE0 | (c >> 12)));
+            out.Add(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.Add(static_cast<char>(0x80 | (c & 0x3F)));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            out.Add(static_cast<char>(0xF0 | (c >> 18)));
+            out.Add(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.Add(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.Add(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
-    return out;
 }
 
-// GBK (code page 936) bytes to UTF-8, through UTF-16.
-std::string GbkToUtf8(const uint8_t* bytes, size_t count)
+// GBK (code page 936) bytes as UTF-8, through UTF-16.
+void AddGbkAsUtf8(Text& out, const uint8_t* bytes, size_t count)
 {
     if (count == 0)
-        return {};
+        return;
     const char* s = reinterpret_cast<const char*>(bytes);
-    int n = MultiByteToWideChar(936, 0, s, static_cast<int>(count), nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(936, 0, s, static_cast<int>(count), wide.data(), n);
-    return Utf16ToUtf8(wide);
+    int n = MultiByteToWideChar(936, 0, s, static_cast<int>(count), g_wide, kLineBytes);
+    if (n > 0)
+        AddUtf8(out, g_wide, static_cast<size_t>(n));
 }
 
 // GBK text for the output: unchanged for GBK output, else as UTF-8.
-std::string OutputText(const uint8_t* bytes, size_t count)
+void AddOutputText(Text& out, const uint8_t* bytes, size_t count)
 {
     if (g_gbkOutput)
-        return std::string(reinterpret_cast<const char*>(bytes), count);
-    return GbkToUtf8(bytes, count);
+        out.Add(reinterpret_cast<const char*>(bytes), count);
+    else
+        AddGbkAsUtf8(out, bytes, count);
 }
 
-std::string JsonString(const std::string& utf8)
+void AddJsonString(Text& out, const char* utf8, size_t count)
 {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
+    out.Add('"');
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
         if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
+            out.Add('\\');
+            out.Add(static_cast<char>(c));
         } else if (c < 0x20) {
-            out += Format("\\u%04x", c);
+            out.Format("\\u%04x", c);
         } else {
-            out += static_cast<char>(c);
+            out.Add(static_cast<char>(c));
         }
     }
-    return out + "\"";
+    out.Add('"');
 }
 
 // --- records ----------------------------------------------------------------
 
 // An information item as the configuration file writes it: number in
 // hexadecimal, class in decimal ("12,2" is the item (18, 2)).
-std::string ItemName(uint32_t number, unsigned infoClass) { return Format("%X,%u", number, infoClass); }
+struct ItemName : Buffer<24> {
+    ItemName(uint32_t number, unsigned infoClass) { text.Format("%X,%u", number, infoClass); }
+};
 
 // Records whose payload is text (GBK) in the default broadcast: the short
 // messages, items (0, 2) to (7, 2), and every record of classes 4 and 5
@@ -284,80 +384,92 @@ std::string ItemName(uint32_t number, unsigned infoClass) { return Format("%X,%u
 bool IsText(const InfoRecord& r) { return (r.Class == 2 && r.Number <= 7) || r.Class == 4 || r.Class == 5; }
 
 // The local time of day for text lines, "09:59:37.667".
-std::string Clock()
-{
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    return Format("%02u:%02u:%02u.%03u", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-}
+struct Clock : Buffer<16> {
+    Clock()
+    {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        text.Format("%02u:%02u:%02u.%03u", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
+    }
+};
 
 // The local time in ISO 8601 with date and UTC offset, for JSON:
 // "2026-12-18T09:59:37.667+08:00".
-std::string IsoTime()
+struct IsoTime : Buffer<40> {
+    IsoTime()
+    {
+        SYSTEMTIME t;
+        GetLocalTime(&t);
+        TIME_ZONE_INFORMATION zone;
+        const DWORD which = GetTimeZoneInformation(&zone);
+        long bias = zone.Bias; // minutes to add to local time to get UTC
+        if (which == TIME_ZONE_ID_DAYLIGHT)
+            bias += zone.DaylightBias;
+        else if (which == TIME_ZONE_ID_STANDARD)
+            bias += zone.StandardBias;
+        else if (which == TIME_ZONE_ID_INVALID)
+            bias = 0;
+        const long offset = -bias;
+        const long magnitude = offset < 0 ? -offset : offset;
+        text.Format("%04u-%02u-%02uT%02u:%02u:%02u.%03u%c%02ld:%02ld", t.wYear, t.wMonth, t.wDay, t.wHour,
+                    t.wMinute, t.wSecond, t.wMilliseconds, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    }
+};
+
+void AddHex(Text& out, const uint8_t* bytes, size_t count, const char* separator)
 {
-    SYSTEMTIME t;
-    GetLocalTime(&t);
-    TIME_ZONE_INFORMATION zone;
-    const DWORD which = GetTimeZoneInformation(&zone);
-    long bias = zone.Bias; // minutes to add to local time to get UTC
-    if (which == TIME_ZONE_ID_DAYLIGHT)
-        bias += zone.DaylightBias;
-    else if (which == TIME_ZONE_ID_STANDARD)
-        bias += zone.StandardBias;
-    else if (which == TIME_ZONE_ID_INVALID)
-        bias = 0;
-    const long offset = -bias;
-    const long magnitude = offset < 0 ? -offset : offset;
-    return Format("%04u-%02u-%02uT%02u:%02u:%02u.%03u%c%02ld:%02ld", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-                  t.wSecond, t.wMilliseconds, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            out.Add(separator);
+        out.Format("%02X", bytes[i]);
+    }
 }
 
-std::string Hex(const uint8_t* bytes, size_t count, const char* separator)
-{
-    std::string s;
-    for (size_t i = 0; i < count; ++i) {
-        if (i && *separator)
-            s += separator;
-        s += Format("%02X", bytes[i]);
-    }
-    return s;
-}
+size_t PayloadLength(const InfoRecord& r) { return r.PayloadLength < sizeof r.Payload ? r.PayloadLength : sizeof r.Payload; }
 
 // The payload's text: up to the first zero byte (the rest is filler).
-std::string PayloadText(const InfoRecord& r)
+void AddPayloadText(Text& out, const InfoRecord& r)
 {
-    size_t length = r.PayloadLength < sizeof r.Payload ? r.PayloadLength : sizeof r.Payload;
+    const size_t length = PayloadLength(r);
     size_t end = 0;
     while (end < length && r.Payload[end] != 0)
         ++end;
-    return OutputText(r.Payload, end);
+    AddOutputText(out, r.Payload, end);
 }
 
 void PrintRecord(const InfoRecord& r, bool json)
 {
-    size_t length = r.PayloadLength < sizeof r.Payload ? r.PayloadLength : sizeof r.Payload;
-    std::string item = ItemName(r.Number, r.Class);
+    const size_t length = PayloadLength(r);
+    ItemName item(r.Number, r.Class);
+    Text line(g_lineBytes, sizeof g_lineBytes);
     if (json) {
-        std::string line = Format("{\"time\":\"%s\",\"item\":\"%s\",\"number\":%u,\"class\":%u,"
-                                  "\"flags\":%u,\"class_high_bit\":%u,\"aux\":%d,\"segment\":%d,"
-                                  "\"explicit_length\":%d,\"segmented\":%u,\"payload_length\":%u,"
-                                  "\"payload\":\"%s\"",
-                                  IsoTime().c_str(), item.c_str(), r.Number, r.Class, r.Flags, r.ClassHighBit,
-                                  r.Aux, r.Segment, r.ExplicitLength, r.Segmented, r.PayloadLength,
-                                  Hex(r.Payload, length, "").c_str());
-        if (IsText(r))
-            line += ",\"text\":" + JsonString(PayloadText(r));
-        Out(line + "}");
+        line.Format("{\"time\":\"%s\",\"item\":\"%s\",\"number\":%u,\"class\":%u,"
+                    "\"flags\":%u,\"class_high_bit\":%u,\"aux\":%d,\"segment\":%d,"
+                    "\"explicit_length\":%d,\"segmented\":%u,\"payload_length\":%u,"
+                    "\"payload\":\"",
+                    IsoTime().text.Chars(), item.text.Chars(), r.Number, r.Class, r.Flags, r.ClassHighBit, r.Aux,
+                    r.Segment, r.ExplicitLength, r.Segmented, r.PayloadLength);
+        AddHex(line, r.Payload, length, "");
+        line.Add('"');
+        if (IsText(r)) {
+            Buffer<3 * VXL_PAYLOAD_SIZE + 1> text;
+            AddPayloadText(text.text, r);
+            line.Add(",\"text\":");
+            AddJsonString(line, text.text.Chars(), text.text.Length());
+        }
+        line.Add('}');
+        Out(line);
         return;
     }
-    std::string line = Format("%s %-7s flags %X aux %3d seg %3d len %2d segm %u  ", Clock().c_str(), item.c_str(),
-                              r.Flags, r.Aux, r.Segment, r.ExplicitLength, r.Segmented);
+    line.Format("%s %-7s flags %X aux %3d seg %3d len %2d segm %u  ", Clock().text.Chars(), item.text.Chars(),
+                r.Flags, r.Aux, r.Segment, r.ExplicitLength, r.Segmented);
     if (IsText(r)) {
-        line += '"';
-        line += PayloadText(r);
-        line += '"';
-    } else
-        line += Hex(r.Payload, length, " ");
+        line.Add('"');
+        AddPayloadText(line, r);
+        line.Add('"');
+    } else {
+        AddHex(line, r.Payload, length, " ");
+    }
     Out(line);
 }
 
@@ -368,22 +480,60 @@ void PrintRecord(const InfoRecord& r, bool json)
 // joined are the notice's GBK text. A part that does not continue the parts
 // before it (one was lost) drops the notice until the next part 0.
 struct Notice {
-    int nextPart = -1; // -1: waiting for part 0
-    std::string text;  // GBK bytes so far
+    bool inUse;
+    unsigned infoClass;
+    uint32_t number;
+    int nextPart;        // -1: waiting for part 0
+    DWORD lastPart;      // when its last part came (GetTickCount)
+    size_t length;
+    uint8_t text[kNoticeBytes]; // GBK bytes so far
 };
 
-std::map<std::pair<unsigned, uint32_t>, Notice> g_notices; // (class, number)
+// Notices being joined, one per item. A new notice takes a free entry, or
+// the one whose last part is the oldest.
+constexpr int kNoticeEntries = 16;
+Notice g_notices[kNoticeEntries];
+
+// The entry of the item's notice; with `start`, a new one if there is none.
+Notice* FindNotice(unsigned infoClass, uint32_t number, bool start)
+{
+    const DWORD now = GetTickCount();
+    Notice* oldest = &g_notices[0];
+    for (Notice& n : g_notices) {
+        if (n.inUse && n.infoClass == infoClass && n.number == number)
+            return &n;
+        if (!n.inUse)
+            oldest = &n;
+        else if (oldest->inUse && now - n.lastPart > now - oldest->lastPart)
+            oldest = &n;
+    }
+    if (!start)
+        return nullptr;
+    oldest->inUse = true;
+    oldest->infoClass = infoClass;
+    oldest->number = number;
+    oldest->nextPart = -1;
+    oldest->length = 0;
+    return oldest;
+}
 
 void PrintNotice(const InfoRecord& last, const Notice& n, bool json)
 {
-    std::string item = ItemName(last.Number, last.Class);
-    std::string text = OutputText(reinterpret_cast<const uint8_t*>(n.text.data()), n.text.size());
-    if (json)
-        Out(Format("{\"time\":\"%s\",\"notice\":\"%s\",\"number\":%u,\"class\":%u,\"parts\":%d,\"text\":",
-                   IsoTime().c_str(), item.c_str(), last.Number, last.Class, n.nextPart) +
-            JsonString(text) + "}");
-    else
-        Out(Format("%s %-7s notice, %d parts: \"", Clock().c_str(), item.c_str(), n.nextPart) + text + "\"");
+    ItemName item(last.Number, last.Class);
+    Text text(g_noticeUtf8Bytes, sizeof g_noticeUtf8Bytes);
+    AddOutputText(text, n.text, n.length);
+    Text line(g_lineBytes, sizeof g_lineBytes);
+    if (json) {
+        line.Format("{\"time\":\"%s\",\"notice\":\"%s\",\"number\":%u,\"class\":%u,\"parts\":%d,\"text\":",
+                    IsoTime().text.Chars(), item.text.Chars(), last.Number, last.Class, n.nextPart);
+        AddJsonString(line, text.Chars(), text.Length());
+        line.Add('}');
+    } else {
+        line.Format("%s %-7s notice, %d parts: \"", Clock().text.Chars(), item.text.Chars(), n.nextPart);
+        line.Add(text.Chars(), text.Length());
+        line.Add('"');
+    }
+    Out(line);
 }
 
 // Takes one record of class 4 or 5; prints the notice when it is complete.
@@ -394,22 +544,67 @@ void CollectNoticePart(const InfoRecord& r, bool json)
     const bool last = r.Segmented == 0;
     if (r.Segment == 0 && last)
         return; // a notice of one part is its own record
-    Notice& n = g_notices[{r.Class, r.Number}];
+    Notice* n = FindNotice(r.Class, r.Number, r.Segment == 0);
+    if (!n)
+        return; // a later part of a notice whose part 0 we missed
+    n->lastPart = GetTickCount();
     if (r.Segment == 0) {
-        n.nextPart = 0;
-        n.text.clear();
+        n->nextPart = 0;
+        n->length = 0;
     }
-    if (r.Segment != n.nextPart) {
-        n.nextPart = -1;
+    if (r.Segment != n->nextPart) {
+        n->nextPart = -1;
         return;
     }
-    size_t length = r.PayloadLength < sizeof r.Payload ? r.PayloadLength : sizeof r.Payload;
-    n.text.append(reinterpret_cast<const char*>(r.Payload), length);
-    ++n.nextPart;
-    if (last) {
-        PrintNotice(r, n, json);
-        n.nextPart = -1;
+    const size_t length = PayloadLength(r);
+    if (n->length + length > sizeof n->text) { // cannot happen: at most 256 parts
+        n->nextPart = -1;
+        return;
     }
+    memcpy(n->text + n->length, r.Payload, length);
+    n->length += length;
+    ++n->nextPart;
+    if (last) {
+        PrintNotice(r, *n, json);
+        n->inUse = false;
+    }
+}
+
+// --- records per item, for the statistics --------------------------------------
+
+struct ItemCount {
+    unsigned infoClass;
+    uint32_t number;
+    long records;
+};
+
+// Sorted by class, then number. Items beyond the table's size are counted
+// together (the library admits 256 items, and a broadcast sends few notice
+// items).
+constexpr int kItemCountEntries = 1024;
+ItemCount g_itemCounts[kItemCountEntries];
+int g_itemCountUsed = 0;
+long g_otherItemRecords = 0;
+
+void CountRecord(unsigned infoClass, uint32_t number)
+{
+    int i = 0;
+    while (i < g_itemCountUsed && (g_itemCounts[i].infoClass < infoClass ||
+                                   (g_itemCounts[i].infoClass == infoClass && g_itemCounts[i].number < number)))
+        ++i;
+    if (i < g_itemCountUsed && g_itemCounts[i].infoClass == infoClass && g_itemCounts[i].number == number) {
+        ++g_itemCounts[i].records;
+        return;
+    }
+    if (g_itemCountUsed == kItemCountEntries) {
+        ++g_otherItemRecords;
+        return;
+    }
+    memmove(&g_itemCounts[i + 1], &g_itemCounts[i], (g_itemCountUsed - i) * sizeof g_itemCounts[0]);
+    g_itemCounts[i].infoClass = infoClass;
+    g_itemCounts[i].number = number;
+    g_itemCounts[i].records = 1;
+    ++g_itemCountUsed;
 }
 
 // --- the configuration, read only to explain InitRcv's result ----------------
@@ -418,24 +613,25 @@ const char kConfigFile[] = "vxlrcv6.ini";
 const char kCardSection[] = "Vexlor图文接收卡 VXL_CARD";
 
 struct ConfigView {
-    std::string path;
+    char path[MAX_PATH + sizeof kConfigFile + 1] = "";
     bool exists = false;
     int port = 0, irq = 0, magazine = 0, channel = 0;
 };
 
-ConfigView ReadConfig()
+void ReadConfig(ConfigView* c)
 {
-    ConfigView c;
     char dir[MAX_PATH] = "";
     GetWindowsDirectoryA(dir, sizeof dir);
-    c.path = std::string(dir) + "\\" + kConfigFile;
-    c.exists = GetFileAttributesA(c.path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    Text path(c->path, sizeof c->path);
+    path.Add(dir);
+    path.Add('\\');
+    path.Add(kConfigFile);
+    c->exists = GetFileAttributesA(c->path) != INVALID_FILE_ATTRIBUTES;
     // The library's own defaults for absent keys.
-    c.port = static_cast<int>(GetPrivateProfileIntA(kCardSection, "口地址PORT", 736, kConfigFile) & 0xFFFF);
-    c.irq = static_cast<int>(GetPrivateProfileIntA(kCardSection, "中断号IRQX", 10, kConfigFile));
-    c.magazine = static_cast<int>(GetPrivateProfileIntA(kCardSection, "杂志号MAGAZINE", 1, kConfigFile) & 0xFF);
-    c.channel = static_cast<int>(GetPrivateProfileIntA(kCardSection, "频道号TVCHANNEL", 40, kConfigFile));
-    return c;
+    c->port = static_cast<int>(GetPrivateProfileIntA(kCardSection, "口地址PORT", 736, kConfigFile) & 0xFFFF);
+    c->irq = static_cast<int>(GetPrivateProfileIntA(kCardSection, "中断号IRQX", 10, kConfigFile));
+    c->magazine = static_cast<int>(GetPrivateProfileIntA(kCardSection, "杂志号MAGAZINE", 1, kConfigFile) & 0xFF);
+    c->channel = static_cast<int>(GetPrivateProfileIntA(kCardSection, "频道号TVCHANNEL", 40, kConfigFile));
 }
 
 // --- the window and its message handling -------------------------------------
@@ -449,10 +645,10 @@ struct Run {
     long notifications = 0;
     long records = 0;
     bool closing = false;
-    std::map<std::pair<unsigned, uint32_t>, long> perItem; // (class, number) -> records
 };
 
-Run g_run;
+// Set up by the compiler, not by code at start-up.
+constinit Run g_run;
 
 constexpr UINT_PTR kStopTimer = 1;
 constexpr UINT_PTR kPollTimer = 2;
@@ -466,7 +662,7 @@ void FetchRecords()
         if (!g_run.lib.DataAcquisition(i, &r))
             break;
         ++g_run.records;
-        ++g_run.perItem[{r.Class, r.Number}];
+        CountRecord(r.Class, r.Number);
         PrintRecord(r, g_run.options.json);
         CollectNoticePart(r, g_run.options.json);
     }
@@ -488,13 +684,13 @@ void DiagnoseSilence()
     g_run.lib.TestResult(&packets, &decoded);
     const ConfigView& c = g_run.config;
     if (packets > 0)
-        Err(Format("note: data arrives when polled, but no notification from the driver: interrupt line %d may not "
-                   "be the card's, or the driver is missing; try --poll",
-                   c.irq));
+        ErrLine("note: data arrives when polled, but no notification from the driver: interrupt line %d may not "
+                "be the card's, or the driver is missing; try --poll",
+                c.irq);
     else
-        Err(Format("note: no data at all: nothing on magazine %d of channel %d (wrong magazine or channel, or no "
-                   "signal)",
-                   c.magazine, c.channel));
+        ErrLine("note: no data at all: nothing on magazine %d of channel %d (wrong magazine or channel, or no "
+                "signal)",
+                c.magazine, c.channel);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -556,13 +752,13 @@ HWND CreateHiddenWindow()
 
 // --- start-up -----------------------------------------------------------------
 
-int LoadReceiverLibrary(const std::string& name, Library* lib)
+int LoadReceiverLibrary(const char* name, Library* lib)
 {
-    lib->module = LoadLibraryA(name.c_str());
+    lib->module = LoadLibraryA(name);
     if (!lib->module) {
-        Err(Format("error: cannot load the receiver library %s (Windows error %lu); put VxlRcv.dll next to "
-                   "this program or on the PATH",
-                   name.c_str(), GetLastError()));
+        ErrLine("error: cannot load the receiver library %s (Windows error %lu); put VxlRcv.dll next to "
+                "this program or on the PATH",
+                name, GetLastError());
         return kExitNoLibrary;
     }
     struct Binding {
@@ -579,81 +775,110 @@ int LoadReceiverLibrary(const std::string& name, Library* lib)
     for (const Binding& b : bindings) {
         *b.slot = GetProcAddress(lib->module, b.name);
         if (!*b.slot) {
-            Err(Format("error: %s has no export %s (not the application build of the receiver library?)",
-                       name.c_str(), b.name));
+            ErrLine("error: %s has no export %s (not the application build of the receiver library?)", name,
+                    b.name);
             return kExitNoExport;
         }
     }
     return kExitOk;
 }
 
+// InitRcv found no card at the configured port. `where` names the settings'
+// source.
+int ReportNoCard(const ConfigView& c, const char* where)
+{
+    ErrLine("error: no receiver card answered at port %X (from %s)", c.port, where);
+    return kExitNoCard;
+}
+
 // Explains InitRcv's result; returns the exit code (kExitOk to go on).
 int ExplainInit(int32_t result, const ConfigView& c)
 {
-    std::string where = c.exists ? c.path : "the library's defaults; " + c.path + " is absent";
+    Buffer<sizeof c.path + 64> where;
+    if (c.exists) {
+        where.text.Add(c.path);
+    } else {
+        where.text.Add("the library's defaults; ");
+        where.text.Add(c.path);
+        where.text.Add(" is absent");
+    }
     switch (result) {
     case VXL_INIT_BAD_PORT:
-        Err(Format("error: bad configuration: base port %d (from %s) is neither 480 (1E0) nor 736 (2E0)", c.port,
-                   where.c_str()));
+        ErrLine("error: bad configuration: base port %d (from %s) is neither 480 (1E0) nor 736 (2E0)", c.port,
+                where.text.Chars());
         return kExitBadConfig;
     case VXL_INIT_BAD_IRQ:
-        Err(Format("error: bad configuration: interrupt line %d (from %s) is none of 5, 7, 10, 11, 12, 15", c.irq,
-                   where.c_str()));
+        ErrLine("error: bad configuration: interrupt line %d (from %s) is none of 5, 7, 10, 11, 12, 15", c.irq,
+                where.text.Chars());
         return kExitBadConfig;
     case VXL_INIT_BAD_MAGAZINE:
-        Err(Format("error: bad configuration: magazine %d (from %s) is above 7", c.magazine, where.c_str()));
+        ErrLine("error: bad configuration: magazine %d (from %s) is above 7", c.magazine, where.text.Chars());
         return kExitBadConfig;
     case 0:
-        Err(Format("error: no receiver card answered at port %X (from %s)", c.port, where.c_str()));
-        return kExitNoCard;
+        return ReportNoCard(c, where.text.Chars());
     }
-    std::string kind;
+    Buffer<512> line;
+    if (g_run.options.json) {
+        line.text.Format("{\"card\":%d,\"port\":%d,\"irq\":%d,\"channel\":%d,\"magazine\":%d}", result, c.port,
+                         c.irq, c.channel, c.magazine);
+        Out(line.text);
+        return kExitOk;
+    }
     switch (result) {
     case 4:
-        kind = "card kind 4 (answers in its upper register window; the library sets up no interrupts for it: "
-               "use --poll)";
+        line.text.Add("card kind 4 (answers in its upper register window; the library sets up no interrupts for "
+                      "it: use --poll)");
         break;
     case 74:
-        kind = "card kind 74 (4A)";
+        line.text.Add("card kind 74 (4A)");
         break;
     case 202:
-        kind = "card kind 202 (CA)";
+        line.text.Add("card kind 202 (CA)");
         break;
     default:
-        kind = Format("card found (detection value %d)", result);
+        line.text.Format("card found (detection value %d)", result);
         break;
     }
-    std::string line = Format("%s at port %X, interrupt line %d, channel %d, magazine %d", kind.c_str(), c.port,
-                              c.irq, c.channel, c.magazine);
-    if (g_run.options.json)
-        Out(Format("{\"card\":%d,\"port\":%d,\"irq\":%d,\"channel\":%d,\"magazine\":%d}", result, c.port, c.irq,
-                   c.channel, c.magazine));
-    else
-        Out(line);
+    line.text.Format(" at port %X, interrupt line %d, channel %d, magazine %d", c.port, c.irq, c.channel,
+                     c.magazine);
+    Out(line.text);
     return kExitOk;
 }
 
 void PrintStatistics(double seconds)
 {
     // With standard output closed, the statistics go to stderr.
-    void (*Out)(const std::string&) = g_outputClosed ? Err : ::Out;
+    void (*write)(Text&) = g_outputClosed ? Err : Out;
     int32_t packets = 0, decoded = 0;
     g_run.lib.TestResult(&packets, &decoded);
+    Text line(g_lineBytes, sizeof g_lineBytes);
     if (g_run.options.json) {
-        std::string items;
-        for (const auto& [key, count] : g_run.perItem)
-            items += Format("%s\"%s\":%ld", items.empty() ? "" : ",", ItemName(key.second, key.first).c_str(), count);
-        Out(Format("{\"stats\":{\"seconds\":%.1f,\"notifications\":%ld,\"packets\":%d,\"decoded\":%d,\"bad\":%d,"
-                   "\"records\":%ld,\"items\":{%s}}}",
-                   seconds, g_run.notifications, packets, decoded, packets - decoded, g_run.records, items.c_str()));
+        line.Format("{\"stats\":{\"seconds\":%.1f,\"notifications\":%ld,\"packets\":%d,\"decoded\":%d,\"bad\":%d,"
+                    "\"records\":%ld,\"items\":{",
+                    seconds, g_run.notifications, packets, decoded, packets - decoded, g_run.records);
+        for (int i = 0; i < g_itemCountUsed; ++i) {
+            const ItemCount& item = g_itemCounts[i];
+            line.Format("%s\"%s\":%ld", i ? "," : "", ItemName(item.number, item.infoClass).text.Chars(),
+                        item.records);
+        }
+        line.Add('}');
+        if (g_otherItemRecords)
+            line.Format(",\"other_items\":%ld", g_otherItemRecords);
+        line.Add("}}");
+        write(line);
         return;
     }
-    std::string items;
-    for (const auto& [key, count] : g_run.perItem)
-        items += Format(" %s=%ld", ItemName(key.second, key.first).c_str(), count);
-    Out(Format("stats: %.1f s, notifications %ld, packets %d, decoded %d, bad %d, records %ld;%s", seconds,
-               g_run.notifications, packets, decoded, packets - decoded, g_run.records,
-               items.empty() ? " no records" : items.c_str()));
+    line.Format("stats: %.1f s, notifications %ld, packets %d, decoded %d, bad %d, records %ld;", seconds,
+                g_run.notifications, packets, decoded, packets - decoded, g_run.records);
+    for (int i = 0; i < g_itemCountUsed; ++i) {
+        const ItemCount& item = g_itemCounts[i];
+        line.Format(" %s=%ld", ItemName(item.number, item.infoClass).text.Chars(), item.records);
+    }
+    if (g_otherItemRecords)
+        line.Format(" other items=%ld", g_otherItemRecords);
+    if (g_run.records == 0)
+        line.Add(" no records");
+    write(line);
 }
 
 } // namespace
@@ -671,8 +896,8 @@ bool LiteralsAreGbk()
 int main(int argc, char** argv)
 {
     if (!LiteralsAreGbk()) {
-        Err("error: this program was compiled without GBK string literals, so it cannot read vxlrcv6.ini's "
-            "Chinese key names; rebuild it with -fexec-charset=GBK (examples/Makefile does)");
+        ErrLine("error: this program was compiled without GBK string literals, so it cannot read vxlrcv6.ini's "
+                "Chinese key names; rebuild it with -fexec-charset=GBK (examples/Makefile does)");
         return kExitNotGbk;
     }
     if (!ParseOptions(argc, argv, &g_run.options)) {
@@ -690,8 +915,8 @@ int main(int argc, char** argv)
 
     g_run.window = CreateHiddenWindow();
     if (!g_run.window) {
-        Err(Format("error: cannot create the notification window (Windows error %lu; under Wine: no X display?)",
-                   GetLastError()));
+        ErrLine("error: cannot create the notification window (Windows error %lu; under Wine: no X display?)",
+                GetLastError());
         return kExitNoWindow;
     }
     // A message number of our own for the driver's notification.
@@ -699,7 +924,7 @@ int main(int argc, char** argv)
     if (g_run.notifyMessage == 0)
         g_run.notifyMessage = WM_APP + 1;
 
-    g_run.config = ReadConfig();
+    ReadConfig(&g_run.config);
     int32_t result = g_run.lib.InitRcv(g_run.window, g_run.notifyMessage);
     rc = ExplainInit(result, g_run.config);
     if (rc != kExitOk)

@@ -1,7 +1,7 @@
-// The Windows services the receiver library calls. On Windows they come from
-// <windows.h> and the system DLLs; on Linux, platform/host provides stand-ins
-// with the same names, signatures and behaviour, so the library's sources are
-// the same in both builds.
+// The Windows services the receiver library and the setup program's dialog
+// rules call. On Windows they come from <windows.h> and the system DLLs; on
+// Linux, platform/host provides stand-ins with the same names, signatures
+// and behaviour, so the library's sources are the same in both builds.
 #ifndef VXL_PLATFORM_WIN32_API_H
 #define VXL_PLATFORM_WIN32_API_H
 
@@ -49,6 +49,10 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName);
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+
+// USER32's formatter: %d, %u, %x, %s with widths; writes at most 1024
+// characters and the terminating zero, with no buffer size given.
+int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 
 #ifdef __cplusplus
 }

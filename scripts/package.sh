@@ -40,7 +40,8 @@ done
 cp include/vxlrcv.h "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
-cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/Makefile examples/Makefile.msc "$stage/examples/"
+cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/Makefile examples/Makefile.msc \
+  platform/win32/msvcrt_start.c "$stage/examples/"
 
 for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
   need "docs/$doc.md"

@@ -1,7 +1,5 @@
 // The information selection dialog IDD_REGISTERINFO: four kinds of
 // information, each a fixed group of the thirteen registration entries.
-#include <string.h>
-
 #include "receiver/config/config_keys.h"
 #include "setup/resource.h"
 #include "setup/tavcon.h"
@@ -28,11 +26,20 @@ constexpr InfoGroup kGroups[] = {
     {IDC_GROUP_MINUTES, 12, 1, 1},
 };
 
+bool SameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 bool GroupSelected(const InfoGroup& group)
 {
     for (int i = 0; i < group.count; ++i) {
         int entry = group.first + i * group.stride;
-        if (strcmp(App.entries[entry], kRegisterEntries[entry].selectingValue) != 0)
+        if (!SameText(App.entries[entry], kRegisterEntries[entry].selectingValue))
             return false;
     }
     return true;
@@ -42,7 +49,11 @@ void SetGroup(const InfoGroup& group, bool selected)
 {
     for (int i = 0; i < group.count; ++i) {
         int entry = group.first + i * group.stride;
-        strcpy(App.entries[entry], selected ? kRegisterEntries[entry].selectingValue : "");
+        const char* value = selected ? kRegisterEntries[entry].selectingValue : "";
+        char* to = App.entries[entry];
+        for (size_t n = 0; n + 1 < sizeof App.entries[entry] && value[n] != '\0'; ++n)
+            *to++ = value[n];
+        *to = '\0';
     }
 }
 

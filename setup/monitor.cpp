@@ -1,8 +1,7 @@
 // The reception monitor in the settings dialog: packet statistics, error
 // rate and the Shanghai and Shenzhen record counts, updated on the card's
 // notification message or on the polling test's timer.
-#include <stdio.h>
-
+#include "platform/win32_api.h"
 #include "setup/library_calls.h"
 #include "setup/resource.h"
 #include "setup/tavcon.h"
@@ -16,7 +15,7 @@ constexpr int kRateEvery = 8; // a rate is computed when more updates than this 
 void ShowNumber(int control, int32_t value, const char* suffix = "")
 {
     char text[16];
-    snprintf(text, sizeof text, "%d%s", value, suffix);
+    wsprintfA(text, "%d%s", value, suffix);
     App.dialog->SetText(control, text);
 }
 

@@ -1,8 +1,7 @@
 // The channel search dialog IDD_SEARCH: tunes each channel of a range in
 // turn, drains the card for a dwell of about three seconds and lists the
 // channels on which the library counted more than 50 new packets.
-#include <stdio.h>
-
+#include "platform/win32_api.h"
 #include "setup/library_calls.h"
 #include "setup/resource.h"
 #include "setup/tavcon.h"
@@ -34,7 +33,7 @@ float Single(float value)
 void ShowStatus(DialogView& dialog, int32_t channel)
 {
     char text[32];
-    snprintf(text, sizeof text, kSearchStatus, channel);
+    wsprintfA(text, kSearchStatus, channel);
     dialog.SetText(IDC_SEARCH_STATUS, text);
     dialog.Repaint(IDC_SEARCH_STATUS);
 }
@@ -51,7 +50,7 @@ void JudgeCurrent(DialogView& dialog)
     SearchState& s = App.search;
     if (TotalPackets() - s.baseline > kFoundAbove) {
         char text[12];
-        snprintf(text, sizeof text, "%d", s.current);
+        wsprintfA(text, "%d", s.current);
         dialog.AddEntry(IDC_FOUND_LIST, text);
         dialog.Repaint(0);
     }

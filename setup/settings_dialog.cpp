@@ -1,9 +1,9 @@
 // The settings dialog IDD_SETUPBOX: start-up, loading the stored settings,
 // the commands that apply each change to the card at once, confirm and
 // destruction.
-#include <stdio.h>
 #include <string.h>
 
+#include "platform/win32_api.h"
 #include "setup/library_calls.h"
 #include "setup/resource.h"
 #include "setup/tavcon.h"
@@ -72,7 +72,7 @@ void RangeMessage(const char* text, int control)
 void ShowVersion()
 {
     char text[12];
-    snprintf(text, sizeof text, "%x", static_cast<unsigned>(App.settings.kindCode));
+    wsprintfA(text, "%x", static_cast<unsigned>(App.settings.kindCode));
     App.dialog->SetText(IDC_VERSION, text);
 }
 
@@ -144,11 +144,11 @@ void LoadSettings()
     CheckIrqButton(App.settings.irq);
 
     App.channel = stored.channel;
-    snprintf(text, sizeof text, "%u", static_cast<unsigned>(App.channel));
+    wsprintfA(text, "%u", static_cast<unsigned>(App.channel));
     WriteField(IDC_CHANNEL, text);
 
     App.settings.magazine = stored.magazine & 0xFF;
-    snprintf(text, sizeof text, "%u", static_cast<unsigned>(App.settings.magazine));
+    wsprintfA(text, "%u", static_cast<unsigned>(App.settings.magazine));
     WriteField(IDC_MAGAZINE, text);
 
     App.settings.region = stored.region;
@@ -161,7 +161,7 @@ void LoadSettings()
     App.dialog->SetText(IDC_HK_RATE, App.hkRate);
 
     App.frameCode = stored.frameCode;
-    snprintf(text, sizeof text, "%d", App.frameCode);
+    wsprintfA(text, "%d", App.frameCode);
     App.dialog->SetText(IDC_FRAME_CODE, text);
 
     for (int i = 0; i < kEntryCount; ++i)

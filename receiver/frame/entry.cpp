@@ -17,6 +17,8 @@ void OnLibraryEntry(DWORD reason)
 }
 
 #if defined(_WIN32)
+// The DLL's entry point itself (the link names it): the library links no C
+// runtime, so the loader calls this directly, and it needs nothing set up.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
 {
     OnLibraryEntry(reason);

@@ -1,5 +1,6 @@
 // Tavcon.exe: a hidden main window of class "Tavcon" that owns the modeless
 // settings dialog, and the message loop that runs until the dialog ends.
+// The program links no C runtime: its entry point is TavconStart below.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <commctrl.h>
@@ -22,7 +23,35 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
 }
 
+// The command line after the program's name, which is quoted when it holds
+// blanks, and the blanks that follow it. (Neither byte of a GBK character
+// is a blank or a quote, so the scan is safe on Chinese paths.)
+LPSTR CommandTail(LPSTR line)
+{
+    bool quoted = false;
+    for (; *line != '\0' && (quoted || (*line != ' ' && *line != '\t')); ++line)
+        if (*line == '"')
+            quoted = !quoted;
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    return line;
+}
+
 } // namespace
+
+// The process starts here (the link names this function as the entry
+// point). It hands WinMain what a C runtime's start-up would: the module
+// handle, the command line after the program's name and the show state the
+// starting program asked for, and ends the process with WinMain's result.
+extern "C" void TavconStart()
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    GetStartupInfoA(&startup);
+    int show = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWDEFAULT;
+    int result = WinMain(GetModuleHandleA(nullptr), nullptr, CommandTail(GetCommandLineA()), show);
+    ExitProcess(static_cast<UINT>(result));
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {

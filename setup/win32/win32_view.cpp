@@ -16,9 +16,11 @@ namespace {
 
 constexpr COLORREF kRateColour = RGB(255, 0, 0);
 
-Win32Dialog SettingsDialog(nullptr, false);
-Win32Library Library;
-ProfileSettingsFile File;
+// Initialised by the compiler (constinit): Tavcon.exe links no C runtime,
+// so nothing would run a constructor of a static object at start-up.
+constinit Win32Dialog SettingsDialog(nullptr, false);
+constinit Win32Library Library;
+constinit ProfileSettingsFile File;
 
 void CopyText(char* to, int size, const char* from)
 {

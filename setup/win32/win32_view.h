@@ -12,7 +12,7 @@ namespace tavcon {
 
 class Win32Dialog final : public DialogView {
 public:
-    Win32Dialog(HWND dialog, bool modal) : dialog_(dialog), modal_(modal) {}
+    constexpr Win32Dialog(HWND dialog, bool modal) : dialog_(dialog), modal_(modal) {}
     void Attach(HWND dialog) { dialog_ = dialog; }
 
     void* Window() override { return dialog_; }

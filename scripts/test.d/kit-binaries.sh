@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Every program and DLL in the kit's bin/ runs on the PCs of the card's era
+# (scripts/check-binaries.py): i486 code only, no TLS directory, marked for
+# Windows 4.0, and no C runtime under VxlRcv.dll, Tavcon6.dll and
+# Tavcon.exe. The kit ships its binaries stripped; the build tree's
+# unstripped copies name the functions of a fault. vxlrcv.vxd is left out:
+# the stand-in driver for Wine, which the real card's driver replaces.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+[ -e build/win32/CMakeCache.txt ] || scripts/package.sh > /dev/null
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)"
+kit="build/vxlrcv-kit-$version.zip"
+unstripped=build/win32/unstripped
+# A kit older than the build holds other files than the ones the names come from.
+if [ ! -e "$kit" ] || [ ! -d "$unstripped" ] || [ -n "$(find "$unstripped" -newer "$kit" -print -quit)" ]; then
+  scripts/package.sh > /dev/null
+fi
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+unzip -q "$kit" -d "$dir"
+shopt -s nullglob nocaseglob
+binaries=("$dir"/*/bin/*.dll "$dir"/*/bin/*.exe)
+[ ${#binaries[@]} -gt 0 ] || { echo "FAILED: no programs or DLLs in $kit"; exit 1; }
+python3 scripts/check-binaries.py --unstripped "$unstripped" "${binaries[@]}"
