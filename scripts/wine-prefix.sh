@@ -13,7 +13,7 @@
 #   wine-prefix.sh --check       says whether the templates are unchanged
 #
 # With VXL_WINE_TEMPLATES set (a directory on the same file system), a
-# prefix is not made from scratch (about 20 s and 590 MB) but cloned from a
+# prefix is not made from scratch (about 16 s and 590 MB) but cloned from a
 # template made there once per mode, plain and Windows 98: the files Wine
 # only maps (its DLLs, programs, drivers, code page tables) are hard links
 # to the template's, everything else - the registry, the ini files, the user

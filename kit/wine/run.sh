@@ -18,7 +18,7 @@
 # (one for all runs in the prefix at the same time; the last one out ends
 # it). --seconds N ends the program after N seconds; without an X display a
 # window nobody sees otherwise stays until Ctrl+C. Making the prefix takes
-# about 20 s and 590 MB of disk, once. Runs at the same time in one prefix
+# about 16 s and 590 MB of disk, once. Runs at the same time in one prefix
 # leave each other alone.
 #
 # Needs 32-bit Wine (Debian: dpkg --add-architecture i386; apt-get install
@@ -48,7 +48,7 @@ else
   echo "run.sh: no zh_CN.UTF-8 locale (localedef -i zh_CN -f UTF-8 zh_CN.UTF-8): Chinese texts will be wrong" >&2
 fi
 
-[ -e "$WINEPREFIX/.vxl-ready" ] || echo "run.sh: making the Wine prefix $WINEPREFIX (Windows 98 mode; about 20 s and 590 MB, once)" >&2
+[ -e "$WINEPREFIX/.vxl-ready" ] || echo "run.sh: making the Wine prefix $WINEPREFIX (Windows 98 mode; about 16 s and 590 MB, once)" >&2
 VXL_WINE_WIN98=1 "$kit/wine/make-prefix.sh" "$WINEPREFIX"
 system="$WINEPREFIX/drive_c/windows/system32"
 [ -d "$WINEPREFIX/drive_c/windows/system" ] && [ ! -d "$system" ] && system="$WINEPREFIX/drive_c/windows/system"
