@@ -13,14 +13,18 @@ endif()
 file(GLOB VXL_HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/platform/host/*.cpp)
 add_library(vxl_host_platform STATIC ${VXL_HOST_PLATFORM_SOURCES})
 vxl_common(vxl_host_platform)
+vxl_shipped_code(vxl_host_platform)
 
 add_library(vxlrcv_app STATIC ${VXL_RECEIVER_SOURCES})
 vxl_common(vxlrcv_app)
+vxl_shipped_code(vxlrcv_app)
 target_compile_options(vxlrcv_app PRIVATE ${VXL_LIBRARY_FLAGS})
 target_link_libraries(vxlrcv_app PUBLIC vxl_host_platform)
 
 add_library(vxlrcv_setup STATIC ${VXL_SETUP_SOURCES})
 vxl_common(vxlrcv_setup)
+vxl_shipped_code(vxlrcv_setup)
+vxl_include_scope_test(vxlrcv_app)
 target_compile_options(vxlrcv_setup PRIVATE ${VXL_LIBRARY_FLAGS})
 target_compile_definitions(vxlrcv_setup PUBLIC VXLRCV_SETUP_BUILD)
 target_link_libraries(vxlrcv_setup PUBLIC vxl_host_platform)
@@ -32,6 +36,8 @@ vxl_common(vxl_sim)
 # application build, <name>_setup_test.cpp against the setup build; a room
 # that needs its own targets has a CMakeLists.txt of its own.
 file(GLOB VXL_TEST_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/tests/*/*_test.cpp)
+# tests/platform/ builds its 32-bit test itself (tests/platform/CMakeLists.txt).
+list(FILTER VXL_TEST_SOURCES EXCLUDE REGEX "/tests/platform/")
 set(VXL_SETUP_TEST_SOURCES ${VXL_TEST_SOURCES})
 list(FILTER VXL_SETUP_TEST_SOURCES INCLUDE REGEX "_setup_test\\.cpp$")
 set(VXL_APP_TEST_SOURCES ${VXL_TEST_SOURCES})

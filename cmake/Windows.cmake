@@ -12,6 +12,7 @@ set(VXL_WIN_LINK_FLAGS
 function(vxl_receiver_dll target output def)
   add_library(${target} SHARED ${ARGN} ${def})
   vxl_common(${target})
+  vxl_shipped_code(${target})
   target_compile_options(${target} PRIVATE ${VXL_LIBRARY_FLAGS})
   target_link_options(${target} PRIVATE ${VXL_WIN_LINK_FLAGS} -Wl,--kill-at -Wl,--enable-stdcall-fixup)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output}
@@ -22,6 +23,7 @@ endfunction()
 vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/frame/vxlrcv.def ${VXL_RECEIVER_SOURCES})
 vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/frame/tavcon6.def ${VXL_SETUP_SOURCES})
 target_compile_definitions(Tavcon6 PRIVATE VXLRCV_SETUP_BUILD)
+vxl_include_scope_test(VxlRcv)
 
 # Programs: statically linked so that Wine (and Windows 98) need no MinGW DLLs.
 function(vxl_windows_program target)
