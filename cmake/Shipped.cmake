@@ -31,6 +31,23 @@ target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_SHIPPED_ARCH_FL
   -ffreestanding -fno-tree-loop-distribute-patterns
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
 
+# The compiler and code generation of shipped code, for a shipped binary and
+# for the objects it links (the receiver's variants). NO_RUNTIME: for a
+# binary without a C runtime (ENTRY below).
+function(vxl_ship_compile target)
+  cmake_parse_arguments(ARG "NO_RUNTIME" "" "" ${ARGN})
+  set(launcher ${VXL_ROOT}/cmake/win32-thread-model.sh)
+  set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER ${launcher} CXX_COMPILER_LAUNCHER ${launcher})
+  target_compile_options(${target} PRIVATE ${VXL_SHIPPED_ARCH_FLAGS})
+  if(ARG_NO_RUNTIME)
+    # No unwind tables (nothing unwinds without exceptions).
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+  endif()
+endfunction()
+vxl_ship_compile(vxlrcv_app NO_RUNTIME)
+vxl_ship_compile(vxlrcv_setup NO_RUNTIME)
+vxl_ship_compile(vxlrcv_tap)
+
 function(vxl_ship target description)
   cmake_parse_arguments(ARG "" "ENTRY" "" ${ARGN})
   set(launcher ${VXL_ROOT}/cmake/win32-thread-model.sh)

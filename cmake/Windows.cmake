@@ -8,22 +8,39 @@ set(VXL_WIN_LINK_FLAGS
   -static -static-libgcc -static-libstdc++
   -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0)
 
-# One shipped build of the receiver library.
-function(vxl_receiver_dll target output def)
-  add_library(${target} SHARED ${ARGN} ${def})
-  vxl_common(${target})
+# The receiver, compiled once per variant as it ships (cmake/Shipped.cmake
+# gives each the shipped compiler and code generation): vxlrcv_app, the
+# application build in VxlRcv.dll; vxlrcv_setup, the setup build in
+# Tavcon6.dll; vxlrcv_tap, the application build with the drain's packet
+# tap, in VxlCap.exe. Object libraries: a DLL or program that links one gets
+# every object (the exports among them); the Windows-side tests link them as
+# well and so test the code that ships.
+function(vxl_receiver_variant target)
+  add_library(${target} OBJECT ${ARGN})
   vxl_shipped_code(${target})
-  target_compile_options(${target} PRIVATE ${VXL_LIBRARY_FLAGS})
+  target_compile_options(${target} PRIVATE ${VXL_WARNINGS} ${VXL_LIBRARY_FLAGS})
+endfunction()
+vxl_receiver_variant(vxlrcv_app ${VXL_RECEIVER_SOURCES})
+vxl_receiver_variant(vxlrcv_setup ${VXL_SETUP_SOURCES})
+target_compile_definitions(vxlrcv_setup PUBLIC VXLRCV_SETUP_BUILD)
+# As the programs over MSVCRT.DLL compile (vxl_msvcrt_program).
+vxl_receiver_variant(vxlrcv_tap ${VXL_RECEIVER_SOURCES})
+target_compile_definitions(vxlrcv_tap PUBLIC VXL_PACKET_TAP PRIVATE __USE_MINGW_ANSI_STDIO=0)
+target_compile_options(vxlrcv_tap PRIVATE -fno-threadsafe-statics)
+
+# One shipped build of the receiver library: a variant and its export table.
+function(vxl_receiver_dll target output def variant)
+  add_library(${target} SHARED ${def})
+  target_link_libraries(${target} PRIVATE ${variant})
   target_link_options(${target} PRIVATE ${VXL_WIN_LINK_FLAGS} -Wl,--kill-at -Wl,--enable-stdcall-fixup)
-  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output}
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${output} LINKER_LANGUAGE CXX
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/frame/vxlrcv.def ${VXL_RECEIVER_SOURCES})
-vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/frame/tavcon6.def ${VXL_SETUP_SOURCES})
-target_compile_definitions(Tavcon6 PRIVATE VXLRCV_SETUP_BUILD)
-vxl_include_scope_test(VxlRcv)
+vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/frame/vxlrcv.def vxlrcv_app)
+vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/frame/tavcon6.def vxlrcv_setup)
+vxl_include_scope_test(vxlrcv_app)
 
 # Programs: statically linked so that Wine (and Windows 98) need no MinGW DLLs.
 function(vxl_windows_program target)
