@@ -10,6 +10,21 @@ if(VXL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz builds (presets fuzz and fuzz-coverage, tests/fuzz/): the same
+# libraries with libFuzzer's instrumentation, and a small port budget per
+# call, so that inputs reach it.
+set(VXL_FUZZ "" CACHE STRING "Fuzz build: asan (libFuzzer with ASan and UBSan), coverage, or empty")
+if(VXL_FUZZ STREQUAL "asan")
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VXL_FUZZ STREQUAL "coverage")
+  add_compile_options(-O0 -fsanitize=fuzzer-no-link -fprofile-instr-generate -fcoverage-mapping)
+  add_link_options(-fprofile-instr-generate)
+endif()
+if(VXL_FUZZ)
+  add_compile_definitions(VXL_CALL_PORT_BUDGET=100000)
+endif()
+
 file(GLOB VXL_HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/platform/host/*.cpp)
 add_library(vxl_host_platform STATIC ${VXL_HOST_PLATFORM_SOURCES})
 vxl_common(vxl_host_platform)

@@ -4,7 +4,14 @@ set(VXL_ROOT ${PROJECT_SOURCE_DIR})
 
 # Library conventions: no exceptions, no RTTI; the texts the system shows or
 # stores are GBK bytes in the binaries, while the sources stay UTF-8.
-set(VXL_LIBRARY_FLAGS -fno-exceptions -fno-rtti -fexec-charset=GBK)
+# clang, which builds the fuzz targets, takes only UTF-8 literals: there
+# the texts stay UTF-8, which no fuzz target compares.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VXL_GBK "")
+else()
+  set(VXL_GBK -fexec-charset=GBK)
+endif()
+set(VXL_LIBRARY_FLAGS -fno-exceptions -fno-rtti ${VXL_GBK})
 set(VXL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # Code generation of every binary that ships (cmake/Shipped.cmake): the
@@ -44,5 +51,5 @@ endfunction()
 
 # Marks a target's sources to compile their string literals as GBK.
 function(vxl_gbk target)
-  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+  target_compile_options(${target} PRIVATE ${VXL_GBK})
 endfunction()
