@@ -96,8 +96,10 @@ endfunction()
 # after the last: no clone may have written through a hard link.
 add_test(NAME win.prefix.templates COMMAND bash ${VXL_ROOT}/scripts/wine-prefix.sh --templates)
 add_test(NAME win.prefix.intact COMMAND bash ${VXL_ROOT}/scripts/wine-prefix.sh --check)
-set_tests_properties(win.prefix.templates win.prefix.intact PROPERTIES
+add_test(NAME win.prefix.clone COMMAND bash ${VXL_ROOT}/tests/win/support/prefix_clone_test.sh)
+set_tests_properties(win.prefix.templates win.prefix.intact win.prefix.clone PROPERTIES
   ENVIRONMENT VXL_WINE_TEMPLATES=${VXL_WINE_TEMPLATES} TIMEOUT 600)
+set_tests_properties(win.prefix.clone PROPERTIES FIXTURES_REQUIRED vxl_wine_templates)
 set_tests_properties(win.prefix.templates PROPERTIES FIXTURES_SETUP vxl_wine_templates)
 set_tests_properties(win.prefix.intact PROPERTIES FIXTURES_CLEANUP vxl_wine_templates)
 

@@ -199,7 +199,9 @@ case "${1:?usage: wine-prefix.sh PREFIX | --templates | --check}" in
         echo "template $mode: unchanged"
       else
         echo "FAILED: template $mode: a clone changed these files through their hard links:"
-        manifest "$VXL_WINE_TEMPLATES/$mode" | diff - "$VXL_WINE_TEMPLATES/$mode/.vxl-manifest" | sed -n 's/^[<>] \([^ ]*\).*/  \1/p' | sort -u
+        { manifest "$VXL_WINE_TEMPLATES/$mode" | diff - "$VXL_WINE_TEMPLATES/$mode/.vxl-manifest" || true; } |
+          sed -n 's/^[<>] \([^ ]*\).*/  \1/p' | sort -u
+        echo "  (rm -rf $VXL_WINE_TEMPLATES makes the templates anew)"
         status=1
       fi
     fi
