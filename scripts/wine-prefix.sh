@@ -159,8 +159,11 @@ manifest() {
   (cd "$1" && find . -regextype posix-extended -type f -iregex "$images" -printf '%P %s %T@\n' | LC_ALL=C sort)
 }
 
-# What a template depends on: this script and Wine.
-key="$( (cat "${BASH_SOURCE[0]}"; wine --version 2>/dev/null) | sha1sum | cut -c1-12)"
+# What a template depends on: this script and Wine (whose wine.inf, when
+# newer than the prefix's update stamp, makes Wine rewrite its images in
+# place: a clone never sees a newer one than its template's).
+key="$( (cat "${BASH_SOURCE[0]}"; wine --version 2>/dev/null; stat -c %Y /usr/share/wine/wine.inf 2>/dev/null) |
+  sha1sum | cut -c1-12)"
 
 # template MODE: the template of that mode, made when missing or stale;
 # the caller holds the templates' lock.
