@@ -1,7 +1,8 @@
 // The capture file: every packet the card handed over, with its arrival
-// time (docs/capture-format.md). A 64-byte header, then fixed 49-byte
-// records; all integers little-endian. Plain code over byte buffers, so the
-// capture program (library style, no heap) and the host tools share it.
+// time (docs/capture-format.md). A header (64 bytes in version 1.0, 256 in
+// 1.1), then fixed 49-byte records; all integers little-endian. Plain code
+// over byte buffers, so the capture program (library style, no heap) and
+// the host tools share it.
 #ifndef VXL_CAPTURE_CAPTURE_FORMAT_H
 #define VXL_CAPTURE_CAPTURE_FORMAT_H
 
@@ -9,8 +10,13 @@
 #include <string.h>
 
 constexpr uint8_t kCaptureMagic[8] = {'V', 'X', 'L', 'C', 'A', 'P', 0x1A, 0x00};
+// Version major.minor: a reader refuses another major; it reads any minor of
+// its major, taking the fields it knows and skipping the rest of the header
+// by the header-size field. A minor only ever adds fields.
 constexpr uint16_t kCaptureVersion = 1;
-constexpr int kCaptureHeaderSize = 64;
+constexpr uint16_t kCaptureMinor = 1;      // the minor written
+constexpr int kCaptureHeaderSize10 = 64;   // the header of version 1.0
+constexpr int kCaptureHeaderSize = 256;    // the header of version 1.1, as written
 constexpr int kCapturePacketSize = 41;
 constexpr int kCaptureRecordSize = 8 + kCapturePacketSize; // time offset, packet
 
@@ -18,8 +24,18 @@ constexpr int kCaptureRecordSize = 8 + kCapturePacketSize; // time offset, packe
 constexpr uint32_t kCapturePolled = 1;              // read on a timer, not on the notification
 constexpr uint32_t kCaptureInterruptOperation = 2;  // the card worked with interrupts
 
+// The clock the time offsets come from (1.1).
+constexpr uint8_t kClockUnknown = 0;
+constexpr uint8_t kClockPerformanceCounter = 1;     // QueryPerformanceCounter
+constexpr uint8_t kClockTickCount = 2;              // GetTickCount
+constexpr int16_t kTimeZoneUnknown = -32768;
+
+// Text fields of 1.1: NUL-padded, free text in code page 936.
+constexpr int kCaptureProgramSize = 32, kCaptureSystemSize = 32, kCaptureTextSize = 64;
+
 struct CaptureHeader {
     uint16_t version = kCaptureVersion;
+    uint16_t minor = kCaptureMinor;
     uint16_t headerSize = kCaptureHeaderSize;
     uint16_t recordSize = kCaptureRecordSize;
     uint16_t port = 0;        // card base port
@@ -30,6 +46,14 @@ struct CaptureHeader {
     int32_t cardKind = 0;     // the kind code detection wrote (0: no card answered)
     uint32_t flags = 0;
     uint64_t startUs = 0;     // capture start, microseconds since 1970-01-01 00:00 UTC
+    // 1.1
+    int16_t timeZoneMinutes = kTimeZoneUnknown; // local time minus UTC at the start
+    uint8_t clock = kClockUnknown;
+    uint32_t resolutionNs = 0;                  // of the time offsets' clock; 0: unknown
+    char program[kCaptureProgramSize + 1] = {}; // name and version of the writer
+    char system[kCaptureSystemSize + 1] = {};   // Windows version
+    char station[kCaptureTextSize + 1] = {};    // the station received, as the user named it
+    char place[kCaptureTextSize + 1] = {};      // where it was received
 };
 
 struct CaptureRecord {
@@ -37,10 +61,33 @@ struct CaptureRecord {
     uint8_t packet[kCapturePacketSize] = {};
 };
 
+// A record whose offset field holds all ones is not a packet but a control
+// record; its byte 8 tells the kind. Readers skip kinds they do not know.
+constexpr uint64_t kControlRecordOffset = ~uint64_t(0);
+constexpr uint8_t kControlClosing = 1;
+constexpr uint64_t kCountUnknown = ~uint64_t(0);
+
+// The closing record: the writer's counts, written last at a clean end. A
+// capture without one was cut off (power cut, killed program, full disk).
+struct CaptureClosing {
+    uint64_t packets = 0;                // packets read from the card (records written before this one)
+    uint64_t cutShort = 0;               // packet reads that timed out part-way (not written)
+    uint64_t fifoLost = kCountUnknown;   // packets the card's FIFO lost, where known
+    uint64_t endUs = 0;                  // the end, microseconds after the start
+};
+
 // Field offsets in the header.
 constexpr int kHdrMagic = 0, kHdrVersion = 8, kHdrHeaderSize = 10, kHdrRecordSize = 12, kHdrPort = 14,
               kHdrIrq = 16, kHdrMagazine = 20, kHdrRegion = 24, kHdrChannel = 28, kHdrCardKind = 32,
-              kHdrFlags = 36, kHdrStart = 40; // 48..63 reserved, zero
+              kHdrFlags = 36, kHdrStart = 40,
+              // 1.1 (zero in 1.0, where 48..63 are reserved)
+              kHdrMinor = 48, kHdrTimeZone = 50, kHdrResolution = 52, kHdrClock = 56, // 57..63 reserved
+              kHdrProgram = 64, kHdrSystem = 96, kHdrStation = 128, kHdrPlace = 192;
+static_assert(kHdrPlace + kCaptureTextSize == kCaptureHeaderSize);
+// Field offsets in the closing record.
+constexpr int kCloseKind = 8, kClosePackets = 9, kCloseCutShort = 17, kCloseFifoLost = 25,
+              kCloseEnd = 33; // 41..48 zero
+static_assert(kCloseEnd + 8 <= kCaptureRecordSize);
 
 inline void PutLe(uint8_t* at, uint64_t value, int bytes)
 {
@@ -56,9 +103,27 @@ inline uint64_t GetLe(const uint8_t* at, int bytes)
     return value;
 }
 
-inline void EncodeCaptureHeader(const CaptureHeader& h, uint8_t out[kCaptureHeaderSize])
+inline void PutText(uint8_t* at, const char* text, int width)
 {
-    memset(out, 0, kCaptureHeaderSize);
+    int i = 0;
+    for (; i < width && text[i]; ++i)
+        at[i] = uint8_t(text[i]);
+    for (; i < width; ++i)
+        at[i] = 0;
+}
+
+inline void GetText(const uint8_t* at, char* text, int width)
+{
+    int i = 0;
+    for (; i < width && at[i]; ++i)
+        text[i] = char(at[i]);
+    text[i] = 0;
+}
+
+// The header as written: a 1.0 header is 64 bytes, any other `size` bytes.
+inline void EncodeCaptureHeader(const CaptureHeader& h, uint8_t* out, int size = kCaptureHeaderSize)
+{
+    memset(out, 0, size_t(size));
     memcpy(out + kHdrMagic, kCaptureMagic, sizeof kCaptureMagic);
     PutLe(out + kHdrVersion, h.version, 2);
     PutLe(out + kHdrHeaderSize, h.headerSize, 2);
@@ -71,6 +136,16 @@ inline void EncodeCaptureHeader(const CaptureHeader& h, uint8_t out[kCaptureHead
     PutLe(out + kHdrCardKind, uint32_t(h.cardKind), 4);
     PutLe(out + kHdrFlags, h.flags, 4);
     PutLe(out + kHdrStart, h.startUs, 8);
+    if (h.minor == 0 || size < kCaptureHeaderSize)
+        return;
+    PutLe(out + kHdrMinor, h.minor, 2);
+    PutLe(out + kHdrTimeZone, uint16_t(h.timeZoneMinutes), 2);
+    PutLe(out + kHdrResolution, h.resolutionNs, 4);
+    out[kHdrClock] = h.clock;
+    PutText(out + kHdrProgram, h.program, kCaptureProgramSize);
+    PutText(out + kHdrSystem, h.system, kCaptureSystemSize);
+    PutText(out + kHdrStation, h.station, kCaptureTextSize);
+    PutText(out + kHdrPlace, h.place, kCaptureTextSize);
 }
 
 inline void EncodeCaptureRecord(const CaptureRecord& r, uint8_t out[kCaptureRecordSize])
@@ -85,17 +160,39 @@ inline void DecodeCaptureRecord(const uint8_t in[kCaptureRecordSize], CaptureRec
     memcpy(r->packet, in + 8, kCapturePacketSize);
 }
 
+inline void EncodeCaptureClosing(const CaptureClosing& c, uint8_t out[kCaptureRecordSize])
+{
+    memset(out, 0, kCaptureRecordSize);
+    PutLe(out, kControlRecordOffset, 8);
+    out[kCloseKind] = kControlClosing;
+    PutLe(out + kClosePackets, c.packets, 8);
+    PutLe(out + kCloseCutShort, c.cutShort, 8);
+    PutLe(out + kCloseFifoLost, c.fifoLost, 8);
+    PutLe(out + kCloseEnd, c.endUs, 8);
+}
+
+inline void DecodeCaptureClosing(const uint8_t in[kCaptureRecordSize], CaptureClosing* c)
+{
+    c->packets = GetLe(in + kClosePackets, 8);
+    c->cutShort = GetLe(in + kCloseCutShort, 8);
+    c->fifoLost = GetLe(in + kCloseFifoLost, 8);
+    c->endUs = GetLe(in + kCloseEnd, 8);
+}
+
 enum class CaptureError {
     None,
-    ShortHeader,  // fewer bytes than a header
+    ShortHeader,  // fewer bytes than the header
     BadMagic,     // not a capture file
-    BadVersion,   // a format version this reader does not know
-    BadLayout,    // header or record size not the ones of the version
+    BadVersion,   // a major version this reader does not know
+    BadLayout,    // header or record size that the version does not allow
 };
 
-// Reads a header from the first `size` bytes of a file.
+// Reads a header from the first `size` bytes of a file: the magic, then the
+// version, then the sizes, each before anything after it. ShortHeader with
+// h->headerSize set once the header's size is known (64 until then).
 inline CaptureError DecodeCaptureHeader(const uint8_t* in, size_t size, CaptureHeader* h)
 {
+    h->headerSize = kCaptureHeaderSize10;
     if (size < sizeof kCaptureMagic || memcmp(in, kCaptureMagic, sizeof kCaptureMagic) != 0)
         return size < sizeof kCaptureMagic && memcmp(in, kCaptureMagic, size) == 0 ? CaptureError::ShortHeader
                                                                                   : CaptureError::BadMagic;
@@ -104,12 +201,17 @@ inline CaptureError DecodeCaptureHeader(const uint8_t* in, size_t size, CaptureH
     h->version = uint16_t(GetLe(in + kHdrVersion, 2));
     if (h->version != kCaptureVersion)
         return CaptureError::BadVersion;
-    if (size < size_t(kCaptureHeaderSize))
+    if (size < size_t(kCaptureHeaderSize10))
         return CaptureError::ShortHeader;
     h->headerSize = uint16_t(GetLe(in + kHdrHeaderSize, 2));
     h->recordSize = uint16_t(GetLe(in + kHdrRecordSize, 2));
-    if (h->headerSize != kCaptureHeaderSize || h->recordSize != kCaptureRecordSize)
+    h->minor = uint16_t(GetLe(in + kHdrMinor, 2));
+    const int least = h->minor == 0 ? kCaptureHeaderSize10 : kCaptureHeaderSize;
+    if (h->recordSize != kCaptureRecordSize || h->headerSize < least ||
+        (h->minor == 0 && h->headerSize != kCaptureHeaderSize10))
         return CaptureError::BadLayout;
+    if (size < h->headerSize)
+        return CaptureError::ShortHeader;
     h->port = uint16_t(GetLe(in + kHdrPort, 2));
     h->irq = int32_t(uint32_t(GetLe(in + kHdrIrq, 4)));
     h->magazine = int32_t(uint32_t(GetLe(in + kHdrMagazine, 4)));
@@ -118,6 +220,20 @@ inline CaptureError DecodeCaptureHeader(const uint8_t* in, size_t size, CaptureH
     h->cardKind = int32_t(uint32_t(GetLe(in + kHdrCardKind, 4)));
     h->flags = uint32_t(GetLe(in + kHdrFlags, 4));
     h->startUs = GetLe(in + kHdrStart, 8);
+    if (h->minor == 0) {
+        h->timeZoneMinutes = kTimeZoneUnknown;
+        h->clock = kClockUnknown;
+        h->resolutionNs = 0;
+        h->program[0] = h->system[0] = h->station[0] = h->place[0] = 0;
+        return CaptureError::None;
+    }
+    h->timeZoneMinutes = int16_t(uint16_t(GetLe(in + kHdrTimeZone, 2)));
+    h->resolutionNs = uint32_t(GetLe(in + kHdrResolution, 4));
+    h->clock = in[kHdrClock];
+    GetText(in + kHdrProgram, h->program, kCaptureProgramSize);
+    GetText(in + kHdrSystem, h->system, kCaptureSystemSize);
+    GetText(in + kHdrStation, h->station, kCaptureTextSize);
+    GetText(in + kHdrPlace, h->place, kCaptureTextSize);
     return CaptureError::None;
 }
 

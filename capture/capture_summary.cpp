@@ -18,7 +18,6 @@ namespace capture {
 
 namespace {
 
-constexpr uint64_t kGapUs = 1000000;
 constexpr uint8_t kMarker = 0xDF;
 constexpr uint16_t kPort = 736;
 
@@ -39,6 +38,8 @@ sim::Packet ToPacket(const CaptureRecord& r)
     std::memcpy(p.data(), r.packet, p.size());
     return p;
 }
+
+} // namespace
 
 // The library, fresh as at load, reading a virtual card in interrupt
 // operation at port 736 that holds nothing until packets are queued.
@@ -62,8 +63,9 @@ public:
     LibraryRun(const LibraryRun&) = delete;
     LibraryRun& operator=(const LibraryRun&) = delete;
 
-    // One drain of these packets; the records made ready are appended.
-    void Drain(const CaptureRecord* records, size_t count, std::vector<InfoRecord>* delivered)
+    // One drain of these packets; the records made ready are handed over.
+    template <typename Take>
+    void Drain(const CaptureRecord* records, size_t count, Take&& take)
     {
         for (size_t i = 0; i < count; ++i)
             card_.QueuePacket(ToPacket(records[i]));
@@ -71,7 +73,7 @@ public:
         for (int32_t i = 0; i < n; ++i) {
             InfoRecord r;
             if (DataAcquisition(i, &r))
-                delivered->push_back(r);
+                take(r);
         }
     }
 
@@ -79,8 +81,6 @@ private:
     sim::VirtualCard card_;
     PortHandler* previous_ = nullptr;
 };
-
-} // namespace
 
 std::string ItemName(uint32_t number, int infoClass) { return Format("%X,%d", number, infoClass); }
 
@@ -110,54 +110,109 @@ std::vector<std::pair<uint32_t, int>> DemoSelection()
     return items;
 }
 
-Summary Summarize(const Capture& capture)
+SummaryBuilder::SummaryBuilder(const CaptureHeader& header) : library_(std::make_unique<LibraryRun>(
+                                                                     std::vector<std::pair<uint32_t, int>>{}))
 {
-    Summary s;
-    s.packets = capture.records.size();
-    s.tornBytes = capture.tornBytes;
-    uint64_t lastUs = 0;
-    const uint8_t* previous = nullptr; // the last packet the drain would store
-    for (const CaptureRecord& r : capture.records) {
-        if (r.offsetUs > lastUs + kGapUs)
-            s.gaps.push_back({r.offsetUs, r.offsetUs - lastUs});
-        lastUs = std::max(lastUs, r.offsetUs);
-        if (r.packet[0] != kMarker)
-            ++s.markerErrors;
-        else if (previous && std::memcmp(previous, r.packet, kCapturePacketSize) == 0)
-            ++s.repeats;
-        else
-            previous = r.packet;
+    s_.header = header;
+}
+
+SummaryBuilder::~SummaryBuilder() = default;
+
+void SummaryBuilder::Add(const CaptureRecord& r)
+{
+    ++s_.packets;
+    if (any_ && r.offsetUs < previousUs_) {
+        ++s_.backwardSteps;
+        s_.largestBackUs = std::max(s_.largestBackUs, previousUs_ - r.offsetUs);
+    } else if (any_ && r.offsetUs == previousUs_) {
+        ++s_.equalStamps;
     }
-    s.durationUs = lastUs;
+    if (r.offsetUs > lastUs_ + kGapUs) {
+        if (s_.gaps.size() < kMaxGapsListed)
+            s_.gaps.push_back({r.offsetUs, r.offsetUs - lastUs_});
+        ++s_.gapCount;
+    }
+    lastUs_ = std::max(lastUs_, r.offsetUs);
+    previousUs_ = r.offsetUs;
+    any_ = true;
+    if (r.packet[0] != kMarker) {
+        ++s_.markerErrors;
+    } else if (havePrevious_ && std::memcmp(previous_, r.packet, kCapturePacketSize) == 0) {
+        ++s_.repeats;
+    } else {
+        std::memcpy(previous_, r.packet, kCapturePacketSize);
+        havePrevious_ = true;
+    }
 
     // One packet per drain, so that every record the library takes for new
     // shows as a change of its last record.
-    LibraryRun library({});
-    std::map<std::pair<int, uint32_t>, uint64_t> perItem;
-    std::vector<InfoRecord> unused;
-    for (const CaptureRecord& r : capture.records) {
-        const InfoRecord before = Lib.LastRecord;
-        const int32_t decodedBefore = Lib.DecodedCount;
-        library.Drain(&r, 1, &unused);
-        unused.clear();
-        if (Lib.DecodedCount != decodedBefore && std::memcmp(&before, &Lib.LastRecord, sizeof before) != 0)
-            ++perItem[{Lib.LastRecord.Class, Lib.LastRecord.Number}];
-    }
-    TestResult(&s.examined, &s.decoded);
-    for (const auto& [key, count] : perItem)
-        s.items.push_back({key.second, key.first, count});
-    return s;
+    const InfoRecord before = Lib.LastRecord;
+    const int32_t decodedBefore = Lib.DecodedCount;
+    library_->Drain(&r, 1, [](const InfoRecord&) {});
+    if (Lib.DecodedCount != decodedBefore && std::memcmp(&before, &Lib.LastRecord, sizeof before) != 0)
+        ++perItem_[{Lib.LastRecord.Class, Lib.LastRecord.Number}];
 }
 
-std::string FormatSummary(const Capture& capture, const Summary& s)
+Summary SummaryBuilder::Finish(size_t tornBytes, const std::optional<CaptureClosing>& closing, uint64_t trailingBytes,
+                               bool readFailed)
 {
-    const CaptureHeader& h = capture.header;
+    s_.durationUs = lastUs_;
+    s_.tornBytes = tornBytes;
+    s_.closing = closing;
+    s_.trailingBytes = trailingBytes;
+    s_.readFailed = readFailed;
+    TestResult(&s_.examined, &s_.decoded);
+    s_.items.clear();
+    for (const auto& [key, count] : perItem_)
+        s_.items.push_back({key.second, key.first, count});
+    return s_;
+}
+
+Summary Summarize(const Capture& capture)
+{
+    SummaryBuilder builder(capture.header);
+    for (const CaptureRecord& r : capture.records)
+        builder.Add(r);
+    return builder.Finish(capture.tornBytes, capture.closing, 0, false);
+}
+
+Summary Summarize(CaptureReader& reader)
+{
+    SummaryBuilder builder(reader.Header());
+    CaptureRecord r;
+    while (reader.Next(&r))
+        builder.Add(r);
+    return builder.Finish(reader.TornBytes(), reader.Closing(), reader.TrailingBytes(), reader.ReadFailed());
+}
+
+namespace {
+
+std::string Count(uint64_t n) { return n == kCountUnknown ? std::string("unknown") : std::to_string(n); }
+
+} // namespace
+
+std::string FormatSummary(const Summary& s)
+{
+    const CaptureHeader& h = s.header;
     std::string out;
-    out += Format("format version %u; card kind code %X at port %X, interrupt line %d, channel %d, magazine %d, "
+    out += Format("format version %u.%u; card kind code %X at port %X, interrupt line %d, channel %d, magazine %d, "
                   "region %d; %s%s\n",
-                  h.version, h.cardKind, h.port, h.irq, h.channel, h.magazine, h.region,
+                  h.version, h.minor, h.cardKind, h.port, h.irq, h.channel, h.magazine, h.region,
                   (h.flags & kCapturePolled) ? "polled" : "on the driver's notification",
                   (h.flags & kCaptureInterruptOperation) ? ", interrupt operation" : "");
+    if (h.minor >= 1) {
+        const char* clock = h.clock == kClockPerformanceCounter ? "performance counter"
+                            : h.clock == kClockTickCount        ? "tick count"
+                                                                : "unknown clock";
+        std::string zone = "unknown";
+        if (h.timeZoneMinutes != kTimeZoneUnknown) {
+            const int m = h.timeZoneMinutes < 0 ? -h.timeZoneMinutes : h.timeZoneMinutes;
+            zone = Format("UTC%c%02d:%02d", h.timeZoneMinutes < 0 ? '-' : '+', m / 60, m % 60);
+        }
+        out += Format("station \"%s\", place \"%s\"; written by %s on %s; time zone %s; %s, resolution %u ns\n",
+                      h.station, h.place, h.program[0] ? h.program : "?", h.system[0] ? h.system : "?",
+                      zone.c_str(), clock, unsigned(h.resolutionNs));
+    }
     const time_t seconds = time_t(h.startUs / 1000000);
     struct tm utc = {};
     gmtime_r(&seconds, &utc);
@@ -166,19 +221,43 @@ std::string FormatSummary(const Capture& capture, const Summary& s)
     out += Format("start %s.%03u UTC, duration %.3f s\n", when, unsigned(h.startUs % 1000000 / 1000),
                   double(s.durationUs) / 1e6);
     const double rate = s.durationUs > 0 ? double(s.packets) * 1e6 / double(s.durationUs) : 0.0;
-    out += Format("packets %zu (%.1f/s), repeats %zu, marker errors %zu\n", s.packets, rate, s.repeats,
-                  s.markerErrors);
+    out += Format("packets %llu (%.1f/s), repeats %llu, marker errors %llu\n", (unsigned long long)s.packets, rate,
+                  (unsigned long long)s.repeats, (unsigned long long)s.markerErrors);
     out += Format("examined %d, decoded %d, bad %d\n", s.examined, s.decoded, s.examined - s.decoded);
     std::string items;
     for (const ItemSeen& i : s.items)
         items += Format(" %s=%llu", ItemName(i.number, i.infoClass).c_str(), (unsigned long long)i.records);
     out += "items (records):" + (items.empty() ? std::string(" none") : items) + "\n";
-    if (s.gaps.empty())
+    if (s.gapCount == 0)
         out += "gaps longer than 1 s: none\n";
     for (const Gap& g : s.gaps)
         out += Format("gap of %.3f s before %.3f s\n", double(g.lengthUs) / 1e6, double(g.atUs) / 1e6);
+    if (s.gapCount > s.gaps.size())
+        out += Format("... %llu gaps longer than 1 s in all\n", (unsigned long long)s.gapCount);
+    if (s.backwardSteps == 0 && s.equalStamps == 0)
+        out += "time stamps: rising\n";
+    else
+        out += Format("time stamps: %llu steps back (largest %.6f s), %llu equal to the one before\n",
+                      (unsigned long long)s.backwardSteps, double(s.largestBackUs) / 1e6,
+                      (unsigned long long)s.equalStamps);
     if (s.tornBytes)
         out += Format("torn last record: %zu bytes ignored\n", s.tornBytes);
+    if (s.readFailed)
+        out += "read error: the summary ends at the last record read\n";
+    if (s.closing) {
+        const CaptureClosing& c = *s.closing;
+        out += Format("closed cleanly at %.3f s: packets %s, cut short %s, lost in the card's FIFO %s\n",
+                      double(c.endUs) / 1e6, Count(c.packets).c_str(), Count(c.cutShort).c_str(),
+                      Count(c.fifoLost).c_str());
+        if (c.packets != s.packets)
+            out += Format("warning: the closing record counts %s packets, the file holds %llu\n",
+                          Count(c.packets).c_str(), (unsigned long long)s.packets);
+        if (s.trailingBytes)
+            out += Format("warning: %llu bytes after the closing record ignored\n",
+                          (unsigned long long)s.trailingBytes);
+    } else if (h.minor >= 1) {
+        out += "no closing record: the capture was cut off (killed, power cut or full disk)\n";
+    }
     return out;
 }
 
@@ -187,9 +266,26 @@ std::vector<InfoRecord> DeliveredRecords(const Capture& capture,
 {
     LibraryRun library(registered);
     std::vector<InfoRecord> delivered;
+    auto take = [&](const InfoRecord& r) { delivered.push_back(r); };
     for (size_t at = 0; at < capture.records.size(); at += kDrainBatch)
-        library.Drain(capture.records.data() + at, std::min(kDrainBatch, capture.records.size() - at), &delivered);
+        library.Drain(capture.records.data() + at, std::min(kDrainBatch, capture.records.size() - at), take);
     return delivered;
+}
+
+void DeliverRecords(CaptureReader& reader, const std::vector<std::pair<uint32_t, int>>& registered,
+                    const std::function<void(const InfoRecord&)>& take)
+{
+    LibraryRun library(registered);
+    CaptureRecord batch[kDrainBatch];
+    size_t n = 0;
+    while (reader.Next(&batch[n])) {
+        if (++n == kDrainBatch) {
+            library.Drain(batch, n, take);
+            n = 0;
+        }
+    }
+    if (n)
+        library.Drain(batch, n, take);
 }
 
 std::string RecordJson(const InfoRecord& r)
@@ -205,15 +301,23 @@ std::string RecordJson(const InfoRecord& r)
                   unsigned(r.Segmented), unsigned(r.PayloadLength), payload.c_str());
 }
 
+std::string HexTextHeading() { return "# capture: one packet a line, its offset in seconds after '# +'\n"; }
+
+std::string HexLine(const CaptureRecord& r)
+{
+    std::string out;
+    for (int i = 0; i < kCapturePacketSize; ++i)
+        out += Format(i ? " %02X" : "%02X", r.packet[i]);
+    out += Format("  # +%llu.%06llu\n", (unsigned long long)(r.offsetUs / 1000000),
+                  (unsigned long long)(r.offsetUs % 1000000));
+    return out;
+}
+
 std::string ToHexText(const Capture& capture)
 {
-    std::string out = "# capture: one packet a line, its offset in seconds after '# +'\n";
-    for (const CaptureRecord& r : capture.records) {
-        for (int i = 0; i < kCapturePacketSize; ++i)
-            out += Format(i ? " %02X" : "%02X", r.packet[i]);
-        out += Format("  # +%llu.%06llu\n", (unsigned long long)(r.offsetUs / 1000000),
-                      (unsigned long long)(r.offsetUs % 1000000));
-    }
+    std::string out = HexTextHeading();
+    for (const CaptureRecord& r : capture.records)
+        out += HexLine(r);
     return out;
 }
 
@@ -221,11 +325,15 @@ bool FromHexText(const std::string& text, double packetsPerSecond, Capture* capt
 {
     capture->records.clear();
     capture->tornBytes = 0;
+    if (!(packetsPerSecond > 0)) {
+        *error = "the rate must be above 0 packets a second";
+        return false;
+    }
     std::istringstream in(text);
     std::string line;
     int number = 0;
     uint64_t lastUs = 0;
-    const uint64_t stepUs = packetsPerSecond > 0 ? uint64_t(1e6 / packetsPerSecond + 0.5) : 0;
+    const uint64_t stepUs = std::max<uint64_t>(1, uint64_t(1e6 / packetsPerSecond + 0.5));
     while (std::getline(in, line)) {
         ++number;
         std::string comment;

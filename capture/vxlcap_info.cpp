@@ -8,7 +8,10 @@
 //   vxlcap-info --to-hex FILE [OUT]        hex text (standard output without OUT)
 //   vxlcap-info --from-hex TEXT OUT [--rate R] [--channel C] [--magazine M]
 //                                          a capture from hex text; offsets from its "# +S" comments,
-//                                          otherwise R packets a second (default 300)
+//                                          otherwise R packets a second (default 300, above 0)
+//
+// A file is read as a stream: its header first (nothing more of a file that
+// is not a capture), then its records a buffer at a time.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,14 +36,24 @@ int Usage()
     return kUsage;
 }
 
-bool Load(const std::string& path, capture::Capture* c)
+bool Open(const std::string& path, capture::CaptureReader* reader)
 {
     std::string error;
-    if (!capture::ReadCaptureFile(path, c, &error)) {
+    if (!reader->OpenFile(path, &error)) {
         std::fprintf(stderr, "vxlcap-info: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;
+}
+
+// A read error part-way: what was read is out, and the error is told.
+bool ReadOk(const std::string& path, const capture::CaptureReader& reader)
+{
+    if (!reader.ReadFailed())
+        return true;
+    std::fprintf(stderr, "vxlcap-info: %s: read error after %llu records\n", path.c_str(),
+                 (unsigned long long)reader.Packets());
+    return false;
 }
 
 bool WriteText(const std::string& path, const std::string& bytes)
@@ -93,25 +106,43 @@ int main(int argc, char** argv)
         }
         if (file.empty())
             return Usage();
-        capture::Capture c;
-        if (!Load(file, &c))
+        capture::CaptureReader reader;
+        if (!Open(file, &reader))
             return kBadFile;
-        for (const InfoRecord& r : capture::DeliveredRecords(c, given ? registered : capture::DemoSelection()))
-            std::printf("%s\n", capture::RecordJson(r).c_str());
-        return kOk;
+        capture::DeliverRecords(reader, given ? registered : capture::DemoSelection(),
+                                [](const InfoRecord& r) { std::printf("%s\n", capture::RecordJson(r).c_str()); });
+        return ReadOk(file, reader) ? kOk : kBadFile;
     }
 
     if (mode == "--to-hex") {
         if (args.size() < 2 || args.size() > 3)
             return Usage();
-        capture::Capture c;
-        if (!Load(args[1], &c))
+        capture::CaptureReader reader;
+        if (!Open(args[1], &reader))
             return kBadFile;
-        const std::string text = capture::ToHexText(c);
-        if (args.size() == 3)
-            return WriteText(args[2], text) ? kOk : kCannotWrite;
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return kOk;
+        std::FILE* out = args.size() == 3 ? std::fopen(args[2].c_str(), "wb") : stdout;
+        if (!out) {
+            std::fprintf(stderr, "vxlcap-info: cannot write %s\n", args[2].c_str());
+            return kCannotWrite;
+        }
+        std::string text = capture::HexTextHeading();
+        CaptureRecord r;
+        bool written = true;
+        for (bool more = true; more;) {
+            more = reader.Next(&r);
+            if (more)
+                text += capture::HexLine(r);
+            if (text.size() > 60000 || !more) {
+                written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && written;
+                text.clear();
+            }
+        }
+        written = (out == stdout ? std::fflush(out) == 0 : std::fclose(out) == 0) && written;
+        if (!written) {
+            std::fprintf(stderr, "vxlcap-info: cannot write %s\n", args.size() == 3 ? args[2].c_str() : "the output");
+            return kCannotWrite;
+        }
+        return ReadOk(args[1], reader) ? kOk : kBadFile;
     }
 
     if (mode == "--from-hex") {
@@ -124,6 +155,10 @@ int main(int argc, char** argv)
                                                                                 : nullptr;
             if (!target || i + 1 >= args.size() || !Number(args[i + 1].c_str(), target))
                 return Usage();
+        }
+        if (!(rate > 0)) {
+            std::fprintf(stderr, "vxlcap-info: --rate %g: the rate must be above 0 packets a second\n", rate);
+            return kUsage;
         }
         std::ifstream in(args[1], std::ios::binary);
         if (!in) {
@@ -138,6 +173,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "vxlcap-info: %s: %s\n", args[1].c_str(), error.c_str());
             return kBadFile;
         }
+        CaptureClosing closing;
+        closing.packets = c.records.size();
+        closing.endUs = c.records.empty() ? 0 : c.records.back().offsetUs;
+        c.closing = closing;
+        std::snprintf(c.header.program, sizeof c.header.program, "vxlcap-info --from-hex");
         c.header.port = 736;
         c.header.irq = 10;
         c.header.channel = int32_t(channel);
@@ -147,9 +187,9 @@ int main(int argc, char** argv)
 
     if (mode[0] == '-' || args.size() != 1)
         return Usage();
-    capture::Capture c;
-    if (!Load(mode, &c))
+    capture::CaptureReader reader;
+    if (!Open(mode, &reader))
         return kBadFile;
-    std::printf("%s: %s", mode.c_str(), capture::FormatSummary(c, capture::Summarize(c)).c_str());
-    return kOk;
+    std::printf("%s: %s", mode.c_str(), capture::FormatSummary(capture::Summarize(reader)).c_str());
+    return ReadOk(mode, reader) ? kOk : kBadFile;
 }

@@ -11,6 +11,11 @@
 // instruction as an empty ISA slot would (a read gives 0xFF, a write goes
 // nowhere), sets the caller's flag and resumes after the instruction.
 // Vectored handlers see the fault first, so a port trap keeps working.
+// Any other exception passes on to the handlers further out; when one of
+// them unwinds the stack past the frame (EXCEPTION_UNWINDING, or
+// EXCEPTION_EXIT_UNWIND), the frame's `unwound` function runs once, in
+// place of whatever would have left the frame normally, and the system
+// takes the frame off the chain.
 #ifndef VXL_PLATFORM_PORT_IO_H
 #define VXL_PLATFORM_PORT_IO_H
 
@@ -35,11 +40,13 @@ static inline uint8_t PortIn(uint16_t port)
     return value;
 }
 
-// An exception registration record of the fs:0 chain, with the flag to set.
+// An exception registration record of the fs:0 chain, with the flag to set
+// and what to run when the stack is unwound past it.
 struct PortFaultFrame {
     PortFaultFrame* next;
     void* handler;
     volatile int32_t* faulted;
+    void (*unwound)();
 };
 
 // The port instructions' opcodes: in al,dx; out dx,al; in al,imm8; out imm8,al.
@@ -50,8 +57,14 @@ constexpr uint8_t kOpOutImm = 0xE6;
 
 inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* cpu, void*)
 {
-    if (record->ExceptionCode != EXCEPTION_PRIV_INSTRUCTION ||
-        (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)))
+    PortFaultFrame* owner = static_cast<PortFaultFrame*>(frame);
+    if (record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) {
+        // A handler further out took an exception raised inside the frame:
+        // its owner ends here, without running its own way out.
+        owner->unwound();
+        return ExceptionContinueSearch;
+    }
+    if (record->ExceptionCode != EXCEPTION_PRIV_INSTRUCTION)
         return ExceptionContinueSearch;
     const uint8_t* code = reinterpret_cast<const uint8_t*>(cpu->Eip);
     DWORD length;
@@ -70,15 +83,17 @@ inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, 
     if (code[0] == kOpInDx || code[0] == kOpInImm)
         cpu->Eax = (cpu->Eax & ~DWORD(0xFF)) | 0xFF;
     cpu->Eip += length;
-    *static_cast<PortFaultFrame*>(frame)->faulted = 1;
+    *owner->faulted = 1;
     return ExceptionContinueExecution;
 }
 
-// The frame lives in the caller's stack frame and is left before that returns.
-inline void EnterPortFaultFrame(PortFaultFrame* frame, volatile int32_t* faulted)
+// The frame lives in the caller's stack frame and is left before that
+// returns, or unwound by the system.
+inline void EnterPortFaultFrame(PortFaultFrame* frame, volatile int32_t* faulted, void (*unwound)())
 {
     frame->handler = reinterpret_cast<void*>(&PortFaultHandler);
     frame->faulted = faulted;
+    frame->unwound = unwound;
     __asm__ __volatile__("movl %%fs:0, %0" : "=r"(frame->next) : : "memory");
     __asm__ __volatile__("movl %0, %%fs:0" : : "r"(frame) : "memory");
 }
@@ -95,7 +110,7 @@ uint8_t PortIn(uint16_t port);
 
 // The host's ports never fault.
 struct PortFaultFrame {};
-inline void EnterPortFaultFrame(PortFaultFrame*, volatile int32_t*) {}
+inline void EnterPortFaultFrame(PortFaultFrame*, volatile int32_t*, void (*)()) {}
 inline void LeavePortFaultFrame(PortFaultFrame*) {}
 
 #endif

@@ -20,7 +20,9 @@
 #   --replay FILE  the virtual card's station plays a capture file (VxlCap.exe)
 #                  at its recorded timing instead of the default broadcast;
 #                  --speed K K times faster (0: as fast as the example reads),
-#                  --loop over and over
+#                  --loop over and over. A file that cannot be played ends
+#                  the demo with its reason (exit 7, no card); the packets
+#                  the card's FIFO lost are told at the end.
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -44,7 +46,7 @@ while [ $# -gt 0 ]; do
     --replay) replay="${2:?--replay needs a capture file}"; shift 2 ;;
     --speed) speed="${2:?--speed needs a number}"; shift 2 ;;
     --loop) loop=yes; shift ;;
-    -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -128,6 +130,30 @@ if [ "$gui" = 1 ]; then
   exit 0
 fi
 
+# The reader under Wine drains about 900 packets/s (docs/packets.md): warn
+# when the capture's mean rate times the speed is above that.
+reader_rate=900
+u64_at() { od -An -t u8 -j "$2" -N 8 "$1" | tr -d ' '; }
+replay_rate_check() {
+  local file="$1" speed="$2" size hs n last
+  size=$(stat -c %s "$file")
+  [ "$size" -ge 64 ] || return 0
+  hs=$(od -An -t u2 -j 10 -N 2 "$file" | tr -d ' ')
+  n=$(( (size - hs) / 49 ))
+  [ "$n" -ge 2 ] || return 0
+  last=$(u64_at "$file" $(( hs + (n - 1) * 49 )))
+  if [ "$last" = 18446744073709551615 ]; then # the closing record: its end time
+    last=$(u64_at "$file" $(( hs + (n - 1) * 49 + 33 )))
+    n=$((n - 1))
+  fi
+  awk -v n="$n" -v us="$last" -v k="$speed" -v max="$reader_rate" 'BEGIN {
+    if (us <= 0 || k <= 0) exit 0
+    rate = n * 1e6 / us
+    if (rate * k > max)
+      printf "== warning: %.0f packets/s recorded x speed %s = %.0f/s, above the %d/s the reader drains under Wine: the card'"'"'s FIFO will lose packets (use a lower --speed, or --speed 0)\n", rate, k, rate * k, max > "/dev/stderr"
+  }'
+}
+
 mode="interrupt-driven"
 [[ " ${example_args[*]:-} " == *" --poll "* ]] && mode="polled on a timer"
 if [ -n "$replay" ]; then
@@ -136,6 +162,8 @@ if [ -n "$replay" ]; then
   printf 'station = 40, 1, capture=%s, speed=%s, loop=%s\n' "$replay" "$speed" "$loop" > "$demo/replay.conf"
   export VXL_CARD_CONFIG="$demo/replay.conf" VXL_DRIVER_LOG="$demo/replay.driver.log"
   say "replaying $replay (speed $speed, loop $loop) on channel 40, magazine 1"
+  rm -f "$VXL_DRIVER_LOG"
+  replay_rate_check "$replay" "$speed"
 fi
 say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
 # Wine needs an X display even for the example's hidden window; a private
@@ -145,4 +173,14 @@ start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
 trap 'true' INT
 rc=0
 "$root/scripts/wine-run.sh" RcvExample.exe --seconds "$seconds" "${example_args[@]}" || rc=$?
+if [ -n "$replay" ]; then
+  reason="$(sed -n 's/^error: config [^:]*: //p' "$VXL_DRIVER_LOG" 2>/dev/null | tr -d '\r' | head -n1)"
+  if [ -n "$reason" ]; then
+    echo "demo.sh: cannot replay $replay: ${reason% (the card answers as absent)}" >&2
+    [ "$rc" != 0 ] || rc=7
+    exit $rc
+  fi
+  lost="$(sed -n 's/^unload .* lost=\([0-9]*\).*/\1/p' "$VXL_DRIVER_LOG" 2>/dev/null | tail -n1)"
+  [ -z "$lost" ] || say "the card's FIFO lost $lost packets$([ "$lost" = 0 ] || echo ": the replay ran faster than the example drained")"
+fi
 exit $rc

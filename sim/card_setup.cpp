@@ -205,6 +205,25 @@ bool ReadFile(const std::string& path, std::string* text)
     return true;
 }
 
+// A capture file played as it is read.
+class CaptureFeed : public ReplayFeed {
+public:
+    bool Open(const std::string& path, std::string* error) { return reader_.OpenFile(path, error); }
+    bool Next(TimedPacket* packet) override
+    {
+        CaptureRecord r;
+        if (!reader_.Next(&r))
+            return false;
+        packet->atUs = r.offsetUs;
+        std::copy(r.packet, r.packet + kCapturePacketSize, packet->packet.begin());
+        return true;
+    }
+    bool Rewind() override { return reader_.Rewind(); }
+
+private:
+    capture::CaptureReader reader_;
+};
+
 } // namespace
 
 RigConfig DefaultRigConfig()
@@ -319,8 +338,10 @@ bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* err
     return true;
 }
 
-bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* error)
+bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* error, bool* badCapture)
 {
+    if (badCapture)
+        *badCapture = false;
     std::string text;
     if (!ReadFile(path, &text)) {
         *error = "cannot read " + path;
@@ -341,9 +362,12 @@ bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* erro
     for (StationEntry& entry : config->stations) {
         place(entry.captureFile);
         if (!entry.captureFile.empty()) {
-            capture::Capture c;
-            if (!capture::ReadCaptureFile(entry.captureFile, &c, error)) {
+            // Its header only: the records are read as the replay plays.
+            capture::CaptureReader reader;
+            if (!reader.OpenFile(entry.captureFile, error)) {
                 *error = "capture file " + entry.captureFile + ": " + *error;
+                if (badCapture)
+                    *badCapture = true;
                 return false;
             }
         }
@@ -409,20 +433,15 @@ VirtualRig::VirtualRig(const RigConfig& config, const BroadcastFactory& broadcas
         if (!source)
             source = PlaceholderSource();
         stations_.emplace_back(entry.station, std::move(source));
-        capture::Capture recorded;
-        std::string error;
-        if (!entry.captureFile.empty() && capture::ReadCaptureFile(entry.captureFile, &recorded, &error)) {
+        if (!entry.captureFile.empty()) {
+            // A capture that no longer opens plays nothing: never the broadcast instead.
             Replay replay;
             replay.speed = entry.speed;
             replay.loop = entry.loop;
-            uint64_t at = 0;
-            for (const CaptureRecord& r : recorded.records) {
-                TimedPacket t;
-                at = std::max(at, r.offsetUs); // a clock step back plays at once
-                t.atUs = at;
-                std::copy(r.packet, r.packet + kCapturePacketSize, t.packet.begin());
-                replay.packets.push_back(t);
-            }
+            auto feed = std::make_shared<CaptureFeed>();
+            std::string error;
+            if (feed->Open(entry.captureFile, &error))
+                replay.feed = feed;
             stations_.back().SetReplay(std::move(replay));
         }
     }

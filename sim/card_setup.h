@@ -43,7 +43,9 @@ RigConfig DefaultRigConfig();
 // Reads a configuration text over the defaults. Returns false and a message
 // naming the line on the first error.
 bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* error);
-bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* error);
+// `badCapture`, when given, tells that the error is a station's capture
+// file that cannot be used.
+bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* error, bool* badCapture = nullptr);
 
 // Packets as hex text: one packet of 41 bytes a line, bytes separated by
 // blanks or not; '#' starts a comment.

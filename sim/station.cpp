@@ -26,6 +26,28 @@ constexpr Run kRaster[] = {
     {101, 105, 567.25}, // Z-38..42
 };
 
+// A recording held whole.
+class VectorFeed : public ReplayFeed {
+public:
+    explicit VectorFeed(std::vector<TimedPacket> packets) : packets_(std::move(packets)) {}
+    bool Next(TimedPacket* packet) override
+    {
+        if (next_ >= packets_.size())
+            return false;
+        *packet = packets_[next_++];
+        return true;
+    }
+    bool Rewind() override
+    {
+        next_ = 0;
+        return true;
+    }
+
+private:
+    std::vector<TimedPacket> packets_;
+    size_t next_ = 0;
+};
+
 } // namespace
 
 double PictureCarrierMHz(int channel)
@@ -70,26 +92,67 @@ void Station::Reset()
 {
     rng_.seed(config_.seed);
     broadcast_ = received_ = passed_ = bitErrors_ = 0;
-    replayNext_ = 0;
+    if (replaying_)
+        RestartReplay();
+}
+
+void Station::RestartReplay()
+{
+    if (feed_)
+        feed_->Rewind();
+    replayLoaded_ = false;
+    replayEnded_ = false;
+    replayCycleUs_ = 0;
     replayBaseUs_ = 0;
+    passPackets_ = 0;
+    passLastUs_ = 0;
     replayStarted_ = false;
     replayStartUs_ = 0;
+    replaySent_ = false;
+    replayLastSentUs_ = 0;
 }
 
 void Station::SetReplay(Replay replay)
 {
     replay_ = std::move(replay);
+    feed_ = replay_.feed ? replay_.feed : std::make_shared<VectorFeed>(std::move(replay_.packets));
+    replay_.packets.clear();
     replaying_ = true;
-    replayNext_ = 0;
-    replayBaseUs_ = 0;
-    replayStarted_ = false;
-    replayStartUs_ = 0;
-    // A pass lasts to the last packet plus one mean spacing, so that a loop
-    // keeps the recorded rhythm across the seam.
-    const size_t n = replay_.packets.size();
-    const uint64_t last = n ? replay_.packets.back().atUs : 0;
-    const uint64_t spacing = n > 1 ? last / (n - 1) : 40000;
-    replayCycleUs_ = last + (spacing ? spacing : 1);
+    RestartReplay();
+}
+
+bool Station::LoadNext()
+{
+    if (replayLoaded_)
+        return true;
+    if (replayEnded_)
+        return false;
+    for (int pass = 0; pass < 2; ++pass) {
+        TimedPacket p;
+        if (feed_->Next(&p)) {
+            // A step back plays as no step.
+            if (passPackets_ > 0 && p.atUs < passLastUs_)
+                p.atUs = passLastUs_;
+            passLastUs_ = p.atUs;
+            ++passPackets_;
+            replayPacket_ = p;
+            replayLoaded_ = true;
+            return true;
+        }
+        if (!replay_.loop || passPackets_ == 0 || pass > 0 || !feed_->Rewind())
+            break;
+        // A pass lasts to the last packet plus one mean spacing, so that a
+        // loop keeps the recorded rhythm across the seam.
+        if (replayCycleUs_ == 0) {
+            const uint64_t spacing = passPackets_ > 1 ? passLastUs_ / (passPackets_ - 1) : 40000;
+            replayCycleUs_ = passLastUs_ + (spacing ? spacing : 1);
+        }
+        replayBaseUs_ += replayCycleUs_;
+        passPackets_ = 0;
+        passLastUs_ = 0;
+    }
+    replayEnded_ = true;
+    return false;
 }
 
 bool Station::Receivable(const TunerBus& tuner) const
@@ -111,9 +174,6 @@ void Station::Send(Packet packet, bool onChannel, VirtualCard& card)
 
 void Station::RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner)
 {
-    const std::vector<TimedPacket>& packets = replay_.packets;
-    if (packets.empty())
-        return;
     // The recording starts when the card first takes the station in (tuned
     // to it, the decoder passing its magazine), so that none of it is lost
     // to the set-up.
@@ -124,15 +184,6 @@ void Station::RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner
         replayStarted_ = true;
         replayStartUs_ = nowUs;
     }
-    auto next = [&]() -> bool { // false at the end of a replay played once
-        if (replayNext_ >= packets.size()) {
-            if (!replay_.loop)
-                return false;
-            replayNext_ = 0;
-            replayBaseUs_ += replayCycleUs_;
-        }
-        return true;
-    };
     if (replay_.speed <= 0.0) {
         // As fast as the reader drains: the next batch once the card's FIFO
         // is empty and the reader is not in the middle of a drain (with
@@ -141,14 +192,25 @@ void Station::RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner
         if (card.PendingPackets() != 0 || (card.InterruptOperation() && !card.InterruptRequests()) || !onChannel ||
             !card.DecoderPasses(config_.magazine))
             return;
-        for (size_t i = 0; i < kReplayBatch && next(); ++i)
-            Send(packets[replayNext_++].packet, onChannel, card);
+        for (size_t i = 0; i < kReplayBatch && LoadNext(); ++i) {
+            Send(replayPacket_.packet, onChannel, card);
+            replayLoaded_ = false;
+        }
         return;
     }
-    // Recording time reached by now.
-    const double recorded = double(nowUs - replayStartUs_) * replay_.speed;
-    while (next() && double(replayBaseUs_ + packets[replayNext_].atUs) <= recorded)
-        Send(packets[replayNext_++].packet, onChannel, card);
+    // Each packet at its recorded time, and never closer than a TV line to
+    // the one before.
+    while (LoadNext()) {
+        double due = double(replayStartUs_) + double(replayBaseUs_ + replayPacket_.atUs) / replay_.speed;
+        if (replaySent_ && due < replayLastSentUs_ + double(kReplayLineUs))
+            due = replayLastSentUs_ + double(kReplayLineUs);
+        if (due > double(nowUs))
+            break;
+        Send(replayPacket_.packet, onChannel, card);
+        replayLoaded_ = false;
+        replaySent_ = true;
+        replayLastSentUs_ = due;
+    }
 }
 
 void Station::Run(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner)

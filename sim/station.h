@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -31,13 +32,22 @@ PacketSource PlaceholderSource();
 PacketSource CyclingSource(std::vector<Packet> packets);
 
 // A recorded broadcast played back at its own timing: each packet with its
-// arrival offset, in rising order.
+// arrival offset. Offsets normally rise; one that lies before the one
+// before it counts as equal to it.
 struct TimedPacket {
     uint64_t atUs = 0;
     Packet packet{};
 };
+// Where a replay's packets come from, in order, read as the replay plays.
+class ReplayFeed {
+public:
+    virtual ~ReplayFeed() = default;
+    virtual bool Next(TimedPacket* packet) = 0; // false at the end of the recording
+    virtual bool Rewind() = 0;                   // back to its first packet
+};
 struct Replay {
-    std::vector<TimedPacket> packets;
+    std::vector<TimedPacket> packets;  // a recording held whole (tests, small files)
+    std::shared_ptr<ReplayFeed> feed;  // or one read as it plays; used instead of `packets` when set
     double speed = 1.0; // K times faster than recorded; 0: as fast as the reader drains
     bool loop = false;  // start again after the last packet; otherwise go quiet
 };
@@ -46,6 +56,11 @@ struct Replay {
 // and the reader has finished its drain: a drain then never meets more
 // packets than StagingBuffer holds.
 constexpr size_t kReplayBatch = 64;
+// At a speed above 0 no two packets reach the card closer than one TV line
+// (64 us, the card's data slicer takes at most one packet a line): records
+// with equal or backward offsets, or a speed that squeezes them closer, play
+// at that spacing, and a looped pass lasts at least that long per packet.
+constexpr uint64_t kReplayLineUs = 64;
 
 struct StationConfig {
     int channel = 40;
@@ -64,7 +79,7 @@ public:
     // Plays a recording instead of the source (its own timing; the rate is not used).
     void SetReplay(Replay replay);
     // A replay played once has sent its last packet.
-    bool ReplayDone() const { return replaying_ && !replay_.loop && replayNext_ >= replay_.packets.size(); }
+    bool ReplayDone() const { return replaying_ && replayEnded_; }
     // Broadcast from time 0 again, with the error generator reseeded.
     void Reset();
 
@@ -84,6 +99,8 @@ private:
     void Corrupt(Packet& packet);
     void Send(Packet packet, bool onChannel, VirtualCard& card);
     void RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner);
+    bool LoadNext(); // the next packet of the replay into replayPacket_; false at its end
+    void RestartReplay();
 
     StationConfig config_;
     PacketSource source_;
@@ -95,11 +112,18 @@ private:
 
     bool replaying_ = false;
     Replay replay_;
-    uint64_t replayCycleUs_ = 0; // one pass of the recording, for looping
-    size_t replayNext_ = 0;      // next packet of the recording
-    uint64_t replayBaseUs_ = 0;  // recording time at which the current pass began
+    std::shared_ptr<ReplayFeed> feed_;
+    TimedPacket replayPacket_;     // the next packet to send, when replayLoaded_
+    bool replayLoaded_ = false;
+    bool replayEnded_ = false;
+    uint64_t replayCycleUs_ = 0;   // one pass of the recording, for looping; 0 until the first pass ended
+    uint64_t replayBaseUs_ = 0;    // recording time at which the current pass began
+    uint64_t passPackets_ = 0;     // packets of the current pass read so far
+    uint64_t passLastUs_ = 0;      // and the offset of the last
     bool replayStarted_ = false;
-    uint64_t replayStartUs_ = 0; // clock time at which the card first took the station in
+    uint64_t replayStartUs_ = 0;   // clock time at which the card first took the station in
+    bool replaySent_ = false;
+    double replayLastSentUs_ = 0;  // clock time at which the last packet was due
 };
 
 } // namespace sim

@@ -47,19 +47,27 @@ void TunerOut(uint16_t tunerPort, uint8_t value) { CardOut(uint16_t(tunerPort - 
 // Only an export call has a budget; the count starts afresh with each.
 bool PortBudgetSpent() { return Lib.PortCallDepth > 0 && Lib.PortOperations >= kCallPortBudget; }
 
+namespace {
+
+// What leaving a call undoes, whether it returns or is unwound: everything
+// the constructor opened besides the fault frame itself.
+void ClosePortCall() { --Lib.PortCallDepth; }
+
+} // namespace
+
 PortCall::PortCall() : frame_()
 {
     if (Lib.PortCallDepth++ == 0) {
         Lib.PortOperations = 0;
-        Lib.AcceptTimedOut = 0;
+        Lib.AcceptTimeouts = 0;
     }
-    EnterPortFaultFrame(&frame_, &Lib.PortsFaulted);
+    EnterPortFaultFrame(&frame_, &Lib.PortsFaulted, &ClosePortCall);
 }
 
 PortCall::~PortCall()
 {
     LeavePortFaultFrame(&frame_);
-    --Lib.PortCallDepth;
+    ClosePortCall();
 }
 
 int WaitForStatus(uint16_t base, uint8_t bit)
@@ -81,10 +89,12 @@ int WaitForStatus(uint16_t base, uint8_t bit)
 void CommandAndWait(uint16_t base, uint8_t byte)
 {
     CardOut(base, kDataRegister, byte);
-    if (Lib.AcceptTimedOut)
+    if (Lib.AcceptTimeouts >= kTimeoutsBeforeSkip)
         return;
-    if (WaitForStatus(base, kAcceptBit) >= kPollLimit && Lib.PortCallDepth > 0)
-        Lib.AcceptTimedOut = 1;
+    if (WaitForStatus(base, kAcceptBit) < kPollLimit)
+        Lib.AcceptTimeouts = 0;
+    else if (Lib.PortCallDepth > 0) // outside an export call nothing would end the skipping
+        ++Lib.AcceptTimeouts;
 }
 
 int32_t QueryCard(uint16_t base, uint8_t query)

@@ -74,6 +74,13 @@ bool PortBudgetSpent();
 // build, catches a faulting port instruction (the ports then stay an empty
 // slot for the life of the process). Nested exports (InitRcv's steps) share
 // the outer call's budget.
+//
+// The caller's memory is never touched while one is held: an exception
+// raised in the scope can only come from the library itself. When a handler
+// further out takes such an exception and unwinds the stack past the call
+// (__except, try..except), the destructor does not run; the frame's handler
+// closes the call instead, exactly as the destructor would, so that the
+// next call starts afresh.
 class PortCall {
 public:
     PortCall();
@@ -92,9 +99,12 @@ int WaitForStatus(uint16_t base, uint8_t bit);
 
 // Writes one command or parameter byte and waits for AcceptBit. A byte never
 // taken costs kPollLimit reads; the caller's sequence goes on regardless.
-// Within one export call, once a byte has gone untaken, the call's later
-// bytes are still written but not waited for: a card that did not take one
-// byte does not make every further byte cost the full limit.
+// A card busy past the limit once (one stall) costs the byte written right
+// after it, no more: the next wait is made as usual. Within one export call,
+// after kTimeoutsBeforeSkip waits in a row have timed out, the call's later
+// bytes are still written but not waited for: a card that has stopped
+// taking bytes does not make every further byte cost the full limit.
+constexpr int kTimeoutsBeforeSkip = 2;
 void CommandAndWait(uint16_t base, uint8_t byte);
 
 // One discarded status read, the query byte (no accept wait), the reply

@@ -14,8 +14,8 @@ constexpr uint8_t kDecoderSecond = 39;
 constexpr int32_t kMagazineMask = 7;
 
 // The whole detection on the library's own CardSettings. Returns 1 found,
-// 0 none; the kind code and the card kind are written to `record`.
-int32_t DetectCard(CardSettings* record)
+// 0 none; the kind code and the card kind are written to Lib.Settings.
+int32_t DetectCard()
 {
     const uint16_t base = Lib.Settings.port;
     Lib.TunerType = kThreeWireTuner;
@@ -27,8 +27,8 @@ int32_t DetectCard(CardSettings* record)
         return 0;
     if (kind == kKindUpper) {
         // Found, but no further set-up: no queries, no commands.
-        record->reserved = kind;
-        record->kindCode = kind;
+        Lib.Settings.reserved = kind;
+        Lib.Settings.kindCode = kind;
         return 1;
     }
     QueryVersion(base);
@@ -41,8 +41,8 @@ int32_t DetectCard(CardSettings* record)
     } else {
         Lib.InterruptOperation = 0;
     }
-    record->reserved = kind;
-    record->kindCode = kindCode;
+    Lib.Settings.reserved = kind;
+    Lib.Settings.kindCode = kindCode;
     if (Lib.InterruptOperation) {
         DecoderSettings receiving = {kDecoderReceiving, kDecoderSecond,
                                      uint8_t(Lib.Settings.magazine & kMagazineMask)};
@@ -116,23 +116,28 @@ void SwitchInterruptRequests(uint16_t base, bool on)
 extern "C" int32_t VXLAPI TestPcVersion(void)
 {
     PortCall call;
-    return DetectCard(&Lib.Settings);
+    return DetectCard();
 }
 #else
 // Copies port, frame code, IRQ, magazine and region (offsets 0..17) from the
 // caller's record, and writes the results back into it as well. Without a
-// record there is nothing to detect for.
+// record there is nothing to detect for. The record is read before the
+// card is reached and written after: a bad address faults outside the call's
+// port state, which then has nothing to undo.
 extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
 {
     if (settings == nullptr)
         return 0;
-    PortCall call;
     Lib.Settings.port = settings->port;
     Lib.Settings.frameCode = settings->frameCode;
     Lib.Settings.irq = settings->irq;
     Lib.Settings.magazine = settings->magazine;
     Lib.Settings.region = settings->region;
-    int32_t found = DetectCard(&Lib.Settings);
+    int32_t found;
+    {
+        PortCall call;
+        found = DetectCard();
+    }
     if (found) {
         settings->reserved = Lib.Settings.reserved;
         settings->kindCode = Lib.Settings.kindCode;

@@ -52,7 +52,7 @@ struct LibraryState {
     // guarded port layer (receiver/card/card_port.cpp)
     int32_t PortOperations = 0;  // port operations of the current export call
     int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)
-    int32_t AcceptTimedOut = 0;  // a byte of the current call went untaken
+    int32_t AcceptTimeouts = 0;  // accept waits of the current call timed out in a row
     int32_t PortsFaulted = 0; // a port instruction faulted: an empty slot from then on
 
     // card detection and decoder set-up

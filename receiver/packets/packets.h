@@ -32,6 +32,8 @@ void DrainCard();
 #if defined(VXL_PACKET_TAP)
 // Built into the capture program only: sees every packet read, before any check.
 void OnPacketRead(const uint8_t* packet);
+// A packet read that timed out part-way: dropped, the drain ends.
+void OnPacketCutShort();
 #endif
 
 uint16_t PacketCrc(const uint8_t* bytes, int count);

@@ -34,8 +34,12 @@ void DrainCard()
         }
         if (status & kEndQuiet)
             return;
-        if (!ReadPacket(base, Lib.ReadBuffer))
+        if (!ReadPacket(base, Lib.ReadBuffer)) {
+#if defined(VXL_PACKET_TAP)
+            OnPacketCutShort();
+#endif
             return; // a packet cut short is dropped
+        }
 #if defined(VXL_PACKET_TAP)
         OnPacketRead(Lib.ReadBuffer);
 #endif

@@ -9,8 +9,16 @@
 #      those packets (vxlcap-info --records, same selection).
 #   3. VxlCap polled (--poll, and by itself for a card without interrupts),
 #      and stopped by Ctrl+C.
-#   4. A corrupt capture named by a station is refused with a clear line in
-#      the driver's log.
+#   4. Captures that cannot be used (a table of hostile files): the driver
+#      logs the reason and leaves no card, RcvExample tells it, and
+#      scripts/demo.sh --replay exits 7 with it; the demo warns of a replay
+#      faster than the reader drains and tells the FIFO's losses.
+#   5. Whole trading days: a 64 MB capture from scripts/make-capture.py is
+#      summarised and replayed in full by tools held to 60 MB of address
+#      space (a whole-file read cannot fit).
+#   6. VxlCap's warnings: no vxlrcv6.ini, nothing received in 10 s.
+#   7. A full disk (a file-size limit): exit 5, the file cut back to whole
+#      records that the closing line counts.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root="$PWD"
@@ -31,7 +39,7 @@ captured() { tr '\r' '\n' < "$1" | sed -n 's/^captured \([0-9]*\) packets .*/\1/
 
 # 1. Capture.
 (cd "$bin" && VXL_DRIVER_LOG="$work/capture.driver.log" "$root/scripts/wine-run.sh" VxlCap.exe --seconds 4 \
-  "Z:$work/air.vxc") > "$work/capture.out" 2> "$work/capture.err" || fail "VxlCap exit $?: $(cat "$work/capture.err")"
+  --station CCTV-2 --place Shanghai "Z:$work/air.vxc") > "$work/capture.out" 2> "$work/capture.err" || fail "VxlCap exit $?: $(cat "$work/capture.err")"
 n="$(captured "$work/capture.out")"
 read_by_card="$(packets_read "$work/capture.driver.log")"
 [ -n "$n" ] && [ "$n" -gt 600 ] || fail "VxlCap captured '${n}' packets in 4 s: $(tr '\r' '\n' < "$work/capture.out" | tail -n 2)"
@@ -40,7 +48,14 @@ read_by_card="$(packets_read "$work/capture.driver.log")"
 grep -q "^packets $n " "$work/air.summary" || fail "vxlcap-info: $(grep '^packets' "$work/air.summary"), expected $n"
 grep -q 'channel 40, magazine 1,.* on the driver.s notification, interrupt operation$' "$work/air.summary" ||
   fail "header: $(head -n1 "$work/air.summary")"
-echo "ok: capture: $n packets, as the card handed over; $(grep '^examined' "$work/air.summary")"
+grep -q "^closed cleanly at .*: packets $n, cut short 0, lost in the card's FIFO unknown$" "$work/air.summary" ||
+  fail "closing record: $(grep -i 'clos' "$work/air.summary")"
+grep -q '^station "CCTV-2", place "Shanghai"; written by VxlCap 1.1 on Windows 4.10.2222 .*; time zone UTC[+-][0-9][0-9]:[0-9][0-9]; performance counter, resolution [0-9]* ns$' \
+  "$work/air.summary" || fail "1.1 header: $(sed -n 2p "$work/air.summary")"
+kind="$(sed -n 's/.*card kind code \([0-9A-F]*\) at port.*/\1/p' "$work/air.summary")"
+tr -d '\r' < "$work/capture.out" | grep -q "^card kind code $kind at port 2E0," ||
+  fail "VxlCap and vxlcap-info tell the kind apart: $kind vs $(tr -d '\r' < "$work/capture.out" | head -n1)"
+echo "ok: capture: $n packets, as the card handed over, closed; $(grep '^examined' "$work/air.summary")"
 
 # 2. Replay at speed 0 through the example application.
 printf 'station = 40, 1, capture=%s, speed=0\n' "$work/air.vxc" > "$work/replay.conf"
@@ -107,11 +122,99 @@ m="$(captured "$work/stopped.out")"
 "$info" "$work/stopped.vxc" | grep -q "^packets $m " || fail "Ctrl+C: the file does not hold the $m packets"
 echo "ok: Ctrl+C: $m packets, file complete"
 
-# 4. A corrupt capture.
-printf 'DF 02 49\n' > "$work/corrupt.vxc"
-printf 'station = 40, 1, capture=%s\n' "$work/corrupt.vxc" > "$work/corrupt.conf"
-(cd "$bin" && VXL_CARD_CONFIG="$work/corrupt.conf" VXL_DRIVER_LOG="$work/corrupt.driver.log" \
-  "$root/scripts/wine-run.sh" RcvExample.exe --seconds 1) > /dev/null 2>&1 || true
-grep -qF "config $work/corrupt.conf: capture file Z:$work/corrupt.vxc: not a capture file (wrong magic) (defaults used)" \
-  "$work/corrupt.driver.log" || fail "corrupt capture: $(head -n1 "$work/corrupt.driver.log")"
-echo "ok: corrupt capture refused: $(head -n1 "$work/corrupt.driver.log" | tr -d '\r')"
+# 4. Captures that cannot be used: (name, bytes, the reason the driver gives).
+printf 'VXLCAP\x1a\x00\x01\x00\x40\x00\x31\x00' > "$work/h10"
+head -c 52 /dev/zero >> "$work/h10"
+printf 'DF 02 49\n' > "$work/bad-text.vxc"
+{ printf 'VXLCAP\x1a\x00\x02\x00'; tail -c +11 "$work/h10"; } > "$work/bad-version2.vxc"
+head -c 40 "$work/h10" > "$work/bad-torn.vxc"
+{ head -c 48 "$work/h10"; printf '\x01\x00'; tail -c +51 "$work/h10"; } > "$work/bad-minor1.vxc"
+: > "$work/bad-empty.vxc"
+hostile=(
+  "text|bad-text.vxc|not a capture file (wrong magic)"
+  "version 2|bad-version2.vxc|capture format version 2 is not supported (this reader knows 1)"
+  "torn header|bad-torn.vxc|truncated header: 40 of 64 bytes"
+  "1.1 with a 64-byte header|bad-minor1.vxc|bad header: header size 64, record size 49 (version 1.1 has at least 256 and 49)"
+  "empty|bad-empty.vxc|truncated header: 0 of 64 bytes"
+)
+for case in "${hostile[@]}"; do
+  IFS='|' read -r name file reason <<<"$case"
+  printf 'station = 40, 1, capture=%s\n' "$work/$file" > "$work/bad.conf"
+  rc=0
+  (cd "$bin" && VXL_CARD_CONFIG="$work/bad.conf" VXL_DRIVER_LOG="$work/bad.driver.log" \
+    "$root/scripts/wine-run.sh" RcvExample.exe --seconds 1) > /dev/null 2> "$work/bad.err" || rc=$?
+  want="capture file Z:$work/$file: $reason"
+  grep -qF "error: config $work/bad.conf: $want (the card answers as absent)" "$work/bad.driver.log" ||
+    fail "$name: driver log: $(head -n1 "$work/bad.driver.log")"
+  [ "$rc" = 7 ] || fail "$name: RcvExample exit $rc (expected 7, no card)"
+  tr -d '\r' < "$work/bad.err" | grep -qF "note: the card's driver reports: config $work/bad.conf: $want" ||
+    fail "$name: RcvExample: $(tr -d '\r' < "$work/bad.err")"
+  grep -q '^unload .*station_packets=0 .*packets_read=0 ' "$work/bad.driver.log" || fail "$name: the card handed packets over"
+  echo "ok: $name: refused, no card: $reason"
+done
+
+# The demo: the reason and exit 7; a replay faster than the reader drains.
+rc=0
+scripts/demo.sh --replay "$work/bad-version2.vxc" --seconds 2 > "$work/demo-bad.out" 2> "$work/demo-bad.err" || rc=$?
+[ "$rc" = 7 ] && grep -qF "demo.sh: cannot replay $work/bad-version2.vxc: capture file Z:$work/bad-version2.vxc: capture format version 2 is not supported (this reader knows 1)" "$work/demo-bad.err" ||
+  fail "demo.sh on an unreadable capture: exit $rc: $(tail -n 3 "$work/demo-bad.err")"
+echo "ok: demo.sh --replay of an unreadable capture: exit 7, $(grep '^demo.sh: cannot' "$work/demo-bad.err")"
+# 20 s of 300 packets/s at speed 10: 3,000 packets/s for 2 s, more than the
+# reader drains and the card's FIFO (1,024) holds.
+python3 scripts/make-capture.py "$work/fast.vxc" --megabytes 0.3 > /dev/null
+rc=0
+scripts/demo.sh --replay "$work/fast.vxc" --speed 10 --seconds 3 > "$work/demo-fast.out" 2> "$work/demo-fast.err" || rc=$?
+[ "$rc" = 0 ] || fail "demo.sh --speed 10: exit $rc: $(tail -n 3 "$work/demo-fast.err")"
+grep -q "^== warning: [0-9]* packets/s recorded x speed 10 = [0-9]*/s, above the 900/s the reader drains under Wine" \
+  "$work/demo-fast.err" || fail "demo.sh --speed 10: no warning: $(grep '^==' "$work/demo-fast.err")"
+grep -q "^== the card's FIFO lost [1-9][0-9]* packets: the replay ran faster than the example drained" "$work/demo-fast.err" ||
+  fail "demo.sh --speed 10: no FIFO count: $(tail -n 2 "$work/demo-fast.err")"
+echo "ok: demo.sh --speed 10: warned; $(grep "^== the card's FIFO lost" "$work/demo-fast.err")"
+
+# 5. Whole trading days, in constant memory (tools built without sanitizers,
+# whose shadow memory would not fit the limit either).
+cmake -S . -B build/capture-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXL_SANITIZE=OFF \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
+cmake --build build/capture-release --target vxlcap-info replay_count >/dev/null
+records="$(python3 scripts/make-capture.py "$work/day.vxc" --megabytes 64)"
+summary="$(ulimit -v 60000; build/capture-release/bin/vxlcap-info "$work/day.vxc")" || fail "vxlcap-info on 64 MB"
+grep -q "^packets $records (300.0/s)" <<<"$summary" || fail "64 MB: $(grep '^packets' <<<"$summary"), expected $records"
+grep -q "^closed cleanly at .*: packets $records," <<<"$summary" || fail "64 MB: $(grep -i clos <<<"$summary")"
+played="$(ulimit -v 60000; build/capture-release/bin/replay_count "$work/day.vxc")" || fail "replay of 64 MB"
+[ "$played" = "read $records lost 0 out_of_order 0" ] || fail "replay of 64 MB: $played, expected $records records"
+rm -f "$work/day.vxc"
+echo "ok: 64 MB capture in 60 MB of address space: summarised and replayed, $records records"
+
+# 6. VxlCap's warnings.
+rm -f "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+(cd "$bin" && "$root/scripts/wine-run.sh" VxlCap.exe --seconds 1 "Z:$work/noini.vxc") > /dev/null 2> "$work/noini.err" ||
+  fail "VxlCap without vxlrcv6.ini: exit $?"
+tr -d '\r' < "$work/noini.err" | grep -q '^warning: .*vxlrcv6.ini is absent: the library.s defaults are used' ||
+  fail "no warning without vxlrcv6.ini: $(cat "$work/noini.err")"
+echo "ok: VxlCap warns without vxlrcv6.ini"
+CHANNEL=41 write_ini 736 10 1 "${demo_entries[@]}"
+rc=0
+(cd "$bin" && "$root/scripts/wine-run.sh" VxlCap.exe --seconds 11 "Z:$work/silent.vxc") > "$work/silent.out" \
+  2> "$work/silent.err" || rc=$?
+[ "$rc" = 0 ] || fail "VxlCap on an empty channel: exit $rc"
+tr -d '\r' < "$work/silent.err" | grep -q '^warning: nothing received in the first 10 s: wrong channel or magazine' ||
+  fail "no warning on an empty channel: $(cat "$work/silent.err")"
+[ "$(captured "$work/silent.out")" = 0 ] || fail "empty channel: $(tr '\r' '\n' < "$work/silent.out" | tail -n1)"
+echo "ok: VxlCap warns when nothing arrives in 10 s"
+
+# 7. A full disk: a 40 KB file-size limit for VxlCap (the Wine server runs
+# outside it, so that only the capture's writes meet it).
+write_ini 736 10 1 "${demo_entries[@]}"
+wineserver -p
+rc=0
+(trap '' XFSZ; ulimit -f 40; cd "$bin" && "$root/scripts/wine-run.sh" VxlCap.exe --seconds 10 "Z:$work/full.vxc") > "$work/full.out" 2> "$work/full.err" || rc=$?
+[ "$rc" = 5 ] || fail "full disk: exit $rc: $(cat "$work/full.err")"
+k="$(captured "$work/full.out")"
+[ -n "$k" ] && [ "$(stat -c %s "$work/full.vxc")" = $((256 + k * 49)) ] ||
+  fail "full disk: the file ($(stat -c %s "$work/full.vxc") bytes) is not the $k records the closing line counts"
+tr -d '\r' < "$work/full.err" | grep -q "^error: writing Z:$work/full.vxc failed (disk full?); the file holds the first $k of the [0-9]* packets read, without a closing record$" ||
+  fail "full disk: $(tr -d '\r' < "$work/full.err" | grep error)"
+"$info" "$work/full.vxc" > "$work/full.summary"
+grep -q "^packets $k " "$work/full.summary" && grep -q '^no closing record: the capture was cut off' "$work/full.summary" ||
+  fail "full disk: $(grep -E '^packets|clos' "$work/full.summary")"
+echo "ok: full disk: exit 5, $k whole records, no closing record"

@@ -2,6 +2,9 @@
 // and cut files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@ using capture::Capture;
 CaptureHeader SampleHeader()
 {
     CaptureHeader h;
+    h.minor = 0;
+    h.headerSize = 64;
     h.port = 736;
     h.irq = 10;
     h.magazine = 1;
@@ -63,8 +68,8 @@ std::string SampleFile()
 
 TEST(CaptureFormat, HeaderBytesAsLaidOut)
 {
-    uint8_t out[kCaptureHeaderSize];
-    EncodeCaptureHeader(SampleHeader(), out);
+    uint8_t out[kCaptureHeaderSize10];
+    EncodeCaptureHeader(SampleHeader(), out, sizeof out);
     EXPECT_EQ(Bytes(out, sizeof out), Bytes(kSampleHeaderBytes, sizeof kSampleHeaderBytes));
 }
 
@@ -127,6 +132,262 @@ TEST(CaptureReader, SurvivesEveryTruncation)
     }
 }
 
+// Version 1.1: the 1.0 header with the minor in its reserved bytes, header
+// size 256 and the extension after byte 64 (offsets from the format's table).
+CaptureHeader SampleHeader11()
+{
+    CaptureHeader h = SampleHeader();
+    h.minor = 1;
+    h.headerSize = 256;
+    h.timeZoneMinutes = 480;   // UTC+8
+    h.clock = kClockPerformanceCounter;
+    h.resolutionNs = 838;      // the PC's 1.193182 MHz counter
+    std::strcpy(h.program, "VxlCap 1.1");
+    std::strcpy(h.system, "Windows 4.10.2222 A");
+    std::strcpy(h.station, "CH40 \x80\xfe");
+    std::memset(h.place, 'P', 64); // a field filled to its end has no NUL
+    return h;
+}
+
+std::string SampleHeader11Bytes()
+{
+    std::string b = Bytes(kSampleHeaderBytes, sizeof kSampleHeaderBytes);
+    b[10] = 0x00;
+    b[11] = 0x01;            // header size 256
+    b[48] = 0x01;            // minor 1
+    b[50] = char(0xE0);
+    b[51] = 0x01;            // +480 minutes
+    b[52] = 0x46;
+    b[53] = 0x03;            // 838 ns
+    b[56] = 0x01;            // performance counter
+    b.resize(256, '\0');
+    b.replace(64, 10, "VxlCap 1.1");
+    b.replace(96, 19, "Windows 4.10.2222 A");
+    b.replace(128, 7, "CH40 \x80\xfe");
+    b.replace(192, 64, std::string(64, 'P'));
+    return b;
+}
+
+TEST(CaptureFormat, Version11HeaderAsLaidOut)
+{
+    uint8_t out[kCaptureHeaderSize];
+    EncodeCaptureHeader(SampleHeader11(), out);
+    EXPECT_EQ(Bytes(out, sizeof out), SampleHeader11Bytes());
+
+    CaptureHeader h;
+    ASSERT_EQ(DecodeCaptureHeader(out, sizeof out, &h), CaptureError::None);
+    EXPECT_EQ(h.minor, 1);
+    EXPECT_EQ(h.timeZoneMinutes, 480);
+    EXPECT_EQ(h.clock, kClockPerformanceCounter);
+    EXPECT_EQ(h.resolutionNs, 838u);
+    EXPECT_STREQ(h.program, "VxlCap 1.1");
+    EXPECT_STREQ(h.system, "Windows 4.10.2222 A");
+    EXPECT_STREQ(h.station, "CH40 \x80\xfe");
+    EXPECT_EQ(std::string(h.place), std::string(64, 'P'));
+    EXPECT_EQ(h.startUs, 0x0102030405060708ull);
+
+    // A west-of-Greenwich zone as a signed field.
+    CaptureHeader west = SampleHeader11();
+    west.timeZoneMinutes = -300;
+    EncodeCaptureHeader(west, out);
+    EXPECT_EQ(uint8_t(out[50]), 0xD4);
+    EXPECT_EQ(uint8_t(out[51]), 0xFE);
+}
+
+// Closing record: offset all ones, kind 1, then packets, cut short, FIFO
+// losses and the end, eight bytes each.
+TEST(CaptureFormat, ClosingRecordAsLaidOut)
+{
+    CaptureClosing c;
+    c.packets = 0x0102;
+    c.cutShort = 3;
+    c.fifoLost = kCountUnknown;
+    c.endUs = 60000000; // 0x03938700
+    uint8_t out[kCaptureRecordSize];
+    EncodeCaptureClosing(c, out);
+    std::string want(8, char(0xFF));
+    want += '\x01';
+    want += std::string("\x02\x01\0\0\0\0\0\0", 8);
+    want += std::string("\x03\0\0\0\0\0\0\0", 8);
+    want += std::string(8, char(0xFF));
+    want += std::string("\x00\x87\x93\x03\0\0\0\0", 8);
+    want += std::string(8, '\0');
+    EXPECT_EQ(Bytes(out, sizeof out), want);
+}
+
+// One packet record's bytes: offset `us`, marker, then n.
+std::string RecordBytes(uint64_t us, uint8_t n)
+{
+    std::string r;
+    for (int b = 0; b < 8; ++b)
+        r += char(uint8_t(us >> (8 * b)));
+    r += char(0xDF);
+    r += std::string(40, char(n));
+    return r;
+}
+
+std::string Closing(uint64_t packets)
+{
+    CaptureClosing c;
+    c.packets = packets;
+    c.endUs = 2000000;
+    uint8_t out[kCaptureRecordSize];
+    EncodeCaptureClosing(c, out);
+    return Bytes(out, sizeof out);
+}
+
+// Hostile and unusual files: (what, bytes, error or "", packets, torn bytes,
+// closed, bytes after the closing record, unknown control records).
+TEST(CaptureReader, HostileFiles)
+{
+    const std::string v10 = Bytes(kSampleHeaderBytes, sizeof kSampleHeaderBytes);
+    const std::string v11 = SampleHeader11Bytes();
+    const std::string two = RecordBytes(0, 1) + RecordBytes(1000, 2);
+    auto with = [](std::string b, size_t at, std::string bytes) { return b.replace(at, bytes.size(), bytes); };
+    // A later minor with a longer header: bytes 256..299 unknown to this reader.
+    std::string v12 = with(with(v11, 48, std::string("\x02", 1)), 10, std::string("\x2C\x01", 2)) +
+                      std::string(44, char(0x5A));
+    std::string otherControl = RecordBytes(0, 1);
+    otherControl.replace(0, 8, std::string(8, char(0xFF)));
+    otherControl[8] = 7;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string error;
+        uint64_t packets;
+        size_t torn;
+        bool closed;
+        uint64_t trailing;
+        uint64_t otherControl;
+    } cases[] = {
+        {"empty", "", "truncated header: 0 of 64 bytes", 0, 0, false, 0, 0},
+        {"cut in the fixed header", v10.substr(0, 40), "truncated header: 40 of 64 bytes", 0, 0, false, 0, 0},
+        {"cut in the magic", v10.substr(0, 5), "truncated header: 5 of 64 bytes", 0, 0, false, 0, 0},
+        {"hex text", "DF 02 49 15\n", "not a capture file (wrong magic)", 0, 0, false, 0, 0},
+        {"pcap file", std::string("\xd4\xc3\xb2\xa1\x02\0\x04\0", 8) + std::string(100, '\0'),
+         "not a capture file (wrong magic)", 0, 0, false, 0, 0},
+        {"version 2", with(v10, 8, std::string("\x02", 1)),
+         "capture format version 2 is not supported (this reader knows 1)", 0, 0, false, 0, 0},
+        {"version 0", with(v11, 8, std::string("\0", 1)),
+         "capture format version 0 is not supported (this reader knows 1)", 0, 0, false, 0, 0},
+        {"version 2, header cut after the version", with(v10, 8, std::string("\x02", 1)).substr(0, 10),
+         "capture format version 2 is not supported (this reader knows 1)", 0, 0, false, 0, 0},
+        {"1.0 with header size 48", with(v10, 10, std::string("\x30", 1)),
+         "bad header: header size 48, record size 49 (version 1.0 has 64 and 49)", 0, 0, false, 0, 0},
+        {"1.0 with header size 256", with(v10, 10, std::string("\0\x01", 2)) + std::string(192, '\0'),
+         "bad header: header size 256, record size 49 (version 1.0 has 64 and 49)", 0, 0, false, 0, 0},
+        {"record size 41", with(v10, 12, std::string("\x29", 1)),
+         "bad header: header size 64, record size 41 (version 1.0 has 64 and 49)", 0, 0, false, 0, 0},
+        {"1.1 with header size 64", with(v11, 10, std::string("\x40\0", 2)),
+         "bad header: header size 64, record size 49 (version 1.1 has at least 256 and 49)", 0, 0, false, 0, 0},
+        {"1.1 header torn", v11.substr(0, 100), "truncated header: 100 of 256 bytes", 0, 0, false, 0, 0},
+        {"header size 65535, file shorter", with(v11, 10, std::string("\xff\xff", 2)) + two,
+         "truncated header: 354 of 65535 bytes", 0, 0, false, 0, 0},
+        {"1.0, two records", v10 + two, "", 2, 0, false, 0, 0},
+        {"1.0, two records and a torn one", v10 + two + RecordBytes(5, 3).substr(0, 30), "", 2, 30, false, 0, 0},
+        {"1.1 header only", v11, "", 0, 0, false, 0, 0},
+        {"1.1 closed", v11 + two + Closing(2), "", 2, 0, true, 0, 0},
+        {"1.1 closed, bytes after", v11 + two + Closing(2) + RecordBytes(9, 9) + "xyz", "", 2, 0, true, 52, 0},
+        {"1.2, longer header skipped", v12 + two + Closing(2), "", 2, 0, true, 0, 0},
+        {"unknown control record", v11 + RecordBytes(0, 1) + otherControl + RecordBytes(1000, 2), "", 2, 0, false, 0,
+         1},
+    };
+    for (const Case& k : cases) {
+        capture::CaptureReader reader;
+        std::string error;
+        const bool ok = reader.Open(std::make_unique<capture::MemorySource>(k.bytes), &error);
+        if (!k.error.empty()) {
+            EXPECT_FALSE(ok) << k.what;
+            EXPECT_EQ(error, k.error) << k.what;
+            continue;
+        }
+        ASSERT_TRUE(ok) << k.what << ": " << error;
+        CaptureRecord r;
+        std::vector<int> numbers;
+        while (reader.Next(&r))
+            numbers.push_back(r.packet[1]);
+        EXPECT_EQ(numbers.size(), k.packets) << k.what;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            EXPECT_EQ(numbers[i], int(i + 1)) << k.what;
+        EXPECT_EQ(reader.TornBytes(), k.torn) << k.what;
+        EXPECT_EQ(reader.Closing().has_value(), k.closed) << k.what;
+        EXPECT_EQ(reader.TrailingBytes(), k.trailing) << k.what;
+        EXPECT_EQ(reader.OtherControlRecords(), k.otherControl) << k.what;
+    }
+}
+
+// A capture generated as it is read: the header of 1.1, then `count`
+// records numbered by their index, nothing held.
+class GeneratedCapture : public capture::ByteSource {
+public:
+    explicit GeneratedCapture(uint64_t count) : count_(count)
+    {
+        EncodeCaptureHeader(CaptureHeader{}, header_);
+    }
+    size_t Read(uint8_t* to, size_t size) override
+    {
+        size_t n = 0;
+        const uint64_t total = kCaptureHeaderSize + count_ * kCaptureRecordSize;
+        while (n < size && at_ < total) {
+            if (at_ < uint64_t(kCaptureHeaderSize)) {
+                to[n++] = header_[at_++];
+                continue;
+            }
+            const uint64_t k = (at_ - kCaptureHeaderSize) / kCaptureRecordSize;
+            const size_t from = size_t((at_ - kCaptureHeaderSize) % kCaptureRecordSize);
+            uint8_t record[kCaptureRecordSize];
+            PutLe(record, k * 3333, 8);
+            record[8] = 0xDF;
+            for (int i = 9; i < kCaptureRecordSize; ++i)
+                record[i] = uint8_t(k >> (8 * ((i - 9) % 4)));
+            const size_t take = std::min(size - n, size_t(kCaptureRecordSize) - from);
+            std::memcpy(to + n, record + from, take);
+            n += take;
+            at_ += take;
+        }
+        return n;
+    }
+    bool Seek(uint32_t at) override
+    {
+        at_ = at;
+        return true;
+    }
+    bool Failed() const override { return false; }
+
+private:
+    uint64_t count_;
+    uint64_t at_ = 0;
+    uint8_t header_[kCaptureHeaderSize];
+};
+
+// 6,000,000 records, 294 MB: past the 256 MiB at which a whole-file read
+// gave up in a 32-bit process. Every record arrives, in order, through a
+// buffer of 25 KB; a rewind plays the file again from its first record.
+TEST(CaptureReader, StreamsAFileLargerThan256MiB)
+{
+    constexpr uint64_t kCount = 6000000;
+    static_assert(kCaptureHeaderSize + kCount * kCaptureRecordSize > (uint64_t(1) << 28));
+    capture::CaptureReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(std::make_unique<GeneratedCapture>(kCount), &error)) << error;
+    EXPECT_LE(reader.BufferBytes(), 32768u);
+    CaptureRecord r;
+    uint64_t k = 0;
+    bool inOrder = true;
+    while (reader.Next(&r)) {
+        inOrder = inOrder && r.offsetUs == k * 3333 && r.packet[1] == uint8_t(k);
+        ++k;
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(k, kCount);
+    EXPECT_EQ(reader.TornBytes(), 0u);
+    ASSERT_TRUE(reader.Rewind());
+    ASSERT_TRUE(reader.Next(&r));
+    EXPECT_EQ(r.offsetUs, 0u);
+    ASSERT_TRUE(reader.Next(&r));
+    EXPECT_EQ(r.offsetUs, 3333u);
+}
+
 TEST(CaptureReader, RejectsWrongMagicVersionAndLayout)
 {
     struct Case {
@@ -139,8 +400,8 @@ TEST(CaptureReader, RejectsWrongMagicVersionAndLayout)
         {7, 0x01, "not a capture file (wrong magic)"},
         {8, 0x02, "capture format version 2 is not supported (this reader knows 1)"},
         {9, 0x01, "capture format version 257 is not supported (this reader knows 1)"},
-        {10, 0x30, "bad header: header size 48, record size 49 (expected 64 and 49)"},
-        {12, 0x29, "bad header: header size 64, record size 41 (expected 64 and 49)"},
+        {10, 0x30, "bad header: header size 48, record size 49 (version 1.0 has 64 and 49)"},
+        {12, 0x29, "bad header: header size 64, record size 41 (version 1.0 has 64 and 49)"},
     };
     for (const Case& k : cases) {
         std::string file = SampleFile();
@@ -161,9 +422,9 @@ TEST(CaptureReader, RejectsWrongMagicVersionAndLayout)
 
 TEST(CaptureReader, MissingFileIsAnError)
 {
-    Capture c;
     std::string error;
-    EXPECT_FALSE(capture::ReadCaptureFile("/nonexistent/x.vxc", &c, &error));
+    capture::CaptureReader reader;
+    EXPECT_FALSE(reader.OpenFile("/nonexistent/x.vxc", &error));
     EXPECT_EQ(error, "cannot read /nonexistent/x.vxc");
 }
 

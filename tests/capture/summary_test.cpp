@@ -82,6 +82,49 @@ TEST(CaptureSummary, GapFromTheStartAndNone)
     EXPECT_TRUE(capture::Summarize(Capture{}).gaps.empty());
 }
 
+// The summary's lines on time stamps and the end of the capture: Story()
+// with its offsets rearranged (10 ms, 0, 0, 30 ms, 20 ms, 2.51 s: two steps
+// back of 10 ms each, one equal pair).
+TEST(CaptureSummary, TellsStepsBackAndHowTheCaptureEnded)
+{
+    Capture c = Story();
+    const uint64_t offsets[] = {10000, 0, 0, 30000, 20000, 2510000};
+    for (size_t i = 0; i < c.records.size(); ++i)
+        c.records[i].offsetUs = offsets[i];
+    capture::Summary s = capture::Summarize(c);
+    EXPECT_EQ(s.backwardSteps, 2u);
+    EXPECT_EQ(s.largestBackUs, 10000u);
+    EXPECT_EQ(s.equalStamps, 1u);
+    std::string text = capture::FormatSummary(s);
+    EXPECT_NE(text.find("\ntime stamps: 2 steps back (largest 0.010000 s), 1 equal to the one before\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\ngap of 2.480 s before 2.510 s\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nno closing record: the capture was cut off"), std::string::npos) << text;
+    EXPECT_EQ(text.find("format version 1.1;"), 0u) << text;
+
+    CaptureClosing closing;
+    closing.packets = 7;
+    closing.cutShort = 1;
+    closing.endUs = 2600000;
+    c.closing = closing;
+    text = capture::FormatSummary(capture::Summarize(c));
+    EXPECT_NE(text.find("\nclosed cleanly at 2.600 s: packets 7, cut short 1, lost in the card's FIFO unknown\n"
+                        "warning: the closing record counts 7 packets, the file holds 6\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\ntime stamps: 2 steps back"), std::string::npos);
+
+    // Rising offsets; a 1.0 file says nothing of a closing record.
+    c = Story();
+    c.header.minor = 0;
+    c.header.headerSize = 64;
+    text = capture::FormatSummary(capture::Summarize(c));
+    EXPECT_NE(text.find("\ntime stamps: rising\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("closing"), std::string::npos) << text;
+    EXPECT_EQ(text.find("format version 1.0;"), 0u) << text;
+}
+
 TEST(CaptureSummary, DeliveredRecordsOfTheRegisteredItems)
 {
     // (2,1) registered: its record, and the (3,1) record is not wanted.

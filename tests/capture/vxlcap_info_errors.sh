@@ -35,6 +35,10 @@ printf 'DF 02 49 15\n' > "$work/text.vxc"
 expect_error "hex text" "not a capture file (wrong magic)" "$work/text.vxc"
 { head -c 8 "$work/header"; printf '\x07\x00'; tail -c +11 "$work/header"; } > "$work/v7.vxc"
 expect_error "version 7" "capture format version 7 is not supported (this reader knows 1)" "$work/v7.vxc"
+# Version 1.1 (minor 1 at byte 48) needs a header of at least 256 bytes.
+{ head -c 48 "$work/header"; printf '\x01\x00'; tail -c +51 "$work/header"; } > "$work/v11short.vxc"
+expect_error "1.1 with a 64-byte header" \
+  "bad header: header size 64, record size 49 (version 1.1 has at least 256 and 49)" "$work/v11short.vxc"
 head -c 4096 /dev/urandom > "$work/noise.vxc"
 expect_error "random bytes" "not a capture file (wrong magic)" "$work/noise.vxc"
 expect_error "missing file" "cannot read $work/none.vxc" "$work/none.vxc"
@@ -49,7 +53,34 @@ else
   echo "FAILED: torn last record:"; echo "$out"; fail=1
 fi
 
+# A wrong magic is refused from the header alone: a pipe that delivers the
+# header's 64 bytes and never ends would hold up a reader that reads on.
+mkfifo "$work/pipe.vxc"
+( printf 'NOTACAPT%056d' 0; exec sleep 60 ) > "$work/pipe.vxc" 2>/dev/null &
+writer=$!
+rc=0
+err="$(timeout 20 "$tool" "$work/pipe.vxc" 2>&1 >/dev/null)" || rc=$?
+kill "$writer" 2>/dev/null || true
+if [ "$rc" = 1 ] && [ "$err" = "vxlcap-info: $work/pipe.vxc: not a capture file (wrong magic)" ]; then
+  echo "ok: wrong magic, the rest never read"
+else
+  echo "FAILED: wrong magic on a pipe: exit $rc, stderr: $err"; fail=1
+fi
+
 rc=0
 "$tool" --bogus 2>/dev/null || rc=$?
 [ "$rc" = 2 ] && echo "ok: usage" || { echo "FAILED: bad option: exit $rc"; fail=1; }
+
+# A rate of 0 or below would stack every packet on one instant.
+printf 'DF %.0s' $(seq 41) > "$work/one.txt"
+echo >> "$work/one.txt"
+for rate in 0 -5 nan; do
+  rc=0
+  err="$("$tool" --from-hex "$work/one.txt" "$work/one.vxc" --rate "$rate" 2>&1)" || rc=$?
+  if [ "$rc" = 2 ] && grep -q 'the rate must be above 0 packets a second' <<<"$err"; then
+    echo "ok: --rate $rate refused"
+  else
+    echo "FAILED: --rate $rate: exit $rc: $err"; fail=1
+  fi
+done
 exit $fail

@@ -60,6 +60,48 @@ TEST_F(CardPortTest, ByteNeverAcceptedCostsTheLimitAndTheNextByteIsWrittenAnyway
     EXPECT_EQ(log[30001], Out(0, 255));
 }
 
+// Within one export call: accept delay per byte, 0 or never, and the
+// status reads the call makes in all.
+struct SkipCase {
+    const char* name;
+    std::vector<int> delays;
+    size_t statusReads;
+};
+
+class WaitsWithinACall : public CardPortTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(WaitsWithinACall, EndOnlyAfterTwoTimeOutsInARow)
+{
+    PortCall call;
+    for (int delay : GetParam().delays) {
+        card.Config().acceptDelay = delay;
+        CommandAndWait(base(), 18);
+    }
+    EXPECT_EQ(StatusReads(), GetParam().statusReads);
+    EXPECT_EQ(card.DataWrites().size(), GetParam().delays.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, WaitsWithinACall,
+    ::testing::Values(SkipCase{"OneStallThenEveryByteWaited", {sim::kNever, 0, 0, 0}, 30000 + 3},
+                      SkipCase{"StallsApartKeepTheWaits", {sim::kNever, 0, sim::kNever, 0, sim::kNever, 0}, 3 * 30001},
+                      SkipCase{"TwoInARowEndTheWaits", {0, sim::kNever, sim::kNever, 0, 0}, 1 + 2 * 30000},
+                      SkipCase{"NeverAccepting", {sim::kNever, sim::kNever, sim::kNever, sim::kNever}, 2 * 30000}),
+    [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CardPortTest, TheNextCallWaitsAgain)
+{
+    card.Config().acceptDelay = sim::kNever;
+    {
+        PortCall call;
+        for (int i = 0; i < 3; ++i)
+            CommandAndWait(base(), 18);
+    }
+    PortCall next;
+    CommandAndWait(base(), 18);
+    EXPECT_EQ(StatusReads(), 3u * 30000u);
+}
+
 TEST_F(CardPortTest, QueryCardDiscardsOneStatusReadThenWaitsForTheReply)
 {
     card.Config().version = 5;
@@ -194,6 +236,39 @@ INSTANTIATE_TEST_SUITE_P(
                       CutShortCase{"NeverReplies", 0, sim::kNever, 1 + 30000, 0},
                       CutShortCase{"SecondByteOnTheLimit", 0, 29999, 1 + 29999 + 30000, 1}),
     [](const ::testing::TestParamInfo<CutShortCase>& info) { return std::string(info.param.name); });
+
+#if defined(_WIN32)
+int unwoundCalls = 0;
+void CountUnwound() { ++unwoundCalls; }
+
+// The frame's handler as the system calls it while unwinding past the frame
+// (a handler further out took an exception): the owner's close runs once,
+// nothing is emulated, the search goes on. Either unwinding flag.
+TEST(PortFaultFrame, UnwindingClosesTheOwnerAndEmulatesNothing)
+{
+    for (DWORD flag : {DWORD(EXCEPTION_UNWINDING), DWORD(EXCEPTION_EXIT_UNWIND)}) {
+        for (DWORD code : {DWORD(EXCEPTION_ACCESS_VIOLATION), DWORD(EXCEPTION_PRIV_INSTRUCTION)}) {
+            volatile int32_t faulted = 0;
+            PortFaultFrame frame;
+            EnterPortFaultFrame(&frame, &faulted, &CountUnwound);
+            LeavePortFaultFrame(&frame); // filled in, but off the chain: called by hand below
+            static const uint8_t inDx = kOpInDx;
+            EXCEPTION_RECORD record = {};
+            record.ExceptionCode = code;
+            record.ExceptionFlags = flag;
+            CONTEXT cpu = {};
+            cpu.Eip = DWORD(uintptr_t(&inDx));
+            cpu.Eax = 0x1234;
+            unwoundCalls = 0;
+            EXPECT_EQ(PortFaultHandler(&record, &frame, &cpu, nullptr), ExceptionContinueSearch);
+            EXPECT_EQ(unwoundCalls, 1) << flag << " " << code;
+            EXPECT_EQ(cpu.Eip, DWORD(uintptr_t(&inDx)));
+            EXPECT_EQ(cpu.Eax, 0x1234u);
+            EXPECT_EQ(faulted, 0);
+        }
+    }
+}
+#endif
 
 TEST_F(CardPortTest, BothBasePortsReachTheCard)
 {

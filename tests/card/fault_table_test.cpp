@@ -23,7 +23,8 @@ struct ExactCase {
 // Counted from the protocol: a status query is its write, the reply wait and
 // one data read; a wait that times out is 30000 reads; a packet read with
 // every bit at once is the write, one accept read and 41 times (status,
-// data); after one untaken command byte a call writes without waiting.
+// data); after two untaken command bytes in a row a call writes without
+// waiting.
 TEST(FaultCounts, WorkedOutByHand)
 {
     WindowsDirectory windows;
@@ -39,9 +40,16 @@ TEST(FaultCounts, WorkedOutByHand)
         {Kind::Empty, "TestPcVersion", 3},
         // kind, three queries of 1 + 1 + 29999 + 1, control write, 12 bytes of 1 + 29999
         {Kind::Late, "TestPcVersion", 3 + 3 * 30002 + 1 + 12 * 30000},
-        {Kind::NeverAccepts, "CtrlIntr(0)", 1 + 30000 + 1},
-        // 17 and its wait, then 0, 18, 0, the control write and the 7 decoder bytes unwaited
-        {Kind::NeverAccepts, "RetrieveCard", 1 + 30000 + 3 + 1 + 7},
+        {Kind::NeverAccepts, "CtrlIntr(0)", 2 * (1 + 30000)},  // 18 and 0, each with its wait
+        {Kind::Dead, "CtrlIntr(0)", 2 * (1 + 30000)},
+        // 17 and 0 with their waits, then 18, 0, the control write and the 7 decoder bytes unwaited
+        {Kind::NeverAccepts, "RetrieveCard", 2 * (1 + 30000) + 2 + 1 + 7},
+        // kind; three answered queries of 4; the control write; 9 and 0 with
+        // their waits; 4, 7, 39, 3, 1, 0, 17, 255, 18, 255 unwaited
+        {Kind::NeverAccepts, "TestPcVersion", 3 + 3 * 4 + 1 + 2 * (1 + 30000) + 10},
+        // the same, then Tuner: the query of 4 and the two-wire message on the
+        // tuner lines (start 4, five bytes of 8 bits of 3 writes and 2, stop 4)
+        {Kind::NeverAccepts, "InitRcv", 3 + 3 * 4 + 1 + 2 * (1 + 30000) + 10 + 4 + (4 + 5 * (8 * 3 + 2) + 4)},
     };
     for (const ExactCase& c : cases) {
         for (const faults::ExportCall& e : faults::Exports()) {

@@ -153,6 +153,61 @@ TEST(Replay, SpeedZeroFeedsABatchWhenTheReaderHasDrained)
     EXPECT_EQ(b.card.PendingPackets(), 0u);
 }
 
+// Equal and backward offsets, and a speed that squeezes packets together,
+// play one TV line (64 us) apart: (offsets, speed, clock time, packets due).
+TEST(Replay, NeverCloserThanATvLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> offsets;
+        double speed;
+        uint64_t nowUs;
+        size_t due;
+    } cases[] = {
+        {"equal offsets, at once", {5, 5, 5, 5}, 1.0, 5, 1},
+        {"equal offsets, one line later", {5, 5, 5, 5}, 1.0, 69, 2},
+        {"equal offsets, all", {5, 5, 5, 5}, 1.0, 5 + 3 * 64, 4},
+        {"equal offsets, not yet", {5, 5, 5, 5}, 1.0, 5 + 3 * 64 - 1, 3},
+        {"a step back", {0, 1000, 10, 2000}, 1.0, 1063, 2},
+        {"a step back, a line after", {0, 1000, 10, 2000}, 1.0, 1064, 3},
+        {"a step back, then on time", {0, 1000, 10, 2000}, 1.0, 2000, 4},
+        {"speed 1000", {0, 10000, 20000, 30000}, 1000.0, 127, 2},
+        {"speed 1000, at line spacing", {0, 10000, 20000, 30000}, 1000.0, 192, 4},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        r.speed = c.speed;
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            r.packets.push_back({c.offsets[i], Numbered(uint8_t(i + 1))});
+        Bench b;
+        b.station.SetReplay(r);
+        b.station.Run(0, b.card, b.tuner);
+        for (uint64_t t = 1; t <= c.nowUs; ++t)
+            b.station.Run(t, b.card, b.tuner);
+        EXPECT_EQ(b.Take().size(), c.due) << c.what;
+    }
+}
+
+// A looped recording whose packets share one offset (5 us): each pass lasts
+// a line per packet, so a second holds packets at 5 + 64 k us, k = 0..15624,
+// and a run ends (no flood, no hang).
+TEST(Replay, LoopOfOneInstantIsPacedByTheLine)
+{
+    Replay r;
+    r.speed = 1.0;
+    r.loop = true;
+    r.packets = {{5, Numbered(1)}, {5, Numbered(2)}};
+    Bench b;
+    b.card.Config().fifoCapacity = 100000;
+    b.station.SetReplay(r);
+    b.station.Run(0, b.card, b.tuner);
+    b.station.Run(1000000, b.card, b.tuner);
+    EXPECT_EQ(b.station.Broadcast(), 15625u);
+    const std::vector<int> got = b.Take();
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ((std::vector<int>(got.begin(), got.begin() + 4)), (std::vector<int>{1, 2, 1, 2}));
+}
+
 class ReplayConfig : public ::testing::Test {
 protected:
     std::string dir = ::testing::TempDir();
@@ -231,6 +286,65 @@ TEST_F(ReplayConfig, TheRigPlaysTheCapture)
     rig.Card().Advance(40000);
     EXPECT_EQ(rig.Card().PendingPackets(), 3u);
     EXPECT_TRUE(rig.Stations()[0].ReplayDone());
+}
+
+// A capture many read buffers long, played as fast as the reader drains:
+// every record reaches the card, in order, from a file the rig reads as it
+// plays; in a loop it starts again at the first.
+TEST_F(ReplayConfig, TheRigStreamsALongCapture)
+{
+    constexpr int kCount = 20000; // 980 KB, 39 read buffers
+    std::string bytes;
+    {
+        capture::Capture c;
+        for (int i = 0; i < kCount; ++i) {
+            CaptureRecord r;
+            r.offsetUs = uint64_t(i) * 3333;
+            r.packet[0] = 0xDF;
+            r.packet[1] = uint8_t(i);
+            r.packet[2] = uint8_t(i >> 8);
+            c.records.push_back(r);
+        }
+        bytes = capture::EncodeCapture(c);
+    }
+    ASSERT_GT(bytes.size(), 30 * capture::CaptureReader::kBufferRecords * kCaptureRecordSize);
+    const std::string file = Write("replay_long.vxc", bytes);
+    for (bool loop : {false, true}) {
+        sim::RigConfig config = sim::DefaultRigConfig();
+        config.card.tunerType = 0;
+        config.fitted = sim::TunerKind::ThreeWire;
+        std::string error;
+        ASSERT_TRUE(sim::ParseRigConfig(std::string("station = 40, 1, speed=0, capture=") + file +
+                                            (loop ? ", loop=yes" : ""),
+                                        &config, &error))
+            << error;
+        sim::VirtualRig rig(config);
+        TuneTo40(rig.Tuner());
+        int next = 0;
+        bool inOrder = true;
+        for (int step = 0; step < 2 * kCount && next < kCount + 10; ++step) {
+            rig.Card().Advance(1000);
+            while (rig.Card().PendingPackets()) {
+                rig.Card().Out(736, 2);
+                std::vector<uint8_t> p;
+                for (int i = 0; i < 41; ++i) {
+                    rig.Card().In(736 + 2);
+                    p.push_back(rig.Card().In(736));
+                }
+                const int n = p[1] | p[2] << 8;
+                inOrder = inOrder && n == next % kCount;
+                ++next;
+            }
+            if (!loop && rig.Stations()[0].ReplayDone())
+                break;
+        }
+        EXPECT_TRUE(inOrder) << loop;
+        if (loop)
+            EXPECT_GE(next, kCount + 10);
+        else
+            EXPECT_EQ(next, kCount);
+        EXPECT_EQ(rig.Card().LostPackets(), 0u);
+    }
 }
 
 } // namespace

@@ -160,12 +160,17 @@ void Start()
     config.stations = {station};
     std::string error;
     std::string configPath = Environment(kConfigVariable);
+    bool badCapture = false;
     if (!configPath.empty()) {
-        // A file that fails part way leaves the defaults whole.
+        // A file that fails part way leaves the defaults whole; but a capture
+        // that cannot be played leaves no card at all, so that nobody takes
+        // the default broadcast for the recording.
         sim::RigConfig read = config;
-        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &read, &error);
+        driver.configOk = sim::LoadRigConfig(WindowsPath(configPath), &read, &error, &badCapture);
         if (driver.configOk)
             config = read;
+        else if (badCapture)
+            config.card.present = false;
     }
     std::string logPath = Environment(kLogVariable);
     if (logPath.empty())
@@ -174,7 +179,9 @@ void Start()
         driver.logPath = WindowsPath(logPath);
         driver.log = std::fopen(driver.logPath.c_str(), "w");
     }
-    if (!driver.configOk)
+    if (badCapture)
+        Log("error: config %s: %s (the card answers as absent)", configPath.c_str(), error.c_str());
+    else if (!driver.configOk)
         Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
     driver.rig = new sim::VirtualRig(config, Broadcast);
     Log("load port=%u kind=%u irq=%d stations=%u", config.card.base, config.card.kind, config.card.irq,

@@ -23,7 +23,16 @@ write_ini 736 10 1
 expect "unknown option" 2 '^usage: VxlCap ' --bogus
 expect "two files" 2 '^usage: VxlCap ' a.vxc b.vxc
 expect "--seconds without a number" 2 '^usage: VxlCap ' --seconds x
-expect "a file it cannot create" 5 '^error: cannot create Z:/nonexistent/dir/a.vxc ' --seconds 1 Z:/nonexistent/dir/a.vxc
+expect "--poll above half a second" 2 '^usage: VxlCap ' --poll 2000
+expect "--station longer than its field" 2 '^usage: VxlCap ' --station "$(printf 'x%.0s' $(seq 65))"
+VXL_DRIVER_LOG="$work/create.driver.log" \
+  expect "a file it cannot create" 5 '^error: cannot create Z:/nonexistent/dir/a.vxc ' --seconds 1 Z:/nonexistent/dir/a.vxc
+# The card was up when the file failed: it is left idle, interrupts off.
+if grep -q '^unload .* interrupt_operation=0 interrupt_requests=0' "$work/create.driver.log"; then
+  echo "ok: the card left idle after exit 5"
+else
+  echo "FAILED: the card after exit 5: $(grep '^unload' "$work/create.driver.log")"; fail=1
+fi
 VXL_CARD_CONFIG="$root/tests/win/examples/no_card.conf" \
   expect "no card" 7 '^error: no receiver card answered at port 2E0$' --seconds 1 "Z:$work/a.vxc"
 write_ini 768 10 1
