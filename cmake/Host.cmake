@@ -51,8 +51,6 @@ vxl_common(vxl_sim)
 # application build, <name>_setup_test.cpp against the setup build; a room
 # that needs its own targets has a CMakeLists.txt of its own.
 file(GLOB VXL_TEST_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/tests/*/*_test.cpp)
-# tests/platform/ builds its 32-bit test itself (tests/platform/CMakeLists.txt).
-list(FILTER VXL_TEST_SOURCES EXCLUDE REGEX "/tests/platform/")
 set(VXL_SETUP_TEST_SOURCES ${VXL_TEST_SOURCES})
 list(FILTER VXL_SETUP_TEST_SOURCES INCLUDE REGEX "_setup_test\\.cpp$")
 set(VXL_APP_TEST_SOURCES ${VXL_TEST_SOURCES})
