@@ -58,7 +58,7 @@ VXL_CHECK(u32, sizeof(vxl_u32) == 4);
 #define VXL_PORT_2E0 736
 
 /* InitRcv's results (checked in this order), and the card kinds it returns
- * on success. TestPcVersion writes the kind to CardSettings.kindCode too. */
+ * on success (CardSettings.reserved holds the same). */
 #define VXL_INIT_NO_CARD 0      /* no card answered in this call */
 #define VXL_INIT_BAD_PORT 1     /* configured base port is neither 480 nor 736 */
 #define VXL_INIT_BAD_IRQ 2      /* configured interrupt line is none of 5, 7, 10, 11, 12, 15 */
@@ -95,7 +95,10 @@ typedef struct CardSettings {
     vxl_i32 receiveMode; /* application build only; stored and carried */
     vxl_i32 inputSignal; /* application build only; stored and carried */
     vxl_i32 reserved;    /* card kind after a successful detection (what InitRcv returns) */
-    vxl_i32 kindCode;    /* card kind, shown by the setup program as the version number */
+    vxl_i32 kindCode;    /* written by TestPcVersion: the card's version reply when it works
+                            with interrupts, else the card kind; the setup program shows it
+                            in hexadecimal as the version number (so it may differ from the
+                            kind that InitRcv returns) */
 } CardSettings;
 
 /* One decoded record, 57 bytes, packed, little-endian, as DataAcquisition
@@ -141,7 +144,9 @@ VXL_CHECK(InfoRecord_Payload, offsetof(InfoRecord, Payload) == 21);
 /* ---- exports ------------------------------------------------------------- */
 
 /* Function-pointer types for binding at run time: LoadLibraryA("VxlRcv.dll"),
- * then cast GetProcAddress(module, "InitRcv") to VxlInitRcvProc, and so on.
+ * then cast GetProcAddress(module, "InitRcv") to VxlInitRcvProc, and so on;
+ * in C++ cast through void (*)(void), (VxlInitRcvProc)(void (*)(void))
+ * GetProcAddress(...), or -Wcast-function-type warns about the FARPROC.
  * The window argument is an HWND, the message a window message number. */
 typedef vxl_i32(VXLAPI *VxlInitRcvProc)(void *window, vxl_u32 message);
 typedef vxl_i32(VXLAPI *VxlReceiveInfoProc)(void);
@@ -174,7 +179,8 @@ extern "C" {
  * VXL_INIT_BAD_PORT, VXL_INIT_BAD_IRQ or VXL_INIT_BAD_MAGAZINE for a bad
  * configuration (checked in this order, after all the steps), otherwise the
  * card kind (VXL_CARD_KIND_*), VXL_INIT_NO_CARD (0) when no card answered in
- * this call (also on NT-family Windows, which refuse port access). */
+ * this call (also on NT-family Windows, which refuse port access). A program
+ * that polls needs no window: InitRcv(NULL, 0), then CtrlIntr(0). */
 vxl_i32 VXLAPI InitRcv(void *window, vxl_u32 message);
 /* @2 TestPcVersion: detects the card at the configured port and programs its
  * decoder; called by InitRcv. 1 card found, 0 none. */
@@ -213,8 +219,10 @@ vxl_i32 VXLAPI DataAcquisition(vxl_i32 index, InfoRecord *record);
  * the driver (without the driver it does nothing at all); 0 switches them
  * off. No result that callers use. */
 vxl_i32 VXLAPI CtrlIntr(vxl_i32 enable);
-/* @11 TestResult: packets examined and packets decoded since load; the
- * difference is the packets too damaged to use. A null pointer is skipped. */
+/* @11 TestResult: packets examined and packets decoded since load. The
+ * difference counts damaged copies thrown away, not records lost: each
+ * packet is broadcast several times, and one good copy brings the record.
+ * A null pointer is skipped. */
 void VXLAPI TestResult(vxl_i32 *packetCount, vxl_i32 *decodedCount);
 /* @3 RegisterInfo, @4 CancelInfo: register or cancel an information item
  * (number, class) and its sub-items. Always 1; a full table (16 items, 256

@@ -8,7 +8,8 @@
 #
 # The kit's own files live in kit/. The documentation comes from docs/,
 # without the parts between <!-- developer --> and <!-- /developer -->,
-# which name the source tree.
+# which name the source tree; the change log likewise, and without the
+# clauses that name it (scripts/kit-changelog.py).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -37,11 +38,17 @@ for f in "${shipped[@]}" "$bin/vxlrcv.vxd"; do
   need "$f"
   cp "$f" "$stage/bin/"
 done
-cp include/vxlrcv.h "$stage/include/"
+cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
+# MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
+# declarations and start-up, the system functions' export lists.
+cp examples/Makefile.clang "$stage/examples/"
+mkdir -p "$stage/examples/nosdk"
+cp examples/nosdk/*.h examples/nosdk/crt0.c "$stage/examples/nosdk/"
+cp kit/def/*.def "$stage/def/"
 
 for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
   need "docs/$doc.md"
@@ -51,7 +58,8 @@ done
 cp docs/screenshots/*.png "$stage/docs/screenshots/"
 
 cp kit/README.md kit/LICENSE.txt "$stage/"
-cp CHANGELOG.md "$stage/"
+# The change log without what speaks of the source tree.
+python3 scripts/kit-changelog.py CHANGELOG.md > "$stage/CHANGELOG.md"
 cp kit/wine/run.sh "$stage/wine/"
 cp scripts/xvfb.sh "$stage/wine/xvfb.sh"
 cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"

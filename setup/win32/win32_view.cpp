@@ -145,7 +145,11 @@ void Win32Dialog::Repaint(int control)
     UpdateWindow(window);
 }
 
-void Win32Dialog::Focus(int control) { SetFocus(GetDlgItem(dialog_, control)); }
+void Win32Dialog::Focus(int control)
+{
+    SetFocus(GetDlgItem(dialog_, control));
+    focusSet_ = true;
+}
 
 void Win32Dialog::StartTimer(int timer, int milliseconds) { SetTimer(dialog_, timer, milliseconds, nullptr); }
 
@@ -192,8 +196,11 @@ INT_PTR CALLBACK SetupBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
     case WM_INITDIALOG:
         SettingsDialog.Attach(dialog);
+        SettingsDialog.TakeFocusSet();
         SetupInit(SettingsDialog, Library, File);
-        return TRUE;
+        // A range message while the settings loaded has put the focus on
+        // its field; TRUE would move it to the first control.
+        return SettingsDialog.TakeFocusSet() ? FALSE : TRUE;
     case WM_COMMAND:
         SetupCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;

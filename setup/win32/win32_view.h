@@ -14,6 +14,14 @@ class Win32Dialog final : public DialogView {
 public:
     constexpr Win32Dialog(HWND dialog, bool modal) : dialog_(dialog), modal_(modal) {}
     void Attach(HWND dialog) { dialog_ = dialog; }
+    // Whether Focus() has put the keyboard focus somewhere since the last
+    // call: WM_INITDIALOG must then not let the system choose the focus.
+    bool TakeFocusSet()
+    {
+        bool set = focusSet_;
+        focusSet_ = false;
+        return set;
+    }
 
     void* Window() override { return dialog_; }
     void SetText(int control, const char* text) override;
@@ -42,6 +50,7 @@ private:
     bool IsComboBox(int control);
     HWND dialog_;
     bool modal_;
+    bool focusSet_ = false;
 };
 
 class Win32Library final : public LibraryBinding {

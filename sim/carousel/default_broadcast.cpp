@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "sim/carousel/texts.h"
@@ -62,22 +63,56 @@ RecordSpec Record(uint8_t infoClass, uint32_t number, std::vector<uint8_t> paylo
     return r;
 }
 
+// The last price of a quotation row in a cycle: the previous close moved by
+// a pseudo-random -1 % .. +1 % of it, in steps of 0.01 %, drawn afresh each
+// cycle (so from one cycle to the next it moves by up to 2 % of the close).
+uint32_t LastPrice(uint32_t item, int row, unsigned cycle, uint32_t previousClose)
+{
+    const uint32_t h = Mix(cycle, item * 64 + uint32_t(row));
+    const int32_t move = int32_t(h % 201) - 100;
+    return uint32_t(int64_t(previousClose) + int64_t(previousClose) * move / 10000);
+}
+
+// The day's high and low up to a cycle: the extremes of the last prices of
+// cycles 0 to that one, so the high never falls and the low never rises.
+// The running extremes of the rows are kept from the previous call, which
+// is nearly always the cycle before; any other cycle starts again at 0.
+struct DayRange {
+    unsigned cycle = 0;
+    uint32_t high = 0;
+    uint32_t low = 0;
+};
+
+DayRange RangeUpTo(uint32_t item, int row, unsigned cycle, uint32_t previousClose)
+{
+    thread_local std::map<std::pair<uint32_t, int>, DayRange> known;
+    DayRange& range = known[{item, row}];
+    if (range.high == 0 || range.cycle > cycle) {
+        const uint32_t first = LastPrice(item, row, 0, previousClose);
+        range = DayRange{0, first, first};
+    }
+    while (range.cycle < cycle) {
+        ++range.cycle;
+        const uint32_t last = LastPrice(item, row, range.cycle, previousClose);
+        range.high = std::max(range.high, last);
+        range.low = std::min(range.low, last);
+    }
+    return range;
+}
+
 // Quotation row, 30 bytes: code (6 ASCII), name (8 GBK), previous close,
 // last, high, low (1/1000 of the currency unit, 32 bits little-endian).
 RecordSpec QuoteRow(uint8_t infoClass, uint32_t item, unsigned cycle, int row, const Stock& s)
 {
-    const uint32_t h = Mix(cycle, item * 64 + uint32_t(row));
-    const int32_t move = int32_t(h % 201) - 100; // -1 % .. +1 % of the price
-    const uint32_t last = uint32_t(int64_t(s.price) + int64_t(s.price) * move / 10000);
-    const uint32_t high = std::max(s.price, last) + s.price * (h >> 24 & 7) / 2000;
-    const uint32_t low = std::min(s.price, last) - s.price * (h >> 20 & 7) / 2000;
+    const uint32_t last = LastPrice(item, row, cycle, s.price);
+    const DayRange range = RangeUpTo(item, row, cycle, s.price);
     std::vector<uint8_t> p;
     PutText(p, s.code);
     PutText(p, s.name);
     PutU32(p, s.price);
     PutU32(p, last);
-    PutU32(p, high);
-    PutU32(p, low);
+    PutU32(p, range.high);
+    PutU32(p, range.low);
     RecordSpec r = Record(infoClass, item, std::move(p));
     r.aux = uint8_t(cycle);
     r.segment = uint8_t(row);

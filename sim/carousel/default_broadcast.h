@@ -17,7 +17,8 @@
 //   (0x10001, 5) broadcast clock                   part has Segmented clear
 //   (0x10002, 5) service notice in parts
 //   (0xFF8, 3) link test record (receivers never store it)
-// Quotations drift from cycle to cycle; texts stay the same.
+// Quotations drift from cycle to cycle (the rows' high and low are the
+// running extremes of their last prices since cycle 0); texts stay the same.
 //
 // Each packet goes out three times in a row, 300 packets a second (100
 // records), at a bit-error rate of 1e-4.

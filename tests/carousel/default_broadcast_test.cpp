@@ -122,6 +122,88 @@ TEST(DefaultBroadcast, MinuteSegmentCountsTradingMinutesSinceTheOpen)
         EXPECT_EQ(seen[segment], clock) << "segment " << segment;
 }
 
+uint32_t U32At(const std::vector<uint8_t>& p, size_t at)
+{
+    return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
+}
+
+// The quotation tables: (2, 1), (3, 1), (18, 2), (19, 2).
+bool IsQuoteTable(const sim::RecordSpec& f)
+{
+    const bool table = (f.infoClass == 1 && (f.number == 2 || f.number == 3)) ||
+                       (f.infoClass == 2 && (f.number == 0x12 || f.number == 0x13));
+    return table && f.payload.size() == 30 && f.segment;
+}
+
+// The quotation rows' day's high and low are the running extremes of the
+// day's last prices: over many cycles the high never falls and the low never
+// rises, and they are the extremes this test keeps of the last prices it has
+// seen. The last price stays within 1 % of the previous close. The cycles
+// come in order, then one out of order must give the same rows again.
+TEST(DefaultBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
+{
+    struct Seen {
+        uint32_t close, high, low, maxLast, minLast;
+    };
+    std::map<std::pair<uint32_t, int>, Seen> rows; // (item, row)
+    std::map<std::pair<uint32_t, int>, std::vector<uint8_t>> atCycle300;
+    constexpr unsigned kCycles = 1500;
+    int rises = 0, falls = 0;
+    for (unsigned cycle = 0; cycle < kCycles; ++cycle)
+        for (const sim::RecordSpec& f : sim::DefaultCarousel(cycle)) {
+            if (!IsQuoteTable(f))
+                continue;
+            const std::pair<uint32_t, int> key{f.number, int(*f.segment)};
+            const uint32_t close = U32At(f.payload, 14), last = U32At(f.payload, 18);
+            const uint32_t high = U32At(f.payload, 22), low = U32At(f.payload, 26);
+            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " item " << f.number << " row " << key.second);
+            ASSERT_LE(uint64_t(last > close ? last - close : close - last) * 100, uint64_t(close));
+            auto it = rows.find(key);
+            if (it == rows.end()) {
+                ASSERT_EQ(cycle, 0u);
+                it = rows.emplace(key, Seen{close, high, low, last, last}).first;
+            }
+            Seen& seen = it->second;
+            EXPECT_EQ(close, seen.close);
+            EXPECT_GE(high, seen.high);
+            EXPECT_LE(low, seen.low);
+            rises += high > seen.high;
+            falls += low < seen.low;
+            seen.maxLast = std::max(seen.maxLast, last);
+            seen.minLast = std::min(seen.minLast, last);
+            EXPECT_EQ(high, seen.maxLast);
+            EXPECT_EQ(low, seen.minLast);
+            seen.high = high;
+            seen.low = low;
+            if (cycle == 300)
+                atCycle300[key] = f.payload;
+        }
+    EXPECT_EQ(rows.size(), 12u + 12u + 4u + 4u) << "quotation rows";
+    EXPECT_GT(rises, 0);
+    EXPECT_GT(falls, 0);
+    for (const sim::RecordSpec& f : sim::DefaultCarousel(300)) {
+        if (IsQuoteTable(f)) {
+            EXPECT_EQ(f.payload, (atCycle300[{f.number, int(*f.segment)}]))
+                << "item " << f.number << " row " << int(*f.segment);
+        }
+    }
+
+    // Worked by hand from the row generator's hash: (2, 1) row 11, previous
+    // close 23400, last prices 23251, 23400, 23559, 23377, 23199, 23617,
+    // 23561, 23361 in cycles 0 to 7.
+    int worked = 0;
+    for (const sim::RecordSpec& f : sim::DefaultCarousel(7)) {
+        if (f.infoClass == 1 && f.number == 2 && f.segment && *f.segment == 11) {
+            ++worked;
+            EXPECT_EQ(U32At(f.payload, 14), 23400u);
+            EXPECT_EQ(U32At(f.payload, 18), 23361u);
+            EXPECT_EQ(U32At(f.payload, 22), 23617u);
+            EXPECT_EQ(U32At(f.payload, 26), 23199u);
+        }
+    }
+    EXPECT_EQ(worked, 1);
+}
+
 TEST(DefaultBroadcast, SendsEachPacketThreeTimes)
 {
     sim::DefaultBroadcast line(7, 0.0);

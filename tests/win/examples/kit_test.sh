@@ -6,14 +6,20 @@
 #
 #   - the kit holds every file its README lists, and every path its README
 #     and docs name (in `code` or as a link) is in the kit;
+#   - include/vxlrcv.pas compiles with Free Pascal in Delphi mode and lays
+#     the records out as the C header does; it and include/vxlrcv.bas declare
+#     the exports of def/vxlrcv.def as the header does;
 #   - examples/Makefile builds both examples with MinGW; examples/Makefile.msc
 #     builds the C examples with "cl" and "link" (here clang in Microsoft C mode
 #     and lld-link, with stand-ins for the C runtime and system import
 #     libraries that Microsoft C brings, from msvc/), against lib/VxlRcv.lib;
+#     examples/Makefile.clang builds them with clang, lld-link and
+#     llvm-dlltool alone, from the kit's def/*.def and examples/nosdk/;
 #   - wine/run.sh runs them under Wine against the virtual card: RcvExample's
 #     JSON output checked record by record against the driver's log,
 #     RcvMinimal and RcvBind from both builds with the default card and with
 #     a card of kind 4 (polling);
+#   - a polling program with no window at all (InitRcv(NULL, 0)) receives;
 #   - RcvExample built without GBK string literals refuses to run.
 #
 # usage: kit_test.sh KIT.zip
@@ -38,7 +44,7 @@ kit = sys.argv[1]
 failures = []
 docs = ["README.md"] + ["docs/" + d for d in sorted(os.listdir(os.path.join(kit, "docs"))) if d.endswith(".md")]
 for need in ["README.md", "LICENSE.txt", "CHANGELOG.md", "bin/VxlRcv.dll", "bin/Tavcon.exe", "bin/Tavcon6.dll",
-             "bin/vxlrcv.vxd", "include/vxlrcv.h", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
+             "bin/vxlrcv.vxd", "include/vxlrcv.h", "include/vxlrcv.pas", "include/vxlrcv.bas", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
              "examples/RcvBind.c",
              "examples/Makefile", "examples/Makefile.msc", "wine/run.sh", "wine/vxlrcv6.ini",
              "docs/application-guide.md", "docs/broadcast.md", "docs/screenshots/settings.png"]:
@@ -87,11 +93,24 @@ for doc in docs:
     for word in ["scripts/", "tests/", "sim/", "receiver/", "platform/", "build/", "cmake", "<!-- developer"]:
         if word in text:
             failures.append(f"{doc} mentions the source tree ({word})")
+# The change log speaks of the kit, not of the tree it was built from.
+changelog = open(os.path.join(kit, "CHANGELOG.md"), encoding="utf-8").read()
+for m in re.finditer(r"scripts/|tests/|sim/|receiver/|platform/|build/|cmake|win\.[a-z0-9_]+\.[a-z0-9_]+|<!-- developer",
+                     changelog, re.I):
+    failures.append(f"CHANGELOG.md mentions the source tree ({m.group(0)})")
+if not re.search(r"^## \d+\.\d+\.\d+", changelog, re.M):
+    failures.append("CHANGELOG.md has no version heading")
 if failures:
     print("FAILED:\n  " + "\n  ".join(failures[:30]))
     sys.exit(1)
 print(f"ok: the kit holds what its README lists; {named} paths named in {len(docs)} documents, all in the kit")
 PY
+
+# --- the Delphi unit and the Visual Basic module, as shipped ----------------------
+bash "$here/../../header/pascal_test.sh" "$kit/include" "$kit/docs/application-guide.md" | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas with Free Pascal"
+python3 "$here/../../header/bindings_check.py" "$kit/include" "$kit/def/vxlrcv.def" "$kit/docs/application-guide.md" | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "include/vxlrcv.pas and include/vxlrcv.bas against include/vxlrcv.h"
 
 # --- builds from the kit alone ----------------------------------------------------
 cd "$kit"
@@ -115,6 +134,53 @@ imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvBind.exe | sed -n 's/^\t
 [ "$imports" = "KERNEL32.dll USER32.dll msvcrt.dll " ] || fail "the MSVC build of RcvBind imports $imports"
 echo "ok: examples/Makefile.msc built RcvBind.exe (imports: $imports)"
 
+# examples/Makefile.clang as a customer without Visual C++ or a Windows SDK
+# runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's.
+cp -r "$work/examples.orig" examples-clang
+make -s -C examples-clang -f Makefile.clang SDK=no > "$work/clang.log" 2>&1 ||
+  { cat "$work/clang.log"; fail "examples/Makefile.clang"; }
+[ ! -s "$work/clang.log" ] || { cat "$work/clang.log"; fail "examples/Makefile.clang printed warnings"; }
+for program in RcvMinimal RcvBind; do
+  imports="$(i686-w64-mingw32-objdump -p "examples-clang/$program.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+  want="KERNEL32.dll USER32.dll VxlRcv.dll msvcrt.dll "
+  [ $program = RcvBind ] && want="KERNEL32.dll USER32.dll msvcrt.dll "
+  [ "$imports" = "$want" ] || fail "examples/Makefile.clang: $program.exe imports $imports"
+done
+python3 "$here/../../../scripts/check-imports.py" examples-clang/*.exe | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang import what Windows 95/98 lack"
+python3 "$here/../../../scripts/check-binaries.py" examples-clang/*.exe | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang do not run on every PC of the card's era"
+echo "ok: examples/Makefile.clang built RcvMinimal.exe and RcvBind.exe with clang and lld-link, no SDK, no warnings"
+
+# A polling program without any window, as the guide describes it:
+# InitRcv(NULL, 0), CtrlIntr(0) once, ReceiveInfo on every tick.
+mkdir -p "$work/nowindow"
+cat > "$work/nowindow/poll.c" <<'C'
+#include <windows.h>
+#include <stdio.h>
+#include "vxlrcv.h"
+int main(void)
+{
+    InfoRecord r;
+    vxl_i32 kind = InitRcv(NULL, 0), n, i;
+    int tick, records = 0;
+    printf("card kind %d\n", (int)kind);
+    CtrlIntr(0);
+    for (tick = 0; tick < 30; ++tick) {
+        Sleep(100);
+        n = ReceiveInfo();
+        for (i = 0; i < n; ++i)
+            if (DataAcquisition(i, &r) && r.Number == 2 && r.Class == 1)
+                ++records;
+    }
+    CtrlIntr(1);
+    printf("records of 2,1: %d\n", records);
+    return 0;
+}
+C
+i686-w64-mingw32-gcc-win32 -std=c89 -Wall -Iinclude "$work/nowindow/poll.c" -Llib -lvxlrcv -static -o "$work/nowindow/poll.exe" ||
+  fail "the polling program without a window does not build"
+
 # RcvExample as a careless customer builds it: no GBK literals.
 cp -r "$work/examples.orig" examples-utf8
 make -s -C examples-utf8 RcvExample.exe CXXFLAGS="-std=c++20 -O2" > /dev/null 2>&1 ||
@@ -136,7 +202,7 @@ run example.json examples/RcvExample.exe --json --seconds 6
 python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed 's/^/  /'
 echo "ok: RcvExample (MinGW, from the kit) under wine/run.sh"
 
-for build in examples examples-msvc; do
+for build in examples examples-msvc examples-clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
     program="${run%:*}" card="${run#*:}"
     first="card kind 202"
@@ -151,6 +217,13 @@ for build in examples examples-msvc; do
     echo "ok: $build/$program.exe, $card card: $(($(wc -l < "$work/minimal") - 1)) records"
   done
 done
+
+cp "$work/nowindow/poll.exe" examples-clang/PollNoWindow.exe
+run poll.out examples-clang/PollNoWindow.exe
+[ "$(cat "$work/poll.out.rc")" = 0 ] && [ "$(head -n1 "$work/poll.out")" = "card kind 202" ] &&
+  [ "$(sed -n 's/^records of 2,1: //p' "$work/poll.out")" -gt 0 ] ||
+  fail "polling without a window: exit $(cat "$work/poll.out.rc"): $(cat "$work/poll.out") $(cat "$work/poll.out.err")"
+echo "ok: a polling program without a window (InitRcv(NULL, 0)): $(sed -n 2p "$work/poll.out")"
 
 run utf8 examples-utf8/RcvExample.exe --seconds 2
 [ "$(cat "$work/utf8.rc")" = 8 ] && grep -q '^error: this program was compiled without GBK string literals' "$work/utf8.err" ||

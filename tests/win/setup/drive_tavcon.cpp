@@ -7,6 +7,8 @@
 //   win_drive_tavcon <expected vxlrcv6.ini>
 //   win_drive_tavcon --bad-range      a bad range typed during a search
 //   win_drive_tavcon --keyboard       the settings dialog driven by keys alone
+//   win_drive_tavcon --arrows         the up-downs clicked with the mouse; focus
+//                                     after the start-up range messages
 //   win_drive_tavcon --screenshots <directory>
 // Environment: VXL_DRIVER_LOG, the stand-in driver's log.
 //
@@ -573,10 +575,149 @@ void StoredOddValues(const std::string& bin, const std::string& iniFile)
         CHECK(ItemText(dialog, 1013).empty(), "region %s", ItemText(dialog, 1013).c_str());
         CHECK(ItemText(dialog, 1011) == "0", "channel %s", ItemText(dialog, 1011).c_str());
         CHECK(ItemText(dialog, 1027) == "0", "version %s", ItemText(dialog, 1027).c_str());
+        CHECK(FocusId(dialog) == 1011, "focus after the range message on %d, not the channel field", FocusId(dialog));
         Click(dialog, 1022);
     }
     CHECK(WaitExit(process, 15000) == 0, "exit code");
     DeleteFileA(iniFile.c_str());
+}
+
+// A real mouse click (button down and up) at a point of the screen, through
+// the system's input queue: the window under the point gets it, as it
+// would a person's click.
+void MouseClick(POINT at)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[3] = {};
+    for (INPUT& i : input) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = static_cast<LONG>(at.x * 65535L / (width - 1));
+        i.mi.dy = static_cast<LONG>(at.y * 65535L / (height - 1));
+    }
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    // The pointer first, and the buttons only once it is there: on a busy
+    // machine a click sent with the move may land where the pointer was.
+    SendInput(1, input, sizeof(INPUT));
+    WaitFor([&] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+    });
+    SendInput(2, input + 1, sizeof(INPUT));
+}
+
+// The centre of an up-down's upper or lower arrow, in screen coordinates.
+POINT ArrowCentre(HWND dialog, int id, bool up)
+{
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    POINT at = {(r.left + r.right) / 2, up ? r.top + (r.bottom - r.top) / 4 : r.top + (r.bottom - r.top) * 3 / 4};
+    return at;
+}
+
+// An up-down beside its field: the arrows adjoin the field's right edge,
+// covering at most its border, and the window under the centre of each arrow is
+// the up-down itself (so neither the field's clicks nor its painting cover
+// it). Then real clicks at the centres step the field's value.
+void CheckArrows(HWND dialog, int upDown, int edit, const char* name, const char* upFrom, const char* upTo,
+                 const char* downTo)
+{
+    RECT arrows, field, overlap;
+    GetWindowRect(GetDlgItem(dialog, upDown), &arrows);
+    GetWindowRect(GetDlgItem(dialog, edit), &field);
+    // The arrows may cover the field's right border (2 pixels), no more.
+    CHECK(!IntersectRect(&overlap, &arrows, &field) || overlap.right - overlap.left <= 2,
+          "%s: up-down %ld..%ld overlaps field %ld..%ld", name, arrows.left, arrows.right, field.left, field.right);
+    CHECK(arrows.left >= field.right - 2 && arrows.left <= field.right + 2, "%s: up-down at %ld, field ends at %ld",
+          name, arrows.left, field.right);
+    CHECK(arrows.bottom - arrows.top >= field.bottom - field.top, "%s: up-down %ld px high, field %ld", name,
+          arrows.bottom - arrows.top, field.bottom - field.top);
+    for (bool up : {true, false}) {
+        HWND hit = WindowFromPoint(ArrowCentre(dialog, upDown, up));
+        CHECK(hit == GetDlgItem(dialog, upDown), "%s: the %s arrow's centre is window %d's", name,
+              up ? "upper" : "lower", hit ? GetDlgCtrlID(hit) : 0);
+    }
+    std::printf("   %s: field %ld..%ld, arrows %ld..%ld x %ld..%ld\n", name, field.left, field.right, arrows.left,
+                arrows.right, arrows.top, arrows.bottom);
+
+    SendMessageA(GetDlgItem(dialog, edit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(upFrom));
+    Sleep(200);
+    MouseClick(ArrowCentre(dialog, upDown, true));
+    WaitFor([&] { return ItemText(dialog, edit) == upTo; });
+    CHECK(ItemText(dialog, edit) == upTo, "%s: %s, click on the upper arrow: %s, not %s", name, upFrom,
+          ItemText(dialog, edit).c_str(), upTo);
+    MouseClick(ArrowCentre(dialog, upDown, false));
+    WaitFor([&] { return ItemText(dialog, edit) == downTo; });
+    CHECK(ItemText(dialog, edit) == downTo, "%s: %s, click on the lower arrow: %s, not %s", name, upTo,
+          ItemText(dialog, edit).c_str(), downTo);
+}
+
+// Start-up with a stored magazine out of range: its message, then the focus
+// on the magazine field.
+void StoredMagazine(const std::string& bin, const std::string& iniFile)
+{
+    Step("start-up with stored magazine 9");
+    std::ofstream(iniFile.c_str(), std::ios::binary) << "[Vexlor图文接收卡 VXL_CARD]\r\n"
+                                                        "杂志号Magazine=9\r\n";
+    PROCESS_INFORMATION process = Start(bin + "\\Tavcon.exe");
+    std::string text = AnswerMessageBox("参数设置错误");
+    CHECK(text == "杂志号超出范围！", "message %s", text.c_str());
+    HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
+    CHECK(dialog != nullptr, "no settings dialog");
+    if (dialog) {
+        Sleep(300);
+        CHECK(ItemText(dialog, 1012) == "9", "magazine %s", ItemText(dialog, 1012).c_str());
+        CHECK(FocusId(dialog) == 1012, "focus after the range message on %d, not the magazine field",
+              FocusId(dialog));
+        // Typing goes to the field: a valid magazine replaces the bad one.
+        SetForegroundWindow(dialog);
+        Sleep(200);
+        Key(VK_END);
+        Key(VK_BACK);
+        Key('3');
+        WaitFor([&] { return ItemText(dialog, 1012) == "3"; });
+        CHECK(ItemText(dialog, 1012) == "3", "typed magazine %s", ItemText(dialog, 1012).c_str());
+        Click(dialog, 1022);
+    }
+    CHECK(WaitExit(process, 15000) == 0, "exit code");
+    DeleteFileA(iniFile.c_str());
+}
+
+int Arrows(const std::string& bin, const std::string& iniFile)
+{
+    DeleteFileA(iniFile.c_str());
+    PROCESS_INFORMATION process;
+    HWND dialog = StartSettings(bin, &process);
+    if (!dialog)
+        return 1;
+    Sleep(500);
+    SetForegroundWindow(dialog);
+    Sleep(200);
+    Step("settings dialog: the channel's and the magazine's up-downs by mouse");
+    CheckArrows(dialog, 1019, 1011, "channel", "40", "41", "40");
+    CheckArrows(dialog, 1019, 1011, "channel at the top", "105", "1", "105");
+    CheckArrows(dialog, 1020, 1012, "magazine", "7", "0", "7");
+
+    Step("channel search: both up-downs by mouse");
+    Click(dialog, 1039);
+    HWND search = WaitWindow("#32770", "频道搜索", 10000);
+    CHECK(search != nullptr, "no search dialog");
+    if (search) {
+        SetForegroundWindow(search);
+        Sleep(300);
+        CheckArrows(search, 1048, 1047, "start channel", "1", "2", "1");
+        CheckArrows(search, 1050, 1049, "end channel", "105", "1", "105");
+        Click(search, 2);
+        CHECK(WaitGone("#32770", "频道搜索", 5000), "search dialog closed");
+    }
+    Click(dialog, 1022);
+    CHECK(WaitExit(process, 15000) == 0, "exit code");
+
+    StoredOddValues(bin, iniFile);
+    StoredMagazine(bin, iniFile);
+    std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
+    return failures ? 1 : 0;
 }
 
 } // namespace
@@ -590,6 +731,11 @@ int main(int argc, char** argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "--bad-range") == 0)
         return BadRangeDuringSearch(ProgramDirectory());
+    if (argc == 2 && std::strcmp(argv[1], "--arrows") == 0) {
+        char windows[MAX_PATH];
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        return Arrows(ProgramDirectory(), std::string(windows) + "\\vxlrcv6.ini");
+    }
     if (argc == 2 && std::strcmp(argv[1], "--keyboard") == 0) {
         char windows[MAX_PATH];
         GetWindowsDirectoryA(windows, MAX_PATH);

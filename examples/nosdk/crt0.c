@@ -1,8 +1,11 @@
-/* What Microsoft's C runtime library contributes to a console program, for
- * linking the kit's C examples here without it: the entry point, which
- * fetches the arguments from msvcrt.dll, calls main and exits; the stack
- * cookie of /GS; and __acrt_iob_func, through which the SDK's <stdio.h>
- * reaches stdout and stderr. */
+/* crt0.c: what Microsoft's C runtime library adds to a console program, for
+ * linking the kit's C examples against msvcrt.dll without Visual C++
+ * (examples/Makefile.clang): the entry point, which fetches the arguments
+ * from msvcrt.dll, calls main and exits with its result; the stack cookie
+ * that /GS code checks; and __acrt_iob_func, through which a newer SDK's
+ * <stdio.h> reaches stdout and stderr. Everything it imports is in the
+ * MSVCRT.DLL of Windows 98. */
+/* As Microsoft's runtime does: a link without /nodefaultlib takes KERNEL32 too. */
 #pragma comment(lib, "kernel32.lib")
 
 typedef struct {
@@ -22,7 +25,7 @@ typedef struct {
 
 int __cdecl __getmainargs(int *argc, char ***argv, char ***env, int expandWildcards, StartupInfo *info);
 void __cdecl exit(int code);
-IoBuffer *__cdecl __iob_func(void);
+__declspec(dllimport) extern IoBuffer _iob[];
 int __cdecl main(int argc, char **argv);
 
 unsigned int __security_cookie = 0xBB40E64Eu;
@@ -35,7 +38,7 @@ void __fastcall __security_check_cookie(unsigned int cookie)
 
 IoBuffer *__cdecl __acrt_iob_func(unsigned int index)
 {
-    return __iob_func() + index;
+    return &_iob[index];
 }
 
 void __cdecl mainCRTStartup(void)
