@@ -21,7 +21,7 @@
 #define VXLRCV_H
 
 /* Version of this header and of the binaries it came with (the version
-   resource of VxlRcv.dll, Tavcon6.dll and Tavcon.exe says the same). */
+   resource of every DLL and program of the kit says the same). */
 #define VXLRCV_VERSION_MAJOR 1
 #define VXLRCV_VERSION_MINOR 2
 #define VXLRCV_VERSION_PATCH 0

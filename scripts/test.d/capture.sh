@@ -27,6 +27,7 @@ cmake --build --preset win32 --target VxlCap RcvExample VxlRcv vxlrcv_vxd >/dev/
 info="$root/build/host/bin/vxlcap-info"
 bin="$root/build/win32/bin"
 export WINEPREFIX="$root/build/win32/wine/capture-roundtrip" VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 . tests/win/support/wine_case.sh
 write_ini 736 10 1 "${demo_entries[@]}"
 
