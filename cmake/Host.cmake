@@ -10,17 +10,36 @@ if(VXL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz builds (presets fuzz and fuzz-coverage, tests/fuzz/): the same
+# libraries with libFuzzer's instrumentation, and a small port budget per
+# call, so that inputs reach it.
+set(VXL_FUZZ "" CACHE STRING "Fuzz build: asan (libFuzzer with ASan and UBSan), coverage, or empty")
+if(VXL_FUZZ STREQUAL "asan")
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VXL_FUZZ STREQUAL "coverage")
+  add_compile_options(-O0 -fsanitize=fuzzer-no-link -fprofile-instr-generate -fcoverage-mapping)
+  add_link_options(-fprofile-instr-generate)
+endif()
+if(VXL_FUZZ)
+  add_compile_definitions(VXL_CALL_PORT_BUDGET=100000)
+endif()
+
 file(GLOB VXL_HOST_PLATFORM_SOURCES CONFIGURE_DEPENDS ${VXL_ROOT}/platform/host/*.cpp)
 add_library(vxl_host_platform STATIC ${VXL_HOST_PLATFORM_SOURCES})
 vxl_common(vxl_host_platform)
+vxl_shipped_code(vxl_host_platform)
 
 add_library(vxlrcv_app STATIC ${VXL_RECEIVER_SOURCES})
 vxl_common(vxlrcv_app)
+vxl_shipped_code(vxlrcv_app)
 target_compile_options(vxlrcv_app PRIVATE ${VXL_LIBRARY_FLAGS})
 target_link_libraries(vxlrcv_app PUBLIC vxl_host_platform)
 
 add_library(vxlrcv_setup STATIC ${VXL_SETUP_SOURCES})
 vxl_common(vxlrcv_setup)
+vxl_shipped_code(vxlrcv_setup)
+vxl_include_scope_test(vxlrcv_app)
 target_compile_options(vxlrcv_setup PRIVATE ${VXL_LIBRARY_FLAGS})
 target_compile_definitions(vxlrcv_setup PUBLIC VXLRCV_SETUP_BUILD)
 target_link_libraries(vxlrcv_setup PUBLIC vxl_host_platform)

@@ -31,6 +31,23 @@ target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_SHIPPED_ARCH_FL
   -ffreestanding -fno-tree-loop-distribute-patterns
   -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
 
+# The compiler and code generation of shipped code, for a shipped binary and
+# for the objects it links (the receiver's variants). NO_RUNTIME: for a
+# binary without a C runtime (ENTRY below).
+function(vxl_ship_compile target)
+  cmake_parse_arguments(ARG "NO_RUNTIME" "" "" ${ARGN})
+  set(launcher ${VXL_ROOT}/cmake/win32-thread-model.sh)
+  set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER ${launcher} CXX_COMPILER_LAUNCHER ${launcher})
+  target_compile_options(${target} PRIVATE ${VXL_SHIPPED_ARCH_FLAGS})
+  if(ARG_NO_RUNTIME)
+    # No unwind tables (nothing unwinds without exceptions).
+    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+  endif()
+endfunction()
+vxl_ship_compile(vxlrcv_app NO_RUNTIME)
+vxl_ship_compile(vxlrcv_setup NO_RUNTIME)
+vxl_ship_compile(vxlrcv_tap)
+
 function(vxl_ship target description)
   cmake_parse_arguments(ARG "" "ENTRY" "" ${ARGN})
   set(launcher ${VXL_ROOT}/cmake/win32-thread-model.sh)
@@ -101,13 +118,9 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/shipped.txt CONTENT "${files}")
 list(JOIN VXL_SHIPPED_ARCH_FLAGS " " flags)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/shipped-flags.txt CONTENT "${flags}\n")
 
-# The checks of the shipped set.
-set(shipped_files "")
-foreach(target ${shipped})
-  list(APPEND shipped_files $<TARGET_FILE:${target}>)
-endforeach()
-add_test(NAME win.ship.imports COMMAND python3 ${VXL_ROOT}/scripts/check-imports.py ${shipped_files})
-add_test(NAME win.ship.version COMMAND bash ${VXL_ROOT}/tests/win/ship/version_test.sh ${shipped_files})
+# The checks of the shipped set, from that list.
+add_test(NAME win.ship.imports COMMAND python3 ${VXL_ROOT}/scripts/check-imports.py @${CMAKE_BINARY_DIR}/shipped.txt)
+add_test(NAME win.ship.version COMMAND bash ${VXL_ROOT}/tests/win/ship/version_test.sh @${CMAKE_BINARY_DIR}/shipped.txt)
 # Code, TLS directory, Windows version and C runtime of each shipped binary
 # (one test each, so that a fault names the binary in the test list).
 foreach(target ${shipped})

@@ -4,7 +4,14 @@ set(VXL_ROOT ${PROJECT_SOURCE_DIR})
 
 # Library conventions: no exceptions, no RTTI; the texts the system shows or
 # stores are GBK bytes in the binaries, while the sources stay UTF-8.
-set(VXL_LIBRARY_FLAGS -fno-exceptions -fno-rtti -fexec-charset=GBK)
+# clang, which builds the fuzz targets, takes only UTF-8 literals: there
+# the texts stay UTF-8, which no fuzz target compares.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VXL_GBK "")
+else()
+  set(VXL_GBK -fexec-charset=GBK)
+endif()
+set(VXL_LIBRARY_FLAGS -fno-exceptions -fno-rtti ${VXL_GBK})
 set(VXL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # Code generation of every binary that ships (cmake/Shipped.cmake): the
@@ -20,7 +27,29 @@ function(vxl_common target)
   target_compile_options(${target} PRIVATE ${VXL_WARNINGS})
 endfunction()
 
+# Shipped code (receiver/, platform/, setup/) sees the source tree through a
+# directory that holds only include/, platform/, receiver/ and setup/, not
+# the repository root: an include of sim/ or tests/ does not compile there
+# (the test build.include_scope shows it).
+set(VXL_SHIPPED_INCLUDE ${CMAKE_BINARY_DIR}/shipped-include)
+file(MAKE_DIRECTORY ${VXL_SHIPPED_INCLUDE})
+foreach(dir include platform receiver setup)
+  file(CREATE_LINK ${VXL_ROOT}/${dir} ${VXL_SHIPPED_INCLUDE}/${dir} SYMBOLIC)
+endforeach()
+function(vxl_shipped_code target)
+  set_property(TARGET ${target} PROPERTY INCLUDE_DIRECTORIES ${VXL_SHIPPED_INCLUDE})
+  set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${VXL_SHIPPED_INCLUDE})
+endfunction()
+
+# The include check, on one target of shipped code.
+function(vxl_include_scope_test target)
+  add_test(NAME build.include_scope
+           COMMAND bash ${VXL_ROOT}/tests/build/include_scope.sh ${CMAKE_CXX_COMPILER}
+                   "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
+           COMMAND_EXPAND_LISTS)
+endfunction()
+
 # Marks a target's sources to compile their string literals as GBK.
 function(vxl_gbk target)
-  target_compile_options(${target} PRIVATE -fexec-charset=GBK)
+  target_compile_options(${target} PRIVATE ${VXL_GBK})
 endfunction()

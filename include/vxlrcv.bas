@@ -33,9 +33,9 @@ Option Explicit
 
 ' Version of this module and of the binaries it came with.
 Public Const VXLRCV_VERSION_MAJOR As Long = 1
-Public Const VXLRCV_VERSION_MINOR As Long = 1
+Public Const VXLRCV_VERSION_MINOR As Long = 2
 Public Const VXLRCV_VERSION_PATCH As Long = 0
-Public Const VXLRCV_VERSION_STRING As String = "1.1.0"
+Public Const VXLRCV_VERSION_STRING As String = "1.2.0"
 
 ' Base ports of the card.
 Public Const VXL_PORT_1E0 As Long = 480

@@ -21,11 +21,11 @@
 #define VXLRCV_H
 
 /* Version of this header and of the binaries it came with (the version
-   resource of VxlRcv.dll, Tavcon6.dll and Tavcon.exe says the same). */
+   resource of every DLL and program of the kit says the same). */
 #define VXLRCV_VERSION_MAJOR 1
-#define VXLRCV_VERSION_MINOR 1
+#define VXLRCV_VERSION_MINOR 2
 #define VXLRCV_VERSION_PATCH 0
-#define VXLRCV_VERSION_STRING "1.1.0"
+#define VXLRCV_VERSION_STRING "1.2.0"
 
 #include <stddef.h>
 

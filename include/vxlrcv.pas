@@ -27,9 +27,9 @@ interface
 const
   { Version of this unit and of the binaries it came with. }
   VXLRCV_VERSION_MAJOR = 1;
-  VXLRCV_VERSION_MINOR = 1;
+  VXLRCV_VERSION_MINOR = 2;
   VXLRCV_VERSION_PATCH = 0;
-  VXLRCV_VERSION_STRING = '1.1.0';
+  VXLRCV_VERSION_STRING = '1.2.0';
 
   VxlRcvDll = 'VxlRcv.dll';
 

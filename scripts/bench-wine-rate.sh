@@ -23,15 +23,10 @@ mkdir -p "$run"
 cp "$bin/VxlRcv.dll" "$bin/RcvExample.exe" "$bin/vxlrcv.vxd" "$run/"
 
 export WINEPREFIX="$root/build/win32/wine/bench-rate" VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 scripts/wine-prefix.sh "$WINEPREFIX"
-# The demo's selection: quotations 2,1 3,1 12,2 13,2 and short messages.
-{
-  printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
-  printf '口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n地区号Region=3\r\n'
-  printf '[信息类登记 REGISTER_INFO]\r\n'
-  i=1
-  for item in 2,1 3,1 12,2 13,2 0,2 1,2 2,2 3,2 4,2 5,2 6,2 7,2; do printf '信息类%d=%s\r\n' $i $item; i=$((i + 1)); done
-} | iconv -f UTF-8 -t GBK > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
+# The demo's configuration: quotations 2,1 3,1 12,2 13,2 and short messages.
+scripts/vxlrcv6-ini.sh --demo > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
 
 # receive RATE FIFO SECONDS: one run; prints "rate R sent S read N lost L per_second P".
 receive() {

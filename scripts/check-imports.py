@@ -9,7 +9,9 @@ which is all the Windows 95/98 loader accepts.
 The Windows 98 loader refuses a program that imports anything else, while Wine
 loads it happily, so only the import table tells.
 
-usage: check-imports.py [--list FILE] BINARY...
+usage: check-imports.py [--list FILE] BINARY... | @SHIPPED
+@SHIPPED: the binaries named in that file, one path a line (the build's
+shipped.txt, which cmake/Shipped.cmake writes).
 Prints one line per binary; on a fault, one line per offending import naming
 binary, DLL and function, and exits 1.
 """
@@ -82,7 +84,13 @@ def main(argv):
     if len(argv) > 2 and argv[1] == "--list":
         list_path = argv[2]
         argv = argv[2:]
-    binaries = argv[1:]
+    binaries = []
+    for arg in argv[1:]:
+        if arg.startswith("@"):
+            with open(arg[1:], encoding="utf-8") as f:
+                binaries += [line.strip() for line in f if line.strip()]
+        else:
+            binaries.append(arg)
     if not binaries:
         print(__doc__.strip().split("\n\n")[2], file=sys.stderr)
         return 2

@@ -54,23 +54,8 @@ case "$seconds" in ''|*[!0-9.]*) echo "demo.sh: --seconds needs a number" >&2; e
 
 say() { echo "== $*" >&2; }
 
-# A private X server in a session of its own, so that Ctrl+C in this
-# terminal reaches the program but not the display it runs on.
-xvfb=
-start_xvfb() {
-  for n in $(seq 150 199); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-      setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-      xvfb=$!
-      for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-      if kill -0 "$xvfb" 2>/dev/null; then export DISPLAY=":$n"; return 0; fi
-      xvfb=
-    fi
-  done
-  echo "demo.sh: could not start Xvfb" >&2
-  exit 1
-}
-stop_xvfb() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi; }
+# A private X server when there is no display (start_xvfb).
+. scripts/xvfb.sh
 trap stop_xvfb EXIT
 
 say "set-up: packages, locale"
@@ -105,21 +90,14 @@ done
 
 say "Wine prefix: 32-bit, Windows 98 mode, code page 936, CJK font"
 export WINEPREFIX="$root/build/win32/wine/demo" WINEARCH=win32 VXL_WINE_WIN98=1
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 scripts/wine-prefix.sh "$WINEPREFIX"
 
-# vxlrcv6.ini in the Windows directory, as the setup program writes it:
-# GBK, CRLF, its mixed-case keys in its order, every entry key present
-# (unselected ones empty). The virtual card sits at 2E0 (736), line 10,
-# and its station on channel 40 sends magazine 1.
+# vxlrcv6.ini in the Windows directory, as the setup program writes it.
+# The virtual card sits at 2E0 (736), line 10, and its station on channel
+# 40 sends magazine 1.
 ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
-selected=("2,1" "3,1" "12,2" "13,2" "0,2" "1,2" "2,2" "3,2" "4,2" "5,2" "6,2" "7,2" "")
-{
-  printf '[Vexlor图文接收卡 VXL_CARD]\r\n'
-  printf '口地址Port=736\r\n中断号IRQx=10\r\n杂志号Magazine=1\r\n频道号TVChannel=40\r\n地区号Region=3\r\n'
-  printf '美元US$=333\r\n港币HK$=444\r\n帧  码FCODE=39\r\n'
-  printf '[信息类登记 REGISTER_INFO]\r\n'
-  for i in $(seq 1 13); do printf '信息类%d=%s\r\n' "$i" "${selected[$((i - 1))]}"; done
-} | iconv -f UTF-8 -t GBK > "$ini"
+scripts/vxlrcv6-ini.sh --demo > "$ini"
 say "configuration: $ini (Shanghai and Shenzhen quotations 2,1 3,1 12,2 13,2; short messages 0,2 .. 7,2)"
 
 cd "$demo"
@@ -136,7 +114,7 @@ if [ "$gui" = 1 ]; then
   mkdir -p "$shots"
   rm -f "$shots"/*.png
   say "no DISPLAY: running Tavcon.exe under Xvfb for $seconds s, screenshots in $shots"
-  start_xvfb
+  start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
   # A virtual desktop draws the title bars that a bare X server lacks; it
   # fills the screen, so the screenshots have no band around it.
   "$root/scripts/wine-run.sh" explorer /desktop=vxl,1024x768 Tavcon.exe > "$demo/tavcon.log" 2>&1 &
@@ -190,7 +168,7 @@ fi
 say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
 # Wine needs an X display even for the example's hidden window; a private
 # one keeps the run independent of the user's.
-start_xvfb
+start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
 # Ctrl+C reaches the example, which prints its statistics and ends.
 trap 'true' INT
 rc=0

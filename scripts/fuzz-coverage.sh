@@ -20,9 +20,10 @@ fi
 profdata="$(command -v llvm-profdata || command -v llvm-profdata-14)"
 cov="$(command -v llvm-cov || command -v llvm-cov-14)"
 
-. tests/fuzz/sources.sh
-clang++ -std=c++20 "${fuzz_defines[@]}" -O0 -g -I. -fsanitize=fuzzer -fprofile-instr-generate -fcoverage-mapping \
-  -Wall -Wextra -Wno-unused-parameter "${fuzz_sources[@]}" -o "$out/packets_fuzz_cov"
+# The host libraries with clang's coverage instrumentation (preset fuzz-coverage).
+cmake --preset fuzz-coverage >/dev/null
+cmake --build --preset fuzz-coverage --target packets_fuzz -j 4 >/dev/null
+cp build/fuzz-coverage/tests/fuzz/packets_fuzz "$out/packets_fuzz_cov"
 LLVM_PROFILE_FILE="$out/run.profraw" "$out/packets_fuzz_cov" -runs=0 "$@" >"$out/run.log" 2>&1
 "$profdata" merge -sparse "$out/run.profraw" -o "$out/run.profdata"
 

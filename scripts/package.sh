@@ -30,9 +30,13 @@ rm -rf "$root/build/kit" "$root"/build/vxlrcv-kit*.zip
 mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards}
 
 need() { [ -e "$1" ] || { echo "package.sh: $1 is missing" >&2; exit 1; }; }
-for f in VxlRcv.dll Tavcon6.dll Tavcon.exe vxlrcv.vxd RcvExample.exe RcvMinimal.exe RcvBind.exe VxlCap.exe; do
-  need "$bin/$f"
-  cp "$bin/$f" "$stage/bin/"
+# What ships, as cmake/Shipped.cmake lists it, and the stand-in driver.
+need "$root/build/win32/shipped.txt"
+mapfile -t shipped < "$root/build/win32/shipped.txt"
+[ ${#shipped[@]} -gt 0 ] || { echo "package.sh: build/win32/shipped.txt names nothing" >&2; exit 1; }
+for f in "${shipped[@]}" "$bin/vxlrcv.vxd"; do
+  need "$f"
+  cp "$f" "$stage/bin/"
 done
 cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
@@ -57,10 +61,11 @@ cp kit/README.md kit/LICENSE.txt "$stage/"
 # The change log without what speaks of the source tree.
 python3 scripts/kit-changelog.py CHANGELOG.md > "$stage/CHANGELOG.md"
 cp kit/wine/run.sh "$stage/wine/"
+cp scripts/xvfb.sh "$stage/wine/xvfb.sh"
 cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"
 cp kit/wine/cards/*.conf "$stage/wine/cards/"
 # The configuration file as the setup program writes it: GBK, CRLF.
-sed 's/$/\r/' kit/wine/vxlrcv6.utf8.ini | iconv -f UTF-8 -t GBK > "$stage/wine/vxlrcv6.ini"
+scripts/vxlrcv6-ini.sh --demo > "$stage/wine/vxlrcv6.ini"
 
 out="$root/build/$name.zip"
 (cd "$root/build/kit" && zip -qr "$out" "$name")

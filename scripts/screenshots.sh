@@ -21,6 +21,7 @@ rm -rf "$work"
 mkdir -p "$work" "$out"
 
 export WINEPREFIX="$root/build/win32/wine/screenshots" WINEARCH=win32 WINEDEBUG=-all
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export VXL_WINE_WIN98=1
 if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
@@ -41,22 +42,13 @@ export VXL_CARD_CONFIG="$work/card.conf" VXL_DRIVER_LOG="$work/driver.log"
 
 # The X screen and Wine's desktop have one size: no band around the pictures.
 size=800x600
-xvfb_pid=
+. scripts/xvfb.sh
 cleanup() {
   wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
 }
 trap cleanup EXIT
-for n in $(seq 150 199); do
-  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-    xvfb_pid=
-  fi
-done
-[ -n "$xvfb_pid" ] || { echo "no X display" >&2; exit 1; }
+start_xvfb "$size" || { echo "no X display" >&2; exit 1; }
 
 (cd build/win32/bin && wine explorer "/desktop=Tavcon,$size" win_drive_tavcon.exe --screenshots "$work") &
 runner=$!

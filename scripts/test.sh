@@ -27,6 +27,10 @@ for extra in scripts/test.d/*.sh; do
   steps=$((steps + 1))
 done
 
+# The steps' Wine prefixes are clones too: none may have changed the
+# templates through a hard link.
+VXL_WINE_TEMPLATES="$PWD/build/win32/wine/templates" scripts/wine-prefix.sh --check
+
 # One closing line over everything that ran (any failure has stopped the
 # script before this point).
 total=0

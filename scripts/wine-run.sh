@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine for ctest (the win32 preset's
 # emulator). Each test names its own prefix in WINEPREFIX, inside the build
-# tree; it is created on first use. VXL_WINE_WIN98=1 switches the prefix to
+# tree; it is made on first use (cloned from the template of its mode in
+# VXL_WINE_TEMPLATES, see wine-prefix.sh). VXL_WINE_WIN98=1 switches the prefix to
 # Windows 98 mode, VXL_WINE_XVFB=1 starts a private X server for the run.
 set -euo pipefail
 
@@ -18,26 +19,14 @@ fi
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/wine-prefix.sh" "$WINEPREFIX"
 
-xvfb_pid=
+. "$here/xvfb.sh"
 cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_xvfb
   wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 if [ "${VXL_WINE_XVFB:-0}" = 1 ]; then
-  # The server picks a free display itself and tells us which (-displayfd):
-  # choosing one here races with tests starting at the same moment, which
-  # then share a server and lose it when the first one ends.
-  display_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-  if [ -s "$display_file" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    export DISPLAY=":$(head -n1 "$display_file")"
-  else
-    xvfb_pid=
-  fi
-  rm -f "$display_file"
+  start_xvfb || true
 fi
 
 set +e

@@ -86,9 +86,10 @@ void LoadSetupSettings(SetupSettings* settings)
 
 bool SaveSetupSettings(const SetupSettings* settings)
 {
-    bool written = WriteInt("口地址Port", settings->port) && WriteInt("中断号IRQx", settings->irq) &&
-                   WriteInt("杂志号Magazine", settings->magazine) && WriteInt("频道号TVChannel", settings->channel) &&
-                   WriteInt("地区号Region", settings->region) &&
+    bool written = WriteInt(VXL_KEY_PORT_WRITTEN, settings->port) && WriteInt(VXL_KEY_IRQ_WRITTEN, settings->irq) &&
+                   WriteInt(VXL_KEY_MAGAZINE_WRITTEN, settings->magazine) &&
+                   WriteInt(VXL_KEY_CHANNEL_WRITTEN, settings->channel) &&
+                   WriteInt(VXL_KEY_REGION_WRITTEN, settings->region) &&
                    WriteText(VXL_SECTION_CARD, VXL_KEY_US_RATE, settings->usRate) &&
                    WriteText(VXL_SECTION_CARD, VXL_KEY_HK_RATE, settings->hkRate) &&
                    WriteText(VXL_SECTION_CARD, VXL_KEY_FRAME_CODE, "39");

@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "setup/config_file.h"
+
 namespace tavcon {
 
 enum class MessageIcon { None, Error };
@@ -53,25 +55,13 @@ protected:
     ~LibraryBinding() = default;
 };
 
-// The setup program's view of vxlrcv6.ini: every value it reads (with its
-// own defaults) and every value it writes.
-struct StoredSettings {
-    int32_t port;
-    int32_t irq;
-    int32_t channel;
-    int32_t magazine;
-    int32_t region;
-    char usRate[8];
-    char hkRate[8];
-    int32_t frameCode;
-    char entries[13][6]; // "信息类1" .. "信息类13"
-};
-
+// vxlrcv6.ini as the dialog rules see it: the settings the setup program
+// reads and writes (SetupSettings, setup/config_file.h).
 class SettingsFile {
 public:
-    virtual void Read(StoredSettings& settings) = 0;
+    virtual void Read(SetupSettings& settings) = 0;
     // False when the file could not be written.
-    virtual bool Write(const StoredSettings& settings) = 0;
+    virtual bool Write(const SetupSettings& settings) = 0;
 protected:
     ~SettingsFile() = default;
 };

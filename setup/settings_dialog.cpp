@@ -132,7 +132,7 @@ void CheckIrqButton(int32_t irq)
 
 void LoadSettings()
 {
-    StoredSettings stored;
+    SetupSettings stored;
     App.file->Read(stored);
     char text[16];
 
@@ -213,7 +213,7 @@ void Confirm()
         return;
     }
 
-    StoredSettings stored = {};
+    SetupSettings stored = {};
     stored.port = App.settings.port;
     stored.irq = App.settings.irq;
     stored.magazine = App.settings.magazine;

@@ -9,8 +9,8 @@ namespace tavcon {
 
 class ProfileSettingsFile final : public SettingsFile {
 public:
-    void Read(StoredSettings& settings) override;
-    bool Write(const StoredSettings& settings) override;
+    void Read(SetupSettings& settings) override;
+    bool Write(const SetupSettings& settings) override;
 };
 
 } // namespace tavcon

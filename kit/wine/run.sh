@@ -5,6 +5,7 @@
 #   wine/run.sh bin/RcvExample.exe --seconds 10
 #   wine/run.sh examples/RcvMinimal.exe 5
 #   VXL_CARD_CONFIG=wine/cards/kind4.conf wine/run.sh bin/RcvMinimal.exe 5
+#   wine/run.sh --seconds 60 bin/Tavcon.exe
 #
 # On first use it makes the Wine prefix (WINEPREFIX, default wine/prefix in
 # the kit) with wine/make-prefix.sh: 32-bit, Windows 98 mode (so that
@@ -14,7 +15,11 @@
 # copies wine/vxlrcv6.ini to the Windows directory unless one is there
 # already (the setup program rewrites it), runs Wine with code page 936
 # (LANG=zh_CN.UTF-8) and, when there is no X display, starts a private Xvfb
-# for the run.
+# (one for all runs in the prefix at the same time; the last one out ends
+# it). --seconds N ends the program after N seconds; without an X display a
+# window nobody sees otherwise stays until Ctrl+C. Making the prefix takes
+# about 16 s and 590 MB of disk, once. Runs at the same time in one prefix
+# leave each other alone.
 #
 # Needs 32-bit Wine (Debian: dpkg --add-architecture i386; apt-get install
 # wine wine32:i386), the zh_CN.UTF-8 locale, and Xvfb when headless; the
@@ -22,7 +27,14 @@
 # setup program look as on Windows 98.
 set -euo pipefail
 kit="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ $# -lt 1 ]; then sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 2; fi
+usage() { sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+seconds=
+if [ "${1:-}" = --seconds ]; then
+  seconds="${2:-}"
+  case "$seconds" in ''|*[!0-9]*) usage ;; esac
+  shift 2
+fi
+[ $# -ge 1 ] || usage
 
 export WINEPREFIX="${WINEPREFIX:-$kit/wine/prefix}" WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -36,11 +48,17 @@ else
   echo "run.sh: no zh_CN.UTF-8 locale (localedef -i zh_CN -f UTF-8 zh_CN.UTF-8): Chinese texts will be wrong" >&2
 fi
 
-[ -e "$WINEPREFIX/.vxl-ready" ] || echo "run.sh: making the Wine prefix $WINEPREFIX (Windows 98 mode)" >&2
+[ -e "$WINEPREFIX/.vxl-ready" ] || echo "run.sh: making the Wine prefix $WINEPREFIX (Windows 98 mode; about 16 s and 590 MB, once)" >&2
 VXL_WINE_WIN98=1 "$kit/wine/make-prefix.sh" "$WINEPREFIX"
 system="$WINEPREFIX/drive_c/windows/system32"
 [ -d "$WINEPREFIX/drive_c/windows/system" ] && [ ! -d "$system" ] && system="$WINEPREFIX/drive_c/windows/system"
-cp "$kit/bin/VxlRcv.dll" "$kit/bin/Tavcon6.dll" "$kit/bin/vxlrcv.vxd" "$system/"
+# A changed file replaces the old one whole (a run at the same time keeps
+# the one it has loaded).
+for f in VxlRcv.dll Tavcon6.dll vxlrcv.vxd; do
+  if ! cmp -s "$kit/bin/$f" "$system/$f"; then
+    cp "$kit/bin/$f" "$system/$f.$$" && mv -f "$system/$f.$$" "$system/$f"
+  fi
+done
 ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
 [ -e "$ini" ] || cp "$kit/wine/vxlrcv6.ini" "$ini"
 
@@ -48,26 +66,71 @@ ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
 if [ -n "${VXL_CARD_CONFIG:-}" ]; then export VXL_CARD_CONFIG="$(realpath "$VXL_CARD_CONFIG")"; fi
 if [ -n "${VXL_DRIVER_LOG:-}" ]; then export VXL_DRIVER_LOG="$(realpath -m "$VXL_DRIVER_LOG")"; fi
 
-xvfb=
-cleanup() { if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi; }
-trap cleanup EXIT
 # Wine makes no window without X, not even the hidden one for the driver's
-# notifications.
+# notifications. Runs at the same time share one private server: each holds
+# a shared lock on the prefix while it runs; the last one out ends the server
+# once Wine's own processes of the prefix have ended by themselves.
+headless=0
 if [ -z "${DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || { echo "run.sh: no X display and no Xvfb" >&2; exit 1; }
-  display_file="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
-  [ -s "$display_file" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$(head -n1 "$display_file")"
-  rm -f "$display_file"
+  . "$kit/wine/xvfb.sh"
+  headless=1
+  exec 7>"$WINEPREFIX/.vxl-run.lock"
+  flock -s 7
+  exec 6>"$WINEPREFIX/.vxl-xvfb.lock"
+  flock 6
+  state="$WINEPREFIX/.vxl-xvfb"
+  pid= display=
+  [ -e "$state" ] && read -r pid display < "$state"
+  if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]; then
+    export DISPLAY=":$display"
+  else
+    start_xvfb || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+    echo "$xvfb_pid ${DISPLAY#:}" > "$state"
+  fi
+  flock -u 6
 fi
+last_out() {
+  [ "$headless" = 1 ] || return 0
+  flock -u 7
+  # Nobody else runs in the prefix: Wine's own processes end within a few
+  # seconds, then their display can go.
+  if flock -xn 7; then
+    timeout 30 wineserver -w 2>/dev/null || true
+    read -r pid display < "$WINEPREFIX/.vxl-xvfb" 2>/dev/null || pid=
+    if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ]; then kill "$pid" 2>/dev/null || true; fi
+    rm -f "$WINEPREFIX/.vxl-xvfb"
+  fi
+}
+trap last_out EXIT
 
 program="$1"
 shift
+# A program with windows (subsystem 2) on a display nobody sees: say so.
+pe="$(od -An -t u4 -j 60 -N 4 "$program" 2>/dev/null | tr -d ' ' || true)"
+subsystem="$( [ -n "$pe" ] && od -An -t u2 -j $((pe + 92)) -N 2 "$program" 2>/dev/null | tr -d ' ' || true)"
+if [ "$headless" = 1 ] && [ -z "$seconds" ] && [ "$subsystem" = 2 ]; then
+  echo "run.sh: no X display: $(basename "$program") runs on a private X server nobody sees (DISPLAY=$DISPLAY); Ctrl+C here ends it, --seconds N before the program ends it after N seconds" >&2
+fi
 set +e
-wine "$program" "$@"
-rc=$?
-[ -z "$xvfb" ] || wineserver -k 2>/dev/null
+if [ -n "$seconds" ]; then
+  timeout --foreground "$seconds" wine "$program" "$@"
+  rc=$?
+  [ "$rc" != 124 ] || rc=0
+elif [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
+  # Wine gives a program with windows no Ctrl+C of its own: this script
+  # passes it on as the end of the program it started.
+  wine "$program" "$@" &
+  child=$!
+  trap 'kill -TERM "$child" 2>/dev/null' INT
+  while :; do
+    wait "$child"
+    rc=$?
+    kill -0 "$child" 2>/dev/null || break
+  done
+  trap - INT
+else
+  wine "$program" "$@"
+  rc=$?
+fi
 exit $rc

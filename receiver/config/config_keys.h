@@ -28,6 +28,14 @@
 #define VXL_KEY_RECEIVE_MODE "接收方式RecvMode"
 #define VXL_KEY_INPUT_SIGNAL "输入信号Signal"
 
+// The same card keys as the setup program writes them (the readers' lookup
+// is case-blind, so both spellings name one entry).
+#define VXL_KEY_PORT_WRITTEN "口地址Port"
+#define VXL_KEY_IRQ_WRITTEN "中断号IRQx"
+#define VXL_KEY_CHANNEL_WRITTEN "频道号TVChannel"
+#define VXL_KEY_MAGAZINE_WRITTEN "杂志号Magazine"
+#define VXL_KEY_REGION_WRITTEN "地区号Region"
+
 constexpr int kRegisterEntryCount = 13;
 constexpr int kRegisterValueSize = 6; // buffer of each entry: at most 5 characters seen
 constexpr int kRateSize = 8;          // buffer of each exchange rate: at most 7 characters

@@ -27,6 +27,7 @@ cmake --build --preset win32 --target VxlCap RcvExample VxlRcv vxlrcv_vxd >/dev/
 info="$root/build/host/bin/vxlcap-info"
 bin="$root/build/win32/bin"
 export WINEPREFIX="$root/build/win32/wine/capture-roundtrip" VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
+export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 . tests/win/support/wine_case.sh
 write_ini 736 10 1 "${demo_entries[@]}"
 
@@ -49,7 +50,7 @@ grep -q 'channel 40, magazine 1,.* on the driver.s notification, interrupt opera
   fail "header: $(head -n1 "$work/air.summary")"
 grep -q "^closed cleanly at .*: packets $n, cut short 0, lost in the card's FIFO unknown$" "$work/air.summary" ||
   fail "closing record: $(grep -i 'clos' "$work/air.summary")"
-grep -q '^station "CCTV-2", place "Shanghai"; written by VxlCap 1.1 on Windows 4.10.2222 .*; time zone UTC[+-][0-9][0-9]:[0-9][0-9]; performance counter, resolution [0-9]* ns$' \
+grep -q '^station "CCTV-2", place "Shanghai"; written by VxlCap 1.2.0 on Windows 4.10.2222 .*; time zone UTC[+-][0-9][0-9]:[0-9][0-9]; performance counter, resolution [0-9]* ns$' \
   "$work/air.summary" || fail "1.1 header: $(sed -n 2p "$work/air.summary")"
 kind="$(sed -n 's/.*card kind code \([0-9A-F]*\) at port.*/\1/p' "$work/air.summary")"
 tr -d '\r' < "$work/capture.out" | grep -q "^card kind code $kind at port 2E0," ||

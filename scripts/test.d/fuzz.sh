@@ -18,9 +18,10 @@ rm -rf "$out/corpus"
 mkdir -p "$out/corpus" # fresh each run, from the kept corpus
 python3 scripts/fuzz-corpus.py unpack tests/fuzz/corpus.hex "$out/corpus"
 
-. tests/fuzz/sources.sh
-clang++ -std=c++20 "${fuzz_defines[@]}" -O1 -g -I. -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Wall -Wextra -Wno-unused-parameter "${fuzz_sources[@]}" -o "$out/packets_fuzz"
+# The host libraries with libFuzzer, ASan and UBSan (preset fuzz).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target packets_fuzz -j 4 >/dev/null
+cp build/fuzz-asan/tests/fuzz/packets_fuzz "$out/packets_fuzz"
 
 log="$out/fuzz.log"
 rm -f "$out"/fuzz-*.log

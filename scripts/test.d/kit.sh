@@ -6,4 +6,6 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 scripts/package.sh > /dev/null
 zip="$(ls build/vxlrcv-kit-*.zip)"
+# The kit test's Wine prefix: a clone of the build tree's template.
+export VXL_WINE_TEMPLATES="$PWD/build/win32/wine/templates"
 bash tests/win/examples/kit_test.sh "$PWD/$zip"

@@ -18,6 +18,7 @@
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
 #include "receiver/frame/state.h"
+#include "tests/card/fault_table.h"
 #include "tests/card/busy_card.h"
 #include "tests/config/profile_dir.h"
 
@@ -81,14 +82,7 @@ struct Outcome {
 // it (the driver installed), then `run` until 14 bytes are written.
 inline void Drive(const Run& run, const std::set<int>& stalls, Outcome* out)
 {
-    ResetLibraryState();
-    host::ResetDriver();
-    host::Driver().installed = true;
-    OnLibraryEntry(DLL_PROCESS_ATTACH);
-    Lib.Settings.port = kBase;
-    Lib.Settings.irq = 10;
-    Lib.Settings.magazine = 1;
-    Lib.TvChannel = 40;
+    faults::StartedLibrary();
     sim::CardConfig config;
     config.base = kBase;
     config.version = 0x21;

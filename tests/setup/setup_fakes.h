@@ -144,15 +144,15 @@ public:
 
 class File : public tavcon::SettingsFile {
 public:
-    tavcon::StoredSettings stored;
-    std::vector<tavcon::StoredSettings> written; // every write attempted
+    SetupSettings stored;
+    std::vector<SetupSettings> written; // every write attempted
     bool writable = true;
 
     File() { stored = Defaults(); }
     // What the setup program's reader gives when the file is absent.
-    static tavcon::StoredSettings Defaults()
+    static SetupSettings Defaults()
     {
-        tavcon::StoredSettings s = {};
+        SetupSettings s = {};
         s.port = 480;
         s.irq = 10;
         s.channel = 40;
@@ -163,8 +163,8 @@ public:
         s.frameCode = 39;
         return s;
     }
-    void Read(tavcon::StoredSettings& settings) override { settings = stored; }
-    bool Write(const tavcon::StoredSettings& settings) override
+    void Read(SetupSettings& settings) override { settings = stored; }
+    bool Write(const SetupSettings& settings) override
     {
         written.push_back(settings);
         return writable;

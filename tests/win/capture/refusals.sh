@@ -11,7 +11,7 @@ expect() { # name, exit code, stderr pattern, VxlCap arguments...
   local name="$1" code="$2" pattern="$3" rc=0 line
   shift 3
   (cd "$bin" && "$root/scripts/wine-run.sh" VxlCap.exe "$@") > "$work/out" 2> "$work/err" || rc=$?
-  line="$(tr -d '\r' < "$work/err" | grep -v '^X connection to' | head -n1 || true)"
+  line="$(own_lines "$work/err" | head -n1)"
   if [ "$rc" != "$code" ] || ! grep -q -- "$pattern" <<<"$line"; then
     echo "FAILED: $name: exit $rc (expected $code), stderr: $line"; fail=1
   else

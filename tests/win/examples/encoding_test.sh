@@ -17,7 +17,7 @@ for mode in gbk utf8 default; do
   [ "$mode" = default ] || args+=(--encoding "$mode")
   rc=0
   (cd "$bin" && "$root/scripts/wine-run.sh" RcvExample.exe "${args[@]}") > "$work/$mode.out" 2> "$work/$mode.err" || rc=$?
-  [ "$rc" = 0 ] || { echo "FAILED: $mode: exit code $rc: $(cat "$work/$mode.err")"; exit 1; }
+  [ "$rc" = 0 ] || { echo "FAILED: $mode: exit code $rc: $(own_lines "$work/$mode.err")"; exit 1; }
 done
 
 python3 - "$work" <<'PY'

@@ -45,7 +45,7 @@ expect_failure() {
   local rc
   rc="$(cat "$work/rc")"
   local line
-  line="$(grep -v '^X connection to' "$work/err" || true)"
+  line="$(own_lines "$work/err")"
   if [ "$rc" != "$1" ]; then echo "FAILED: exit code $rc, expected $1; stderr: $line"; exit 1; fi
   if [ "$(printf '%s\n' "$line" | grep -c .)" != 1 ] || ! grep -q -- "$2" <<<"$line"; then
     echo "FAILED: stderr is not the one line /$2/:"; printf '%s\n' "$line"; exit 1
@@ -57,14 +57,14 @@ case "$case_name" in
 default)
   write_ini 736 10 1 "${demo_entries[@]}"
   run --json --seconds 6
-  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; cat "$work/err"; exit 1; }
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
   python3 "$here/check_records.py" "$work/out" "$work/driver.log"
   ;;
 poll)
   write_ini 736 10 1 "${demo_entries[@]}"
   export VXL_CARD_CONFIG="$here/polled.conf"
   run --json --poll 50 --seconds 5
-  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; cat "$work/err"; exit 1; }
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
   python3 "$here/check_records.py" --polled "$work/out" "$work/driver.log"
   ;;
 no_card)
@@ -104,7 +104,7 @@ troubles)
   run --seconds 2
   expect_failure 7 '^error: no receiver card answered at port 1E0 '
   hint() {
-    grep -q "^note: $1" "$work/err" || { echo "FAILED: no hint /$1/ on stderr: $(cat "$work/err")"; exit 1; }
+    own_lines "$work/err" | grep -q "^note: $1" || { echo "FAILED: no hint /$1/ on stderr: $(own_lines "$work/err")"; exit 1; }
   }
   # The card interrupts on 10, nothing is posted for 5: after 3 s the
   # example reads once by polling and finds data.
@@ -139,7 +139,7 @@ minimal)
       > "$work/out.crlf" 2> "$work/err" || rc=$?
     tr -d '\r' < "$work/out.crlf" > "$work/out" # the C runtime's text mode writes CRLF
     [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "$first" ] ||
-      { echo "FAILED: kind $kind: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
+      { echo "FAILED: kind $kind: exit $rc: $(head -n1 "$work/out") $(own_lines "$work/err")"; exit 1; }
     for item in 2,1 3,1 12,2 13,2; do
       grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: kind $kind: no $item records"; exit 1; }
     done
@@ -152,8 +152,8 @@ minimal)
   cp "$bin/RcvBind.exe" "$work/"
   rc=0
   (cd "$work" && "$root/scripts/wine-run.sh" RcvBind.exe 1) > "$work/out" 2> "$work/err" || rc=$?
-  [ "$rc" = 3 ] && grep -q '^cannot load VxlRcv.dll' "$work/err" ||
-    { echo "FAILED: RcvBind without the library: exit $rc: $(cat "$work/err")"; exit 1; }
+  [ "$rc" = 3 ] && own_lines "$work/err" | grep -q '^cannot load VxlRcv.dll' ||
+    { echo "FAILED: RcvBind without the library: exit $rc: $(own_lines "$work/err")"; exit 1; }
   echo "ok: RcvBind without the library: exit 3"
   ;;
 msvc_abi)
@@ -173,7 +173,7 @@ msvc_abi)
   (cd "$work/msvc" && "$root/scripts/wine-run.sh" RcvMinimal.exe 3) > "$work/out.crlf" 2> "$work/err" || rc=$?
   tr -d '\r' < "$work/out.crlf" > "$work/out"
   [ "$rc" = 0 ] && [ "$(head -n1 "$work/out")" = "card kind 202" ] ||
-    { echo "FAILED: exit $rc: $(head -n1 "$work/out") $(cat "$work/err")"; exit 1; }
+    { echo "FAILED: exit $rc: $(head -n1 "$work/out") $(own_lines "$work/err")"; exit 1; }
   for item in 2,1 3,1 12,2 13,2; do
     grep -q "^$item: 30 bytes$" "$work/out" || { echo "FAILED: no $item records"; exit 1; }
   done
@@ -187,7 +187,7 @@ pipe)
   [ "$rc" = 0 ] || { echo "FAILED: RcvExample --json | head -2 did not end by itself (exit $rc)"; exit 1; }
   [ "$(wc -l < "$work/out")" = 2 ] && head -n1 "$work/out" | grep -q '^{"card":202,' ||
     { echo "FAILED: output: $(cat "$work/out")"; exit 1; }
-  grep -q '^{"stats":{"seconds":' "$work/err" || { echo "FAILED: no statistics on stderr: $(cat "$work/err")"; exit 1; }
+  own_lines "$work/err" | grep -q '^{"stats":{"seconds":' || { echo "FAILED: no statistics on stderr: $(own_lines "$work/err")"; exit 1; }
   echo "ok: the closed pipe ended the run: $(grep '^{"stats"' "$work/err" | cut -c1-80)"
   ;;
 interrupt)

@@ -229,3 +229,30 @@ run utf8 examples-utf8/RcvExample.exe --seconds 2
 [ "$(cat "$work/utf8.rc")" = 8 ] && grep -q '^error: this program was compiled without GBK string literals' "$work/utf8.err" ||
   fail "RcvExample without GBK literals: exit $(cat "$work/utf8.rc"), $(cat "$work/utf8.err")"
 echo "ok: RcvExample built without -fexec-charset=GBK refuses to run (exit 8)"
+
+# Two runs at once in one prefix, as two terminals would start them: the
+# second one starts and ends while the first one receives; both end with
+# their statistics, and the private X server goes with the last one.
+VXL_DRIVER_LOG="$work/long.driver.log" wine/run.sh examples/RcvExample.exe --seconds 14 \
+  > "$work/long.crlf" 2> "$work/long.err" &
+long=$!
+sleep 6
+run short examples/RcvMinimal.exe 3
+rc=0
+wait "$long" || rc=$?
+tr -d '\r' < "$work/long.crlf" > "$work/long"
+[ "$rc" = 0 ] || fail "two runs: the long one exited $rc: $(tail -n 3 "$work/long") $(cat "$work/long.err")"
+seconds="$(sed -n 's/^stats: \([0-9.]*\) s,.*/\1/p' "$work/long")"
+[ -n "$seconds" ] && awk -v s="$seconds" 'BEGIN {exit !(s >= 13.5)}' ||
+  fail "two runs: the long one has no statistics after 14 s: $(tail -n 2 "$work/long")"
+[ "$(cat "$work/short.rc")" = 0 ] && [ "$(head -n1 "$work/short")" = "card kind 202" ] &&
+  grep -q '^2,1: 30 bytes$' "$work/short" || fail "two runs: the short one: exit $(cat "$work/short.rc"): $(head -n 3 "$work/short")"
+[ ! -e "$WINEPREFIX/.vxl-xvfb" ] || fail "two runs: the private X server outlived both runs"
+echo "ok: two runs at once: RcvMinimal 3 inside RcvExample --seconds 14, both with their statistics ($(grep '^stats: ' "$work/long" | cut -c1-60))"
+
+# The setup program without a display, ended by --seconds.
+start="$(date +%s)"
+run setup --seconds 4 bin/Tavcon.exe
+[ "$(cat "$work/setup.rc")" = 0 ] && [ $(($(date +%s) - start)) -lt 30 ] ||
+  fail "wine/run.sh --seconds 4 bin/Tavcon.exe: exit $(cat "$work/setup.rc") after $(($(date +%s) - start)) s"
+echo "ok: wine/run.sh --seconds 4 bin/Tavcon.exe ended after $(($(date +%s) - start)) s"

@@ -17,7 +17,7 @@ rc=0
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
 if [ "$rc" != 0 ]; then
   echo "FAILED: exit code $rc after ${elapsed_ms} ms"
-  tail -n 5 "$work/err"
+  own_lines "$work/err" | tail -n 5
   exit 1
 fi
 grep '^stats: ' "$work/out" || { echo "FAILED: no statistics"; tail -n 5 "$work/out"; exit 1; }

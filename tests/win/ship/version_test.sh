@@ -8,8 +8,14 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 version="$(sed -n 's/^project(VxlRcv VERSION \([0-9]*\.[0-9]*\.[0-9]*\) .*/\1/p' "$root/CMakeLists.txt")"
 [ -n "$version" ] || { echo "FAILED: no version in CMakeLists.txt"; exit 1; }
 IFS=. read -r major minor patch <<<"$version"
+# The binaries: the arguments, or @FILE, the paths in FILE (shipped.txt).
+binaries=()
+for arg in "$@"; do
+  if [ "${arg#@}" != "$arg" ]; then mapfile -t -O "${#binaries[@]}" binaries < "${arg#@}"; else binaries+=("$arg"); fi
+done
+[ ${#binaries[@]} -gt 0 ] || { echo "FAILED: no binaries"; exit 1; }
 fail=0
-for bin in "$@"; do
+for bin in "${binaries[@]}"; do
   name="$(basename "$bin")"
   rc="$(i686-w64-mingw32-windres -i "$bin" -O rc 2>/dev/null | tr -d '\r')"
   check() { # label, pattern
