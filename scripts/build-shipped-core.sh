@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the receiver core for Linux i386 with the code generation of the
 # shipped DLL: 32-bit, the shipped -march/-mtune, -O3 (CMake's Release) and
-# the library's own flags, read from cmake/ where the build defines them;
+# the library's own flags, evaluated from cmake/Vxl.cmake as the build has them;
 # and, linked into the same programs, the DLL's own memcpy/memset/memmove/
 # memcmp (platform/win32/runtime.cpp) in place of glibc's SSE2 ones, as
 # the shipped DLL has no C runtime. What it builds, in
@@ -34,11 +34,24 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# cmake_list NAME: the value of set(NAME ...) in cmake/, one word a line.
-cmake_list() { sed -n "s/^ *set($1 \\(.*\\))/\\1/p" cmake/*.cmake | head -n1; }
-arch="$(cmake_list VXL_SHIPPED_ARCH_FLAGS)"
-library="$(cmake_list VXL_LIBRARY_FLAGS)"
-[ -n "$arch" ] && [ -n "$library" ] || { echo "build-shipped-core.sh: no VXL_SHIPPED_ARCH_FLAGS or VXL_LIBRARY_FLAGS in cmake/" >&2; exit 1; }
+# The flags as the build defines them in cmake/Vxl.cmake, for GCC: the file
+# evaluated by cmake in script mode (its directories made in a scratch one).
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+cat > "$scratch/flags.cmake" <<CMAKE
+set(PROJECT_SOURCE_DIR "$PWD")
+set(CMAKE_BINARY_DIR "$scratch")
+set(CMAKE_CXX_COMPILER_ID GNU)
+include("$PWD/cmake/Vxl.cmake")
+list(JOIN VXL_SHIPPED_ARCH_FLAGS " " arch)
+list(JOIN VXL_LIBRARY_FLAGS " " library)
+message("arch=\${arch}")
+message("library=\${library}")
+CMAKE
+flags="$(cmake -P "$scratch/flags.cmake" 2>&1)"
+arch="$(echo "$flags" | sed -n 's/^arch=//p')"
+library="$(echo "$flags" | sed -n 's/^library=//p')"
+[ -n "$arch" ] && [ -n "$library" ] || { echo "build-shipped-core.sh: no VXL_SHIPPED_ARCH_FLAGS or VXL_LIBRARY_FLAGS from cmake/Vxl.cmake" >&2; exit 1; }
 
 # Position-dependent code, as in the DLL (a PE image is relocated, it has no
 # GOT); -g only names the lines for callgrind and changes no instruction.
