@@ -9,7 +9,8 @@
 // Wine outside a trap) they raise EXCEPTION_PRIV_INSTRUCTION. A frame
 // entered with EnterPortFaultFrame catches that fault: it completes the
 // instruction as an empty ISA slot would (a read gives 0xFF, a write goes
-// nowhere), sets the caller's flag and resumes after the instruction.
+// nowhere), counts the fault in the caller's flag and resumes after the
+// instruction.
 // Vectored handlers see the fault first, so a port trap keeps working.
 // Any other exception passes on to the handlers further out; when one of
 // them unwinds the stack past the frame (EXCEPTION_UNWINDING, or
@@ -83,7 +84,7 @@ inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, 
     if (code[0] == kOpInDx || code[0] == kOpInImm)
         cpu->Eax = (cpu->Eax & ~DWORD(0xFF)) | 0xFF;
     cpu->Eip += length;
-    *owner->faulted = 1;
+    *owner->faulted = *owner->faulted + 1; // a count: see ReadPacket
     return ExceptionContinueExecution;
 }
 
@@ -105,8 +106,15 @@ inline void LeavePortFaultFrame(PortFaultFrame* frame)
 
 #else
 
-void PortOut(uint16_t port, uint8_t value);
-uint8_t PortIn(uint16_t port);
+// On a 32-bit host the arguments travel in registers, as close as a call
+// comes to the DLL's `in` and `out` with the port in dx.
+#if defined(__i386__)
+#define VXL_HOST_PORT_CALL __attribute__((regparm(2)))
+#else
+#define VXL_HOST_PORT_CALL
+#endif
+VXL_HOST_PORT_CALL void PortOut(uint16_t port, uint8_t value);
+VXL_HOST_PORT_CALL uint8_t PortIn(uint16_t port);
 
 // The host's ports never fault.
 struct PortFaultFrame {};

@@ -29,6 +29,6 @@ void SetPortHandler(PortHandler* handler)
 
 PortHandler* GetPortHandler() { return attached; }
 
-void PortOut(uint16_t port, uint8_t value) { entries.out(port, value, attached); }
+VXL_HOST_PORT_CALL void PortOut(uint16_t port, uint8_t value) { entries.out(port, value, attached); }
 
-uint8_t PortIn(uint16_t port) { return entries.in(port, attached); }
+VXL_HOST_PORT_CALL uint8_t PortIn(uint16_t port) { return entries.in(port, attached); }

@@ -70,9 +70,11 @@ PortCall::~PortCall()
     ClosePortCall();
 }
 
-int WaitForStatus(uint16_t base, uint8_t bit)
+namespace {
+
+// The wait loop from `polls` status reads already made.
+int WaitOn(uint16_t base, uint8_t bit, int polls)
 {
-    int polls = 0;
     for (;;) {
         if (polls >= kPollLimit)
             break;
@@ -85,6 +87,33 @@ int WaitForStatus(uint16_t base, uint8_t bit)
     }
     return polls;
 }
+
+// The fast way of the drain's two reads: the base, the ports and the budget
+// checked once for a whole exchange of up to `operations` port operations,
+// which are then made without a check each, as long as the card answers
+// every wait on its first status read; the first wait that is not answered
+// so goes on on the checked path. A port instruction that faults once
+// faults every time (it lacks the privilege), and the fault handler
+// completes each as the empty slot would, so the bytes come out as on the
+// checked path after a fault; the handler counts the faults, and CountFast
+// takes those after the first off the count, as the checked path would not
+// have made them.
+bool FastWay(uint16_t base, int operations)
+{
+    return IsCardBase(base) && !Faulted() && (Lib.PortOperations <= kCallPortBudget - operations || Lib.PortCallDepth == 0);
+}
+
+void CountFast(int made)
+{
+    const int32_t faults = *static_cast<volatile int32_t*>(&Lib.PortsFaulted);
+    if (faults != 0)
+        made -= faults - 1;
+    Lib.PortOperations += made;
+}
+
+} // namespace
+
+int WaitForStatus(uint16_t base, uint8_t bit) { return WaitOn(base, bit, 0); }
 
 void CommandAndWait(uint16_t base, uint8_t byte)
 {
@@ -110,6 +139,19 @@ int32_t QueryCard(uint16_t base, uint8_t query)
 
 bool QueryStatus(uint16_t base, uint8_t* status)
 {
+    if (FastWay(base, 3)) {
+        PortOut(uint16_t(base + kDataRegister), kCmdStatus);
+        if (PortIn(uint16_t(base + kStatusRegister)) & kReplyReadyBit) {
+            *status = PortIn(uint16_t(base + kDataRegister));
+            CountFast(3);
+            return true;
+        }
+        CountFast(2);
+        if (WaitOn(base, kReplyReadyBit, 1) >= kPollLimit)
+            return false;
+        *status = CardIn(base, kDataRegister);
+        return true;
+    }
     CardOut(base, kDataRegister, kCmdStatus);
     if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
         return false;
@@ -117,12 +159,44 @@ bool QueryStatus(uint16_t base, uint8_t* status)
     return true;
 }
 
+// On the fast way (see FastWay) when the card answers at once.
 bool ReadPacket(uint16_t base, uint8_t* packet)
 {
-    CardOut(base, kDataRegister, kCmdReadPacket);
-    if (WaitForStatus(base, kAcceptBit) >= kPollLimit)
-        return false;
-    for (int i = 0; i < kPacketSize; ++i) {
+    int i = 0;
+    if (FastWay(base, 2 + 2 * kPacketSize)) {
+        const uint16_t status = uint16_t(base + kStatusRegister);
+        const uint16_t data = uint16_t(base + kDataRegister);
+        PortOut(data, kCmdReadPacket);
+        const bool accepted = PortIn(status) & kAcceptBit;
+        int unready = 0; // 1: byte i's first status read did not show it ready
+        if (accepted) {
+#pragma GCC unroll 8
+            for (; i < kPacketSize; ++i) {
+                if (!(PortIn(status) & kReplyReadyBit)) {
+                    unready = 1;
+                    break;
+                }
+                packet[i] = PortIn(data);
+            }
+        }
+        CountFast(2 + 2 * i + unready);
+        if (accepted && !unready)
+            return true;
+        // The wait in hand has made its first status read.
+        if (!accepted) {
+            if (WaitOn(base, kAcceptBit, 1) >= kPollLimit)
+                return false;
+        } else {
+            if (WaitOn(base, kReplyReadyBit, 1) >= kPollLimit)
+                return false;
+            packet[i++] = CardIn(base, kDataRegister);
+        }
+    } else {
+        CardOut(base, kDataRegister, kCmdReadPacket);
+        if (WaitForStatus(base, kAcceptBit) >= kPollLimit)
+            return false;
+    }
+    for (; i < kPacketSize; ++i) {
         if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
             return false;
         packet[i] = CardIn(base, kDataRegister);

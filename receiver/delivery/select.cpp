@@ -44,7 +44,9 @@ void SelectRecords()
 
 extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
 {
-    if (record == nullptr || Lib.DeliveredCount == 0 || index < 0 || index >= Lib.DeliveredCount)
+    // DeliveredCount is never negative: one unsigned compare rules out an
+    // index below 0 as well as one past the records (and a count of 0).
+    if (record == nullptr || uint32_t(index) >= uint32_t(Lib.DeliveredCount))
         return 0;
     memcpy(record, &Lib.RecordTable[index], sizeof(InfoRecord));
     return 1;

@@ -53,7 +53,7 @@ struct LibraryState {
     int32_t PortOperations = 0;  // port operations of the current export call
     int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)
     int32_t AcceptTimeouts = 0;  // accept waits of the current call timed out in a row
-    int32_t PortsFaulted = 0; // a port instruction faulted: an empty slot from then on
+    int32_t PortsFaulted = 0; // port instructions that faulted (a count): an empty slot from then on
 
     // card detection and decoder set-up
     int32_t CardVersion = 0;
@@ -70,18 +70,28 @@ struct LibraryState {
     double LastTwoWireFrequency = 0.0;
     uint8_t TwoWireMessage[kTwoWireMessageSize] = {0xC0, 0, 0, 0x8E, 0};
 
-    // packet acquisition
-    uint8_t ReadBuffer[kPacketSize] = {};
+    // packet acquisition. The packet read buffer is the free space after
+    // the staged packets: a packet is read where it is staged if kept.
+    // PreviousPacket is brought up to date at the end of each drain.
     uint8_t PreviousPacket[kPacketSize] = {};
     uint8_t StagingBuffer[kStagingCapacity] = {};
     int32_t StagingLength = 0;
 
-    // packet decoding: H1, H2, H3, newest first
+    // packet decoding: H1, H2, H3 (newest first) in a ring, so that a new
+    // packet takes the oldest one's place and nothing moves. H1 is in entry
+    // HistoryNewest, H2 and H3 in the entries after it (HistoryPacket).
+    // H1 is also record extraction's LastPacket: both are the last packet
+    // examined, changed together by every packet examined.
+    // While record extraction runs, an entry may stand for a packet where it
+    // is staged (HistoryStaged: its offset in StagingBuffer, -1 when the
+    // entry holds its packet itself); extraction copies those into the ring
+    // before StagingBuffer changes, so between calls the ring holds all three.
     uint8_t PacketHistory[3][kPacketSize] = {};
+    int32_t HistoryNewest = 0;
+    int16_t HistoryStaged[3] = {-1, -1, -1};
 
-    // record extraction
-    uint8_t LastPacket[kPacketSize] = {};
-    InfoRecord LastRecord = {};
+    // record extraction (LastPacket: see the history above)
+    alignas(4) InfoRecord LastRecord = {}; // aligned: callers read its fields in place
     int32_t ExtractionIndex = 0;
     int32_t PacketCount = 0;
     int32_t DecodedCount = 0;
@@ -104,6 +114,19 @@ struct LibraryState {
 };
 
 extern LibraryState Lib;
+
+// PacketHistory by age: 0 is H1 (the newest), 1 is H2, 2 is H3.
+inline const uint8_t* HistoryPacket(int age)
+{
+    int entry = Lib.HistoryNewest + age;
+    if (entry >= 3)
+        entry -= 3;
+    const int staged = Lib.HistoryStaged[entry];
+    return staged < 0 ? Lib.PacketHistory[entry] : Lib.StagingBuffer + staged;
+}
+
+// The last packet examined by record extraction.
+inline const uint8_t* LastPacket() { return HistoryPacket(0); }
 
 // Puts the whole state back as it is at load (the driver handle included,
 // which becomes invalid until the entry point runs again). For tests.

@@ -4,24 +4,27 @@
 #include <string.h>
 
 #include "receiver/frame/state.h"
+#include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 
 namespace {
 
-int BitsSet(unsigned value)
+// The number of nonzero bytes of a word: bit 7 of each byte of `high` is set
+// where that byte of x is not zero; the four bits are then added up.
+int NonzeroBytes(uint32_t x)
 {
-    int n = 0;
-    for (; value; value &= value - 1)
-        ++n;
-    return n;
+    uint32_t high = (((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x) & 0x80808080u;
+    high >>= 7;
+    high += high >> 16;
+    high += high >> 8;
+    return int(high & 7);
 }
 
-int DifferingBytes(const uint8_t* a, const uint8_t* b)
+uint32_t Word(const uint8_t* bytes)
 {
-    int n = 0;
-    for (int i = 0; i < kPacketSize; ++i)
-        n += a[i] != b[i];
-    return n;
+    uint32_t w;
+    memcpy(&w, bytes, 4);
+    return w;
 }
 
 // Repair is refused when the newest packet is this far from either older one.
@@ -29,84 +32,40 @@ constexpr int kRepairLimit = 5;
 
 } // namespace
 
-int DecodePacket(const uint8_t* packet, InfoRecord* record)
-{
-    const uint8_t flags = HammingDecode(packet[kFlagByte]);
-    const uint8_t classNibble = HammingDecode(packet[kClassByte]);
-    if (flags == kHammingUncorrectable || classNibble == kHammingUncorrectable)
-        return 0;
-    if (flags & kFlagInvalid)
-        return 0;
-    const int digits = classNibble & kClassDigits;
-    record->Flags = flags;
-    record->Class = uint8_t(digits);
-    record->ClassHighBit = uint8_t((classNibble >> 3) & 1);
+int DecodePacket(const uint8_t* packet, InfoRecord* record) { return DecodeInto(packet, record); }
 
-    // Most significant digit last on the air.
-    uint32_t number = 0;
-    for (int i = digits - 1; i >= 0; --i) {
-        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);
-        if (nibble == kHammingUncorrectable)
-            return 0;
-        number = number * 16 + nibble;
-    }
-    record->Number = number;
+void PushHistory(const uint8_t* packet) { PushIntoHistory(packet); }
 
-    int pos = kNumberByte + digits;
-    record->Aux = -1;
-    if (flags & kFlagAux)
-        record->Aux = packet[pos++];
-    const int protectedStart = pos; // the aux byte lies outside the check
-    record->Segment = -1;
-    if (flags & kFlagSegment)
-        record->Segment = packet[pos++];
-    record->ExplicitLength = -1;
-    record->Segmented = 0;
-    if (flags & kFlagLength) {
-        record->ExplicitLength = packet[pos] & kLengthBits;
-        record->Segmented = uint8_t((packet[pos] >> 7) & 1);
-        ++pos;
-    }
-
-    const uint16_t computed = PacketCrc(packet + protectedStart, kCheckByte - protectedStart);
-    const uint16_t sent = uint16_t(packet[kCheckByte] | packet[kCheckByte + 1] << 8);
-    if (BitsSet(unsigned(computed ^ sent)) >= 2)
-        return 0;
-
-    // A length beyond the bytes before the check value is cut to what is
-    // there; the record keeps the length as sent.
-    const int available = kCheckByte - pos;
-    int length = available;
-    if (record->ExplicitLength >= 0 && record->ExplicitLength < available)
-        length = record->ExplicitLength;
-    record->PayloadLength = uint8_t(length);
-    memcpy(record->Payload, packet + pos, size_t(length));
-    if (length < kPayloadCapacity)
-        record->Payload[length] = 0;
-    return 1;
-}
-
-void PushHistory(const uint8_t* packet)
-{
-    memcpy(Lib.PacketHistory[2], Lib.PacketHistory[1], kPacketSize);
-    memcpy(Lib.PacketHistory[1], Lib.PacketHistory[0], kPacketSize);
-    memcpy(Lib.PacketHistory[0], packet, kPacketSize);
-}
-
+// Compares four bytes at a time and gives up as soon as either count has
+// reached the limit. The vote is the bitwise majority of the three bytes
+// throughout: where two of them agree, that is their value (H1 where it
+// agrees with H2 or H3, else H2 where H2 and H3 agree), so one formula does
+// for every case, four bytes at a time.
 int RepairPacket(uint8_t* packet)
 {
-    const uint8_t* h1 = Lib.PacketHistory[0];
-    const uint8_t* h2 = Lib.PacketHistory[1];
-    const uint8_t* h3 = Lib.PacketHistory[2];
-    if (DifferingBytes(h1, h2) >= kRepairLimit || DifferingBytes(h1, h3) >= kRepairLimit)
-        return 0;
-    for (int i = 0; i < kPacketSize; ++i) {
-        if (h1[i] == h2[i] || h1[i] == h3[i])
-            packet[i] = h1[i];
-        else if (h2[i] == h3[i])
-            packet[i] = h2[i];
-        else
-            packet[i] = uint8_t((h1[i] & h2[i]) | (h1[i] & h3[i]) | (h2[i] & h3[i]));
+    const uint8_t* h1 = HistoryPacket(0);
+    const uint8_t* h2 = HistoryPacket(1);
+    const uint8_t* h3 = HistoryPacket(2);
+    int vsH2 = 0, vsH3 = 0;
+    for (int i = 0; i < kPacketSize - 1; i += 4) {
+        const uint32_t a = Word(h1 + i), b = Word(h2 + i), c = Word(h3 + i);
+        if (a != b)
+            vsH2 += NonzeroBytes(a ^ b);
+        if (a != c)
+            vsH3 += NonzeroBytes(a ^ c);
+        if (vsH2 >= kRepairLimit || vsH3 >= kRepairLimit)
+            return 0;
     }
+    vsH2 += h1[kPacketSize - 1] != h2[kPacketSize - 1];
+    vsH3 += h1[kPacketSize - 1] != h3[kPacketSize - 1];
+    if (vsH2 >= kRepairLimit || vsH3 >= kRepairLimit)
+        return 0;
+    for (int i = 0; i < kPacketSize - 1; i += 4) {
+        const uint32_t a = Word(h1 + i), b = Word(h2 + i), c = Word(h3 + i);
+        const uint32_t vote = (a & (b | c)) | (b & c);
+        memcpy(packet + i, &vote, 4);
+    }
+    const uint8_t a = h1[kPacketSize - 1], b = h2[kPacketSize - 1], c = h3[kPacketSize - 1];
+    packet[kPacketSize - 1] = uint8_t((a & (b | c)) | (b & c));
     return 1;
 }

@@ -3,6 +3,7 @@
 
 #include "receiver/delivery/delivery.h"
 #include "receiver/frame/state.h"
+#include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 
 namespace {
@@ -10,69 +11,98 @@ namespace {
 constexpr uint8_t kHiddenClass = 3;
 constexpr uint32_t kHiddenFrom = 0xFF0; // class-3 numbers 4080..4095 are never stored
 
-bool RepeatsLastRecord(const InfoRecord& r)
+bool Repeats(const InfoRecord& r, const InfoRecord& last)
 {
-    const InfoRecord& last = Lib.LastRecord;
     return r.Class == last.Class && r.Number == last.Number && r.Segment == last.Segment &&
            r.PayloadLength == last.PayloadLength && memcmp(r.Payload, last.Payload, r.PayloadLength) == 0;
 }
 
-} // namespace
-
-int AppendRecord(const InfoRecord* record)
+// Full: the packets not yet examined wait for the next call, in polled
+// operation as well, so that they are neither examined twice nor lost.
+void KeepUnexamined()
 {
-    Lib.RecordTable[Lib.RecordCount] = *record;
-    ++Lib.RecordCount;
-    if (Lib.RecordCount < kRecordCapacity)
-        return 1;
-    // Full: the packets not yet examined wait for the next call, in polled
-    // operation as well, so that they are neither examined twice nor lost.
     const int used = Lib.ExtractionIndex * kPacketSize;
+    KeepHistory();
     if (used < Lib.StagingLength) {
         Lib.StagingLength -= used;
         memmove(Lib.StagingBuffer, Lib.StagingBuffer + used, size_t(Lib.StagingLength));
     } else {
         Lib.StagingLength = 0;
     }
+}
+
+// A record decoded into the next free entry (as extraction does) is already in place.
+inline int AppendInPlace(const InfoRecord* record)
+{
+    InfoRecord* entry = &Lib.RecordTable[Lib.RecordCount];
+    if (record != entry)
+        *entry = *record;
+    ++Lib.RecordCount;
+    if (Lib.RecordCount < kRecordCapacity)
+        return 1;
+    KeepUnexamined();
     return 0;
 }
 
+} // namespace
+
+int AppendRecord(const InfoRecord* record) { return AppendInPlace(record); }
+
+// LastRecord: within a run the last record accepted as new is `last`,
+// either LastRecord itself or the RecordTable entry it was appended as
+// (which nothing changes before the run ends); LastRecord takes a copy of
+// an appended one only when the run ends.
 int ExtractRecords()
 {
     Lib.ExtractionIndex = 0;
+    const InfoRecord* last = &Lib.LastRecord;
+    int result;
     for (;;) {
         if (Lib.StagingLength == 0 || Lib.ExtractionIndex * kPacketSize >= Lib.StagingLength) {
+            KeepHistory();
             Lib.StagingLength = 0;
-            return Lib.RecordCount != 0;
+            result = Lib.RecordCount != 0;
+            break;
         }
-        // Decoded where it is staged; only a repair needs a packet of its own.
-        const uint8_t* packet = Lib.StagingBuffer + Lib.ExtractionIndex * kPacketSize;
+        // Decoded where it is staged, and kept in the history there until
+        // the run ends; only a repair needs a packet of its own.
+        const int offset = Lib.ExtractionIndex * kPacketSize;
+        const uint8_t* packet = Lib.StagingBuffer + offset;
         ++Lib.ExtractionIndex;
 
-        if (memcmp(packet, Lib.LastPacket, kPacketSize) == 0)
+        if (SamePacket(packet, LastPacket()))
             continue;
-        memcpy(Lib.LastPacket, packet, kPacketSize);
         ++Lib.PacketCount;
-
-        PushHistory(packet);
-        InfoRecord record = {};
-        if (!DecodePacket(packet, &record)) {
+        PushStagedIntoHistory(offset); // the packet is LastPacket from here on
+        // Decoded straight into the next free entry of RecordTable, which
+        // RecordCount does not cover until the record is appended. The
+        // repair's vote is of the history alone, so its packet needs no
+        // copy of the staged one first.
+        InfoRecord& record = Lib.RecordTable[Lib.RecordCount];
+        if (!DecodeInto(packet, &record)) {
             uint8_t repaired[kPacketSize];
-            memcpy(repaired, packet, kPacketSize);
-            if (!RepairPacket(repaired) || !DecodePacket(repaired, &record))
+            if (!RepairPacket(repaired) || !DecodeInto(repaired, &record))
                 continue;
         }
         ++Lib.DecodedCount;
 
-        if (RepeatsLastRecord(record))
-            continue;
-        Lib.LastRecord = record;
-        if (record.Class == kHiddenClass && record.Number >= kHiddenFrom)
+        if (Repeats(record, *last))
             continue;
         // Classes 4 and 5 are kept whatever is registered: no search for them.
-        if (IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class)) {
-            if (!AppendRecord(&record))
-                return 1;
+        const bool hidden = record.Class == kHiddenClass && record.Number >= kHiddenFrom;
+        if (hidden || !(IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class))) {
+            // Not stored: its entry is the next record's, so LastRecord takes it now.
+            Lib.LastRecord = record;
+            last = &Lib.LastRecord;
+            continue;
+        }
+        last = &record;
+        if (!AppendInPlace(&record)) {
+            result = 1; // the history is kept by AppendRecord
+            break;
         }
     }
+    if (last != &Lib.LastRecord)
+        Lib.LastRecord = *last;
+    return result;
 }

@@ -4,8 +4,10 @@
 #define VXL_RECEIVER_PACKETS_PACKETS_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/frame/state.h"
 #include "receiver/packets/hamming.h"
 
 constexpr uint8_t kPacketMarker = 0xDF;
@@ -23,6 +25,21 @@ constexpr uint8_t kClassDigits = 0x07;
 constexpr uint8_t kLengthBits = 0x3F;
 constexpr int kPayloadCapacity = 36;
 
+// Whether two packets are equal, compared four bytes at a time and up to
+// the first difference.
+inline bool SamePacket(const uint8_t* a, const uint8_t* b)
+{
+    for (int i = 0; i < 40; i += 4) {
+        uint32_t x, y;
+        memcpy(&x, a + i, 4);
+        memcpy(&y, b + i, 4);
+        if (x != y)
+            return false;
+    }
+    return a[40] == b[40];
+}
+static_assert(kPacketSize == 41, "SamePacket: ten words and a byte");
+
 // More packet reads than this in one drain mean a device that never reports
 // the end of data: the drain stops as on a quiet end.
 constexpr int kDrainReadLimit = 1000;
@@ -38,7 +55,7 @@ void OnPacketCutShort();
 
 uint16_t PacketCrc(const uint8_t* bytes, int count);
 
-// 1 and the record filled, or 0 for a rejected packet.
+// 1 and every byte of the record written, or 0 for a rejected packet.
 int DecodePacket(const uint8_t* packet, InfoRecord* record);
 void PushHistory(const uint8_t* packet);
 // Majority vote of the history over the packet: 1, or 0 with the packet unchanged.

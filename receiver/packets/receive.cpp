@@ -19,38 +19,53 @@ constexpr int kStagingFull = 8200;       // 200 packets
 // that does not answer has nothing to deliver; no closing command then), at
 // a full StagingBuffer (what the card still holds waits there for the next
 // call) and after kDrainReadLimit packet reads.
-void DrainCard()
+//
+// Each packet is read into the free space after the staged ones and kept by
+// counting it in StagingLength; within the drain the packet it is compared
+// with is the one staged last, and PreviousPacket takes a copy of that only
+// when the drain ends.
+namespace {
+
+// Returns the last packet kept, or `previous` when none was.
+const uint8_t* DrainInto(uint16_t base, const uint8_t* previous)
 {
-    const uint16_t base = Lib.Settings.port;
     for (int reads = 0; reads < kDrainReadLimit; ++reads) {
         if (Lib.StagingLength + kPacketSize > kStagingFull)
-            return;
+            break;
         uint8_t status;
         if (!QueryStatus(base, &status))
-            return;
+            break;
         if (status & kEndWithClose) {
             CommandAndWait(base, kCmdClose);
-            return;
+            break;
         }
         if (status & kEndQuiet)
-            return;
-        if (!ReadPacket(base, Lib.ReadBuffer)) {
+            break;
+        uint8_t* packet = Lib.StagingBuffer + Lib.StagingLength;
+        if (!ReadPacket(base, packet)) {
 #if defined(VXL_PACKET_TAP)
             OnPacketCutShort();
 #endif
-            return; // a packet cut short is dropped
+            break; // a packet cut short is dropped
         }
 #if defined(VXL_PACKET_TAP)
-        OnPacketRead(Lib.ReadBuffer);
+        OnPacketRead(packet);
 #endif
-        if (Lib.ReadBuffer[0] != kPacketMarker)
+        if (packet[0] != kPacketMarker || SamePacket(packet, previous))
             continue;
-        if (memcmp(Lib.ReadBuffer, Lib.PreviousPacket, kPacketSize) == 0)
-            continue;
-        memcpy(Lib.StagingBuffer + Lib.StagingLength, Lib.ReadBuffer, kPacketSize);
-        memcpy(Lib.PreviousPacket, Lib.ReadBuffer, kPacketSize);
         Lib.StagingLength += kPacketSize;
+        previous = packet;
     }
+    return previous;
+}
+
+} // namespace
+
+void DrainCard()
+{
+    const uint8_t* last = DrainInto(Lib.Settings.port, Lib.PreviousPacket);
+    if (last != Lib.PreviousPacket)
+        memcpy(Lib.PreviousPacket, last, kPacketSize);
 }
 
 extern "C" int32_t VXLAPI ReceiveInfo(void)

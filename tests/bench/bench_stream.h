@@ -59,14 +59,36 @@ inline std::vector<sim::RecordSpec> Records(size_t count, uint32_t seed)
     return records;
 }
 
-// The two streams: clean (each record once, no bit errors) and the bench
-// stream (each record three times, bit-error rate 1e-4).
+// The three streams: clean (each record once, no bit errors), the bench
+// stream (each record three times, bit-error rate 1e-4) and the byte-error
+// stream (three copies, 5 % of all bytes damaged, marker and check value
+// included: most packets need the repair).
 struct StreamKind {
+    const char* name;
     int copies;
     double bitErrorRate;
+    double byteErrorRate;
 };
-constexpr StreamKind kClean = {1, 0.0};
-constexpr StreamKind kThreeCopies = {3, 1e-4};
+constexpr StreamKind kClean = {"clean", 1, 0.0, 0.0};
+constexpr StreamKind kThreeCopies = {"three-copy", 3, 1e-4, 0.0};
+constexpr StreamKind kByteErrors = {"byte-error", 3, 0.0, 0.05};
+constexpr StreamKind kStreams[] = {kClean, kThreeCopies, kByteErrors};
+
+// Damages each byte of the packets with the stream's byte-error rate: an
+// XOR with a mask of 1 to 255, from a generator of its own, so that both
+// benchmarks damage their packets alike.
+template <typename Packets>
+void DamageBytes(Packets& packets, double rate, uint32_t seed)
+{
+    if (rate <= 0)
+        return;
+    std::mt19937 rng(seed ^ 0x5EEDB17Eu);
+    std::bernoulli_distribution damaged(rate);
+    for (auto& p : packets)
+        for (auto& b : p)
+            if (damaged(rng))
+                b ^= uint8_t(1 + rng() % 255);
+}
 
 } // namespace bench
 

@@ -1,119 +1,39 @@
-// Cost of the packet path per staged packet: extraction (decoding, repair,
-// repeat suppression, the registration search) and selection, over a
-// realistic stream: 16 registered items, every packet sent three times, a
-// bit-error rate of 1e-4. Also the whole ReceiveInfo with the drain through
-// the virtual card. The stream is tests/bench/bench_stream.h.
+// Cost of the packet path: extraction (decoding, repair, repeat suppression,
+// the registration search) and selection per staged packet, and the whole
+// ReceiveInfo with the drain through the virtual card, over the streams of
+// tests/bench/bench_stream.h (16 registered items). The counting passes run
+// under callgrind (scripts/bench-packets.sh), on the host build and on the
+// 32-bit build compiled as the shipped code is; the host build also has the
+// Google Benchmark timings.
+#if !defined(VXL_BENCH_NO_TIMINGS)
 #include <benchmark/benchmark.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "platform/host/port_io_host.h"
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
-#include "sim/broadcast/encoder.h"
-#include "sim/broadcast/transmitter.h"
-#include "sim/virtual_card.h"
-#include "tests/bench/bench_stream.h"
+#include "tests/bench/bench_run.h"
 
 namespace {
 
-constexpr int kBatch = 120; // staged packets per ReceiveInfo call
-
-void RegisterSixteen()
+void PrintCounters(const char* what, size_t count, long delivered)
 {
-    for (const bench::Registration& r : bench::SixteenItems())
-        RegisterInfo(int32_t(r.number), r.infoClass);
+    int32_t packets = 0, decoded = 0;
+    TestResult(&packets, &decoded);
+    std::printf("%s %zu examined %d decoded %d delivered %ld\n", what, count, packets, decoded, delivered);
 }
 
-// What the card delivers: each record in as many copies, with bit errors.
-std::vector<sim::Packet> Broadcast(size_t records, uint32_t seed, bench::StreamKind kind = bench::kThreeCopies)
-{
-    sim::TransmitterOptions options;
-    options.repeats = kind.copies;
-    options.bitErrorRate = kind.bitErrorRate;
-    options.seed = seed;
-    sim::Transmitter tx(options);
-    std::vector<sim::Packet> out;
-    for (const sim::RecordSpec& s : bench::Records(records, seed))
-        tx.TransmitInto(sim::EncodeRecord(s), out);
-    return out;
-}
-
-// The drain's filters, so that the benchmark stages what a drain stages.
-std::vector<sim::Packet> Staged(const std::vector<sim::Packet>& received)
-{
-    std::vector<sim::Packet> staged;
-    sim::Packet previous{};
-    for (const sim::Packet& p : received) {
-        if (p[0] != sim::kMarker || p == previous)
-            continue;
-        staged.push_back(p);
-        previous = p;
-    }
-    return staged;
-}
-
-// FNV-1a over every record handed out, in order, and the state extraction
-// leaves: two runs that deliver the same bytes print the same digest.
-uint64_t digest = 14695981039346656037ull;
-
-void Digest(const void* bytes, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        digest = (digest ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
-}
-
-void DigestDelivered(int32_t count)
-{
-    for (int32_t i = 0; i < count; ++i) {
-        InfoRecord r;
-        DataAcquisition(i, &r);
-        Digest(&r, sizeof r);
-    }
-}
-
-void DigestState()
-{
-    Digest(Lib.LastPacket, sizeof Lib.LastPacket);
-    Digest(&Lib.LastRecord, sizeof Lib.LastRecord);
-    Digest(Lib.PacketHistory, sizeof Lib.PacketHistory);
-    Digest(Lib.FilterTable, sizeof Lib.FilterTable);
-    Digest(Lib.ItemTable, sizeof Lib.ItemTable);
-    Digest(Lib.RecordTable, sizeof Lib.RecordTable);
-}
-
-// Runs the staged packets through SelectRecords in batches; returns the
-// records delivered. With `digest`, every record handed out is digested
-// (outside the counted SelectRecords).
-long RunStaged(const std::vector<sim::Packet>& staged, bool digestRecords = false)
-{
-    long delivered = 0;
-    for (size_t at = 0; at < staged.size(); at += kBatch) {
-        const size_t n = std::min(staged.size() - at, size_t(kBatch));
-        std::memcpy(Lib.StagingBuffer + Lib.StagingLength, staged[at].data(), n * 41);
-        Lib.StagingLength += int32_t(n * 41);
-        do {
-            SelectRecords();
-            delivered += Lib.DeliveredCount;
-            if (digestRecords)
-                DigestDelivered(Lib.DeliveredCount);
-        } while (Lib.StagingLength != 0);
-    }
-    return delivered;
-}
-
+#if !defined(VXL_BENCH_NO_TIMINGS)
 void BM_ExtractAndSelect(benchmark::State& state)
 {
-    const std::vector<sim::Packet> staged = Staged(Broadcast(6000, 11));
+    const std::vector<sim::Packet> staged = bench::Staged(bench::Broadcast(6000, 11, bench::kThreeCopies));
     ResetLibraryState();
-    RegisterSixteen();
+    bench::RegisterSixteen();
     long delivered = 0;
     for (auto _ : state)
-        delivered += RunStaged(staged);
+        delivered += bench::RunStaged(staged);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(staged.size()));
     state.counters["delivered/packet"] = double(delivered) / double(state.iterations() * staged.size());
 }
@@ -121,13 +41,10 @@ BENCHMARK(BM_ExtractAndSelect)->Unit(benchmark::kMicrosecond);
 
 void BM_ReceiveInfoWithDrain(benchmark::State& state)
 {
-    const std::vector<sim::Packet> received = Broadcast(40, 12);
-    ResetLibraryState();
-    RegisterSixteen();
+    const std::vector<sim::Packet> received = bench::Broadcast(40, 12, bench::kThreeCopies);
     sim::VirtualCard card;
     card.SetLogging(false);
-    SetPortHandler(&card);
-    Lib.Settings.port = card.Config().base;
+    bench::StartWithCard(card);
     for (auto _ : state) {
         for (const sim::Packet& p : received)
             card.QueuePacket(p);
@@ -137,44 +54,23 @@ void BM_ReceiveInfoWithDrain(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(received.size()));
 }
 BENCHMARK(BM_ReceiveInfoWithDrain)->Unit(benchmark::kMicrosecond);
-
-// The packets, in batches of kBatch, through the virtual card and the whole
-// ReceiveInfo (drain and selection); returns the records delivered.
-long RunThroughCard(const std::vector<sim::Packet>& received, sim::VirtualCard& card)
-{
-    long delivered = 0;
-    for (size_t at = 0; at < received.size(); at += kBatch) {
-        const size_t end = std::min(received.size(), at + kBatch);
-        for (size_t i = at; i < end; ++i)
-            card.QueuePacket(received[i]);
-        do
-            delivered += ReceiveInfo();
-        while (card.PendingPackets() != 0 || Lib.StagingLength != 0);
-    }
-    return delivered;
-}
-
-void PrintCounters(const char* what, size_t count, long delivered)
-{
-    int32_t packets = 0, decoded = 0;
-    TestResult(&packets, &decoded);
-    std::printf("%s %zu examined %d decoded %d delivered %ld\n", what, count, packets, decoded, delivered);
-}
+#endif
 
 } // namespace
 
-// Without arguments: the Google Benchmark timings. For counting
-// instructions under callgrind, one pass without the benchmark loop:
-//   --records=N [--clean]  the staged packets of N records through
-//                          SelectRecords (three copies and bit errors, or
-//                          --clean: once, none)
-//   --card=N               the received packets of N records through the
-//                          virtual card and ReceiveInfo
-//   --accesses=N           the same with the card's port log, to count the
-//                          port accesses per packet read
+// Without arguments: the Google Benchmark timings (host build). For
+// counting instructions under callgrind, one pass without the benchmark loop:
+//   --records=N  the staged packets of N records through SelectRecords
+//   --card=N     the received packets of N records through the virtual card,
+//                ReceiveInfo and DataAcquisition
+//   --accesses=N the same with the card's port log, to count the port
+//                accesses per packet read
+// and the stream: --stream=clean|three-copy|byte-error (--clean for clean);
+// three-copy when not given. The staged and card passes print the digest of
+// the records handed out and the state left.
 int main(int argc, char** argv)
 {
-    bool clean = false;
+    bench::StreamKind stream = bench::kThreeCopies;
     size_t records = 0, card = 0, accesses = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0)
@@ -184,36 +80,55 @@ int main(int argc, char** argv)
         else if (std::strncmp(argv[i], "--accesses=", 11) == 0)
             accesses = std::stoul(argv[i] + 11);
         else if (std::strcmp(argv[i], "--clean") == 0)
-            clean = true;
+            stream = bench::kClean;
+        else if (std::strncmp(argv[i], "--stream=", 9) == 0) {
+            bool known = false;
+            for (const bench::StreamKind& k : bench::kStreams)
+                if (std::strcmp(argv[i] + 9, k.name) == 0) {
+                    stream = k;
+                    known = true;
+                }
+            if (!known) {
+                std::fprintf(stderr, "unknown stream %s\n", argv[i] + 9);
+                return 2;
+            }
+        }
     }
     if (records) {
-        const std::vector<sim::Packet> packets = Staged(Broadcast(records, 11, clean ? bench::kClean : bench::kThreeCopies));
+        const std::vector<sim::Packet> packets = bench::Staged(bench::Broadcast(records, 11, stream));
         ResetLibraryState();
-        RegisterSixteen();
-        PrintCounters("staged", packets.size(), RunStaged(packets, true));
-        DigestState();
-        std::printf("digest of records and state %016llx\n", (unsigned long long)digest);
+        bench::RegisterSixteen();
+        bench::Digest digest;
+        PrintCounters("staged", packets.size(), bench::RunStaged(packets, &digest));
+        bench::DigestState(digest);
+        std::printf("digest of records and state %016llx\n", (unsigned long long)digest.value);
         return 0;
     }
     if (card || accesses) {
-        const std::vector<sim::Packet> received = Broadcast(card ? card : accesses, 12);
-        ResetLibraryState();
-        RegisterSixteen();
+        const std::vector<sim::Packet> received = bench::Broadcast(card ? card : accesses, 12, stream);
         sim::VirtualCard virtualCard;
         virtualCard.SetLogging(accesses != 0);
-        SetPortHandler(&virtualCard);
-        Lib.Settings.port = virtualCard.Config().base;
-        const long delivered = RunThroughCard(received, virtualCard);
+        bench::StartWithCard(virtualCard);
+        bench::Digest digest;
+        const long delivered = bench::RunThroughCard(received, virtualCard, &digest);
         SetPortHandler(nullptr);
         std::printf("read %zu\n", virtualCard.PacketsRead());
+        std::printf("staged %zu\n", bench::Staged(received).size());
         if (accesses)
-            std::printf("port accesses per packet read: %.1f\n",
+            std::printf("port accesses %zu per packet read: %.1f\n", virtualCard.Log().size(),
                         double(virtualCard.Log().size()) / double(virtualCard.PacketsRead()));
         PrintCounters("received", received.size(), delivered);
+        bench::DigestState(digest);
+        std::printf("digest of records and state %016llx\n", (unsigned long long)digest.value);
         return 0;
     }
+#if !defined(VXL_BENCH_NO_TIMINGS)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+#else
+    std::fprintf(stderr, "usage: packets_bench --records=N | --card=N | --accesses=N [--stream=NAME]\n");
+    return 2;
+#endif
 }

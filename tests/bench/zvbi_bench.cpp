@@ -18,9 +18,10 @@
 // demultiplexer is set to, so every packet takes the whole path: Hamming
 // header, address compare, CRC, continuity check, data copy, callback. The
 // three copies are marked as repeats in RI, format A's own way, so the
-// demultiplexer drops the later copies after their CRC.
+// demultiplexer drops the later copies after their CRC. The byte-error
+// stream damages its bytes as the receiver's does (bench::DamageBytes).
 //
-//   zvbi_bench --packets=N [--clean]
+//   zvbi_bench --packets=N [--stream=clean|three-copy|byte-error] [--clean]
 #include <libzvbi.h>
 
 #include <array>
@@ -100,6 +101,7 @@ std::vector<IdlPacket> Stream(size_t records, uint32_t seed, bench::StreamKind k
         }
         ++continuity;
     }
+    bench::DamageBytes(out, kind.byteErrorRate, seed);
     return out;
 }
 
@@ -116,18 +118,27 @@ vbi_bool Deliver(vbi_idl_demux*, const uint8_t*, unsigned int, unsigned int, voi
 int main(int argc, char** argv)
 {
     size_t records = 0;
-    bool clean = false;
+    bench::StreamKind stream = bench::kThreeCopies;
+    bool known = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--packets=", 10) == 0)
             records = std::stoul(argv[i] + 10);
         else if (std::strcmp(argv[i], "--clean") == 0)
-            clean = true;
+            stream = bench::kClean;
+        else if (std::strncmp(argv[i], "--stream=", 9) == 0) {
+            known = false;
+            for (const bench::StreamKind& k : bench::kStreams)
+                if (std::strcmp(argv[i] + 9, k.name) == 0) {
+                    stream = k;
+                    known = true;
+                }
+        }
     }
-    if (!records) {
-        std::fprintf(stderr, "usage: zvbi_bench --packets=N [--clean]\n");
+    if (!records || !known) {
+        std::fprintf(stderr, "usage: zvbi_bench --packets=N [--stream=clean|three-copy|byte-error] [--clean]\n");
         return 2;
     }
-    const std::vector<IdlPacket> packets = Stream(records, 11, clean ? bench::kClean : bench::kThreeCopies);
+    const std::vector<IdlPacket> packets = Stream(records, 11, stream);
     vbi_idl_demux* dx = vbi_idl_a_demux_new(kChannel, kAddress, Deliver, nullptr);
     if (!dx)
         return 1;

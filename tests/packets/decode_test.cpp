@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "receiver/frame/state.h"
 #include "receiver/packets/packets.h"
@@ -177,9 +178,16 @@ void SetHistory(const sim::Packet& h1, const sim::Packet& h2, const sim::Packet&
 TEST_F(DecodeTest, PushHistoryShiftsNewestFirst)
 {
     SetHistory(Filled(1), Filled(2), Filled(3));
-    EXPECT_EQ(Lib.PacketHistory[0][0], 1);
-    EXPECT_EQ(Lib.PacketHistory[1][0], 2);
-    EXPECT_EQ(Lib.PacketHistory[2][40], 3);
+    EXPECT_EQ(HistoryPacket(0)[0], 1);
+    EXPECT_EQ(HistoryPacket(1)[0], 2);
+    EXPECT_EQ(HistoryPacket(2)[40], 3);
+    EXPECT_EQ(LastPacket()[0], 1);
+    // One more: the oldest drops out, the others move one place on.
+    const sim::Packet p4 = Filled(4);
+    PushHistory(p4.data());
+    EXPECT_EQ(HistoryPacket(0)[0], 4);
+    EXPECT_EQ(HistoryPacket(1)[0], 1);
+    EXPECT_EQ(HistoryPacket(2)[0], 2);
 }
 
 TEST_F(DecodeTest, RepairRefusesFiveDifferingBytesInEitherComparison)
@@ -198,6 +206,36 @@ TEST_F(DecodeTest, RepairRefusesFiveDifferingBytesInEitherComparison)
             EXPECT_EQ(p, h1); // H1 agrees with one of the others everywhere here
         else
             EXPECT_EQ(p, Filled(0x77));
+    }
+}
+
+// The same limit whichever bytes differ: several in one group of four, one
+// in each of five groups, the last byte on its own.
+TEST_F(DecodeTest, RepairCountsEachDifferingBytePosition)
+{
+    struct Case { std::vector<int> positions; int ok; };
+    const Case cases[] = {
+        {{0, 1, 2, 3}, 1},
+        {{0, 1, 2, 3, 40}, 0},
+        {{3, 7, 11, 15, 19}, 0},
+        {{36, 37, 38, 39}, 1},
+        {{36, 37, 38, 39, 40}, 0},
+        {{40}, 1},
+        {{5, 6, 20, 33, 34}, 0},
+    };
+    for (const Case& c : cases) {
+        for (int which = 2; which <= 3; ++which) {
+            sim::Packet h1 = Filled(0x42), other = h1;
+            for (int pos : c.positions)
+                other[size_t(pos)] = uint8_t(pos); // never 0x42
+            if (which == 2)
+                SetHistory(h1, other, h1);
+            else
+                SetHistory(h1, h1, other);
+            sim::Packet p = Filled(0x77);
+            EXPECT_EQ(RepairPacket(p.data()), c.ok) << c.positions.size() << " positions, H" << which;
+            EXPECT_EQ(p, c.ok ? h1 : Filled(0x77));
+        }
     }
 }
 

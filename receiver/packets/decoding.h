@@ -1,0 +1,112 @@
+// The decoding of one packet and the history push, inline for record
+// extraction's loop, which runs them for every packet examined
+// (DecodePacket and PushHistory are the same as functions).
+#ifndef VXL_RECEIVER_PACKETS_DECODING_H
+#define VXL_RECEIVER_PACKETS_DECODING_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include "receiver/frame/state.h"
+#include "receiver/packets/crc.h"
+#include "receiver/packets/packets.h"
+
+// Writes every byte of the record, the unused payload bytes with zeros (the
+// zero after the payload among them): the record may be decoded into an
+// entry that still holds an older one. 1, or 0 for a rejected packet.
+inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
+{
+    const uint8_t flags = HammingDecode(packet[kFlagByte]);
+    const uint8_t classNibble = HammingDecode(packet[kClassByte]);
+    if (flags == kHammingUncorrectable || classNibble == kHammingUncorrectable)
+        return 0;
+    if (flags & kFlagInvalid)
+        return 0;
+    const int digits = classNibble & kClassDigits;
+
+    // Most significant digit last on the air. The table's "uncorrectable"
+    // (16) is the one value with bit 4 set: or-ing the nibbles finds one.
+    uint32_t number = 0;
+    unsigned uncorrectable = 0;
+    for (int i = digits - 1; i >= 0; --i) {
+        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);
+        uncorrectable |= nibble;
+        number = number * 16 + nibble;
+    }
+    if (uncorrectable & kHammingUncorrectable)
+        return 0;
+
+    int pos = kNumberByte + digits;
+    int32_t aux = -1;
+    if (flags & kFlagAux)
+        aux = packet[pos++];
+    const int protectedStart = pos; // the aux byte lies outside the check
+    int32_t segment = -1;
+    if (flags & kFlagSegment)
+        segment = packet[pos++];
+    int32_t explicitLength = -1;
+    uint8_t segmented = 0;
+    if (flags & kFlagLength) {
+        explicitLength = packet[pos] & kLengthBits;
+        segmented = uint8_t(packet[pos] >> 7);
+        ++pos;
+    }
+
+    // Accepted with at most one bit of the check value wrong.
+    const unsigned wrong = unsigned(CrcOf(packet + protectedStart, kCheckByte - protectedStart) ^
+                                    (packet[kCheckByte] | packet[kCheckByte + 1] << 8));
+    if (wrong & (wrong - 1))
+        return 0;
+
+    // A length beyond the bytes before the check value is cut to what is
+    // there; the record keeps the length as sent.
+    const int available = kCheckByte - pos;
+    int length = available;
+    if (explicitLength >= 0 && explicitLength < available)
+        length = explicitLength;
+
+    record->Flags = flags;
+    record->Class = uint8_t(digits);
+    record->ClassHighBit = uint8_t((classNibble >> 3) & 1);
+    record->Segmented = segmented;
+    record->Number = number;
+    record->Aux = aux;
+    record->Segment = segment;
+    record->ExplicitLength = explicitLength;
+    record->PayloadLength = uint8_t(length);
+    memcpy(record->Payload, packet + pos, size_t(length));
+    memset(record->Payload + length, 0, size_t(kPayloadCapacity - length));
+    return 1;
+}
+
+// The oldest entry becomes H1: what was H1 and H2 are H2 and H3 from now on.
+inline int NewHistoryEntry()
+{
+    Lib.HistoryNewest = Lib.HistoryNewest == 0 ? 2 : Lib.HistoryNewest - 1;
+    return Lib.HistoryNewest;
+}
+
+inline void PushIntoHistory(const uint8_t* packet)
+{
+    const int entry = NewHistoryEntry();
+    memcpy(Lib.PacketHistory[entry], packet, kPacketSize);
+    Lib.HistoryStaged[entry] = -1;
+}
+
+// The staged packet at `offset` as H1, left where it is staged.
+inline void PushStagedIntoHistory(int offset) { Lib.HistoryStaged[NewHistoryEntry()] = int16_t(offset); }
+
+// Copies the history's staged packets into the ring: before StagingBuffer
+// changes.
+inline void KeepHistory()
+{
+    for (int entry = 0; entry < 3; ++entry) {
+        const int staged = Lib.HistoryStaged[entry];
+        if (staged >= 0) {
+            memcpy(Lib.PacketHistory[entry], Lib.StagingBuffer + staged, kPacketSize);
+            Lib.HistoryStaged[entry] = -1;
+        }
+    }
+}
+
+#endif
