@@ -21,6 +21,7 @@
 #include <string>
 
 #include "include/vxlrcv.h"
+#include "tests/win/faults/exports_by_name.h"
 #include "sim/rig/port_trap.h"
 #include "sim/virtual_card.h"
 #include "tests/support/fault_cards.h"
@@ -121,18 +122,6 @@ LONG CALLBACK FaultAtChosenPort(EXCEPTION_POINTERS* info)
 
 // --- the DLLs ---
 
-template <typename Fn> Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-using NoArgs = int32_t(__stdcall*)();
-using OneArg = int32_t(__stdcall*)(int32_t);
-using TwoArgs = int32_t(__stdcall*)(int32_t, int32_t);
-using Fetch = int32_t(__stdcall*)(int32_t, InfoRecord*);
-using Counts = void(__stdcall*)(int32_t*, int32_t*);
-using Detect = int32_t(__stdcall*)(CardSettings*);
-using Init = int32_t(__stdcall*)(void*, UINT);
 
 struct Library {
     std::string name;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "include/vxlrcv.h"
+#include "tests/win/faults/exports_by_name.h"
 #include "sim/rig/port_trap.h"
 #include "tests/support/fault_cards.h"
 
@@ -31,19 +32,6 @@ void Expect(bool ok, const std::string& what)
     }
 }
 
-template <typename Fn> Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-using NoArgs = int32_t(__stdcall*)();
-using OneArg = int32_t(__stdcall*)(int32_t);
-using TwoArgs = int32_t(__stdcall*)(int32_t, int32_t);
-using ThreeArgs = int32_t(__stdcall*)(int32_t, int32_t, int32_t);
-using Fetch = int32_t(__stdcall*)(int32_t, InfoRecord*);
-using Counts = void(__stdcall*)(int32_t*, int32_t*);
-using Detect = int32_t(__stdcall*)(CardSettings*);
-using Init = int32_t(__stdcall*)(void*, UINT);
 
 struct ExportCall {
     const char* name;

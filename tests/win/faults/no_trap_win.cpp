@@ -8,6 +8,7 @@
 #include <string>
 
 #include "include/vxlrcv.h"
+#include "tests/win/faults/exports_by_name.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ void Expect(bool ok, const std::string& what)
         ++failed;
 }
 
-template <typename Fn> Fn Find(HMODULE module, const char* name)
-{
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-using NoArgs = int32_t(__stdcall*)();
-using OneArg = int32_t(__stdcall*)(int32_t);
-using TwoArgs = int32_t(__stdcall*)(int32_t, int32_t);
-using Fetch = int32_t(__stdcall*)(int32_t, InfoRecord*);
-using Counts = void(__stdcall*)(int32_t*, int32_t*);
 
 void Application()
 {
