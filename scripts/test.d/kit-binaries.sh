@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Every program and DLL in the kit's bin/ runs on the PCs of the card's era
-# (scripts/check-binaries.py): i486 code only, no TLS directory, marked for
-# Windows 4.0, and no C runtime under VxlRcv.dll, Tavcon6.dll and
-# Tavcon.exe. The kit ships its binaries stripped; the build tree's
-# unstripped copies name the functions of a fault. vxlrcv.vxd is left out:
-# the stand-in driver for Wine, which the real card's driver replaces.
+# Every program and DLL in the kit's bin/ loads and runs on the PCs of the
+# card's era, also a binary that cmake/Shipped.cmake does not list:
+#   - it imports only what Windows 95/98's system DLLs export
+#     (scripts/check-imports.py);
+#   - i486 code only, no TLS directory, marked for Windows 4.0, and no C
+#     runtime under VxlRcv.dll, Tavcon6.dll and Tavcon.exe
+#     (scripts/check-binaries.py).
+# The kit ships its binaries stripped; the build tree's unstripped copies
+# name the functions of a fault. vxlrcv.vxd is left out: the stand-in driver
+# for Wine, which the real card's driver replaces on a Windows 9x PC.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 [ -e build/win32/CMakeCache.txt ] || scripts/package.sh > /dev/null
@@ -21,4 +25,5 @@ unzip -q "$kit" -d "$dir"
 shopt -s nullglob nocaseglob
 binaries=("$dir"/*/bin/*.dll "$dir"/*/bin/*.exe)
 [ ${#binaries[@]} -gt 0 ] || { echo "FAILED: no programs or DLLs in $kit"; exit 1; }
+python3 scripts/check-imports.py "${binaries[@]}"
 python3 scripts/check-binaries.py --unstripped "$unstripped" "${binaries[@]}"
