@@ -12,20 +12,11 @@ typedef struct {
     int newMode;
 } StartupInfo;
 
-typedef struct {
-    char *ptr;
-    int count;
-    char *base;
-    int flags;
-    int file;
-    int charbuf;
-    int bufsiz;
-    char *tmpfname;
-} IoBuffer; /* msvcrt.dll's FILE */
+/* msvcrt.dll's FILE and _iob, exit: this directory's own declarations. */
+#include "stdio.h"
+#include "stdlib.h"
 
 int __cdecl __getmainargs(int *argc, char ***argv, char ***env, int expandWildcards, StartupInfo *info);
-void __cdecl exit(int code);
-__declspec(dllimport) extern IoBuffer _iob[];
 int __cdecl main(int argc, char **argv);
 
 unsigned int __security_cookie = 0xBB40E64Eu;
@@ -36,7 +27,7 @@ void __fastcall __security_check_cookie(unsigned int cookie)
         exit(255);
 }
 
-IoBuffer *__cdecl __acrt_iob_func(unsigned int index)
+FILE *__cdecl __acrt_iob_func(unsigned int index)
 {
     return &_iob[index];
 }
