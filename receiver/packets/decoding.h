@@ -47,12 +47,28 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
 
     // Most significant digit last on the air. The table's "uncorrectable"
     // (16) is the one value with bit 4 set: or-ing the nibbles finds one.
+    // Entered at the number's length and run through to its last nibble:
+    // one jump, no loop count.
     uint32_t number = 0;
     unsigned uncorrectable = 0;
-    for (int i = digits - 1; i >= 0; --i) {
-        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);
-        uncorrectable |= nibble;
-        number = number * 16 + nibble;
+    switch (digits) {
+#define VXL_NUMBER_NIBBLE(i)                                                                                          \
+    case i + 1: {                                                                                                     \
+        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);                                                \
+        uncorrectable |= nibble;                                                                                      \
+        number = number * 16 + nibble;                                                                                \
+    }                                                                                                                 \
+        [[fallthrough]];
+        VXL_NUMBER_NIBBLE(6)
+        VXL_NUMBER_NIBBLE(5)
+        VXL_NUMBER_NIBBLE(4)
+        VXL_NUMBER_NIBBLE(3)
+        VXL_NUMBER_NIBBLE(2)
+        VXL_NUMBER_NIBBLE(1)
+        VXL_NUMBER_NIBBLE(0)
+#undef VXL_NUMBER_NIBBLE
+    default:
+        break;
     }
     if (uncorrectable & kHammingUncorrectable)
         return 0;
