@@ -5,6 +5,8 @@
 #include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
 
+static_assert(sizeof(InfoRecord) == 57, "DataAcquisition copies 14 words and a byte");
+
 namespace {
 
 constexpr uint8_t kListedClass = 3;     // class 3: numbers from 512 on are delivered unregistered
@@ -48,6 +50,16 @@ extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
     // index below 0 as well as one past the records (and a count of 0).
     if (record == nullptr || uint32_t(index) >= uint32_t(Lib.DeliveredCount))
         return 0;
-    memcpy(record, &Lib.RecordTable[index], sizeof(InfoRecord));
+    // Fourteen words and a byte, each moved by a load and a store: on the
+    // 486 and the Pentium quicker than a string move's start-up for 57 bytes.
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(&Lib.RecordTable[index]);
+    uint8_t* to = reinterpret_cast<uint8_t*>(record);
+#pragma GCC unroll 14
+    for (int i = 0; i < 56; i += 4) {
+        uint32_t w;
+        memcpy(&w, from + i, 4);
+        memcpy(to + i, &w, 4);
+    }
+    to[56] = from[56];
     return 1;
 }
