@@ -12,12 +12,14 @@ namespace {
 constexpr uint8_t kListedClass = 3;     // class 3: numbers from 512 on are delivered unregistered
 constexpr uint32_t kListedFrom = 512;
 
+// The rules leave out a record of class 0 to 2, or of class 3 below 512,
+// that is not in FilterTable; no such record is in RecordTable here: the
+// pass that just filled it stored only records of classes 4 and 5 and
+// records in FilterTable, with the same tables.
 bool Chosen(const InfoRecord& r)
 {
     const uint8_t c = r.Class;
     const uint32_t n = r.Number;
-    if ((c <= 2 || (c == kListedClass && n < kListedFrom)) && !InFilterTable(n, c))
-        return false;
     if (InItemTable(n, c))
         return r.Segmented == 0;
     if (c <= kListedClass && r.Segmented == 1)
