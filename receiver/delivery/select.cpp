@@ -37,13 +37,18 @@ void SelectRecords()
     Lib.RecordCount = 0;
     if (!ExtractRecords())
         return;
+    // Each record chosen moves down to its place in the list as it is
+    // found: the list rises strictly, so no entry is overwritten before it
+    // has been looked at.
+    int32_t delivered = 0;
     for (int32_t i = 0; i < Lib.RecordCount; ++i)
-        if (Chosen(Lib.RecordTable[i]))
-            Lib.DeliveryList[Lib.DeliveredCount++] = i;
-    // The list rises strictly, so each source is read before it is overwritten.
-    for (int32_t k = 0; k < Lib.DeliveredCount; ++k)
-        if (Lib.DeliveryList[k] != k)
-            Lib.RecordTable[k] = Lib.RecordTable[Lib.DeliveryList[k]];
+        if (Chosen(Lib.RecordTable[i])) {
+            Lib.DeliveryList[delivered] = i;
+            if (i != delivered)
+                Lib.RecordTable[delivered] = Lib.RecordTable[i];
+            ++delivered;
+        }
+    Lib.DeliveredCount = delivered;
 }
 
 extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
