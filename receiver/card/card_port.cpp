@@ -137,26 +137,24 @@ int32_t QueryCard(uint16_t base, uint8_t query)
     return CardIn(base, kDataRegister);
 }
 
-bool QueryStatus(uint16_t base, uint8_t* status)
+int32_t QueryStatus(uint16_t base)
 {
     if (FastWay(base, 3)) {
         PortOut(uint16_t(base + kDataRegister), kCmdStatus);
         if (PortIn(uint16_t(base + kStatusRegister)) & kReplyReadyBit) {
-            *status = PortIn(uint16_t(base + kDataRegister));
+            const uint8_t status = PortIn(uint16_t(base + kDataRegister));
             CountFast(3);
-            return true;
+            return status;
         }
         CountFast(2);
         if (WaitOn(base, kReplyReadyBit, 1) >= kPollLimit)
-            return false;
-        *status = CardIn(base, kDataRegister);
-        return true;
+            return -1;
+        return CardIn(base, kDataRegister);
     }
     CardOut(base, kDataRegister, kCmdStatus);
     if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
-        return false;
-    *status = CardIn(base, kDataRegister);
-    return true;
+        return -1;
+    return CardIn(base, kDataRegister);
 }
 
 // On the fast way (see FastWay) when the card answers at once.

@@ -111,9 +111,9 @@ void CommandAndWait(uint16_t base, uint8_t byte);
 // wait, the reply byte. Returns 0..255, or -1 after a time-out (nothing read).
 int32_t QueryCard(uint16_t base, uint8_t query);
 
-// Command 1 and the card's status byte into `status`. Returns false when the
-// reply wait timed out (the data register is then not read).
-bool QueryStatus(uint16_t base, uint8_t* status);
+// Command 1 and the card's status byte: 0..255, or -1 when the reply wait
+// timed out (the data register is then not read).
+int32_t QueryStatus(uint16_t base);
 
 // Command 2, the accept wait, then 41 bytes each behind its own reply wait.
 // Returns false at the first wait that times out; the bytes not yet read are

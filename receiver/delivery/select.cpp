@@ -5,17 +5,21 @@
 #include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
 
+static_assert(sizeof(InfoRecord) == 57, "DataAcquisition copies 14 words and a byte");
+
 namespace {
 
 constexpr uint8_t kListedClass = 3;     // class 3: numbers from 512 on are delivered unregistered
 constexpr uint32_t kListedFrom = 512;
 
+// The rules leave out a record of class 0 to 2, or of class 3 below 512,
+// that is not in FilterTable; no such record is in RecordTable here: the
+// pass that just filled it stored only records of classes 4 and 5 and
+// records in FilterTable, with the same tables.
 bool Chosen(const InfoRecord& r)
 {
     const uint8_t c = r.Class;
     const uint32_t n = r.Number;
-    if ((c <= 2 || (c == kListedClass && n < kListedFrom)) && !InFilterTable(n, c))
-        return false;
     if (InItemTable(n, c))
         return r.Segmented == 0;
     if (c <= kListedClass && r.Segmented == 1)
@@ -33,13 +37,18 @@ void SelectRecords()
     Lib.RecordCount = 0;
     if (!ExtractRecords())
         return;
+    // Each record chosen moves down to its place in the list as it is
+    // found: the list rises strictly, so no entry is overwritten before it
+    // has been looked at.
+    int32_t delivered = 0;
     for (int32_t i = 0; i < Lib.RecordCount; ++i)
-        if (Chosen(Lib.RecordTable[i]))
-            Lib.DeliveryList[Lib.DeliveredCount++] = i;
-    // The list rises strictly, so each source is read before it is overwritten.
-    for (int32_t k = 0; k < Lib.DeliveredCount; ++k)
-        if (Lib.DeliveryList[k] != k)
-            Lib.RecordTable[k] = Lib.RecordTable[Lib.DeliveryList[k]];
+        if (Chosen(Lib.RecordTable[i])) {
+            Lib.DeliveryList[delivered] = i;
+            if (i != delivered)
+                Lib.RecordTable[delivered] = Lib.RecordTable[i];
+            ++delivered;
+        }
+    Lib.DeliveredCount = delivered;
 }
 
 extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
@@ -48,6 +57,16 @@ extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
     // index below 0 as well as one past the records (and a count of 0).
     if (record == nullptr || uint32_t(index) >= uint32_t(Lib.DeliveredCount))
         return 0;
-    memcpy(record, &Lib.RecordTable[index], sizeof(InfoRecord));
+    // Fourteen words and a byte, each moved by a load and a store: on the
+    // 486 and the Pentium quicker than a string move's start-up for 57 bytes.
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(&Lib.RecordTable[index]);
+    uint8_t* to = reinterpret_cast<uint8_t*>(record);
+#pragma GCC unroll 14
+    for (int i = 0; i < 56; i += 4) {
+        uint32_t w;
+        memcpy(&w, from + i, 4);
+        memcpy(to + i, &w, 4);
+    }
+    to[56] = from[56];
     return 1;
 }

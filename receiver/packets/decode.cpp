@@ -32,7 +32,14 @@ constexpr int kRepairLimit = 5;
 
 } // namespace
 
-int DecodePacket(const uint8_t* packet, InfoRecord* record) { return DecodeInto(packet, record); }
+// The caller's packet may end where its 41 bytes do: decoded from a copy
+// with room after it.
+int DecodePacket(const uint8_t* packet, InfoRecord* record)
+{
+    uint8_t padded[kPacketSize + kDecodeSlack] = {};
+    memcpy(padded, packet, kPacketSize);
+    return DecodeInto(padded, record);
+}
 
 void PushHistory(const uint8_t* packet) { PushIntoHistory(packet); }
 

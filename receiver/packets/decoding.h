@@ -11,9 +11,30 @@
 #include "receiver/packets/crc.h"
 #include "receiver/packets/packets.h"
 
+// The payload is copied as nine words from wherever it starts, so a packet
+// decoded by DecodeInto has this many readable bytes after its own (their
+// values do not matter): the payload starts at byte 13 at the latest.
+constexpr int kDecodeSlack = 13 + kPayloadCapacity - kPacketSize;
+static_assert(kPayloadCapacity == 36, "the payload is nine words");
+
+// 36 bytes of ones, then 36 of zeros: the nine words from byte 36 - n on
+// keep the first n bytes of a payload and clear the rest.
+struct PayloadMask {
+    uint8_t byte[2 * kPayloadCapacity];
+};
+constexpr PayloadMask BuildPayloadMask()
+{
+    PayloadMask m = {};
+    for (int i = 0; i < kPayloadCapacity; ++i)
+        m.byte[i] = 0xFF;
+    return m;
+}
+inline constexpr PayloadMask kPayloadMask = BuildPayloadMask();
+
 // Writes every byte of the record, the unused payload bytes with zeros (the
 // zero after the payload among them): the record may be decoded into an
 // entry that still holds an older one. 1, or 0 for a rejected packet.
+// `packet` is followed by kDecodeSlack readable bytes.
 inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
 {
     const uint8_t flags = HammingDecode(packet[kFlagByte]);
@@ -26,12 +47,28 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
 
     // Most significant digit last on the air. The table's "uncorrectable"
     // (16) is the one value with bit 4 set: or-ing the nibbles finds one.
+    // Entered at the number's length and run through to its last nibble:
+    // one jump, no loop count.
     uint32_t number = 0;
     unsigned uncorrectable = 0;
-    for (int i = digits - 1; i >= 0; --i) {
-        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);
-        uncorrectable |= nibble;
-        number = number * 16 + nibble;
+    switch (digits) {
+#define VXL_NUMBER_NIBBLE(i)                                                                                          \
+    case i + 1: {                                                                                                     \
+        const uint8_t nibble = HammingDecode(packet[kNumberByte + i]);                                                \
+        uncorrectable |= nibble;                                                                                      \
+        number = number * 16 + nibble;                                                                                \
+    }                                                                                                                 \
+        [[fallthrough]];
+        VXL_NUMBER_NIBBLE(6)
+        VXL_NUMBER_NIBBLE(5)
+        VXL_NUMBER_NIBBLE(4)
+        VXL_NUMBER_NIBBLE(3)
+        VXL_NUMBER_NIBBLE(2)
+        VXL_NUMBER_NIBBLE(1)
+        VXL_NUMBER_NIBBLE(0)
+#undef VXL_NUMBER_NIBBLE
+    default:
+        break;
     }
     if (uncorrectable & kHammingUncorrectable)
         return 0;
@@ -74,8 +111,17 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
     record->Segment = segment;
     record->ExplicitLength = explicitLength;
     record->PayloadLength = uint8_t(length);
-    memcpy(record->Payload, packet + pos, size_t(length));
-    memset(record->Payload + length, 0, size_t(kPayloadCapacity - length));
+    // Nine words, each masked: no loop on the length, no byte steps.
+    const uint8_t* from = packet + pos;
+    const uint8_t* mask = kPayloadMask.byte + kPayloadCapacity - length;
+#pragma GCC unroll 9
+    for (int k = 0; k < kPayloadCapacity; k += 4) {
+        uint32_t w, m;
+        memcpy(&w, from + k, 4);
+        memcpy(&m, mask + k, 4);
+        w &= m;
+        memcpy(record->Payload + k, &w, 4);
+    }
     return 1;
 }
 

@@ -6,6 +6,10 @@
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 
+// The drain stages at most 200 packets; the last one's bytes after it are
+// still StagingBuffer's, as DecodeInto wants them.
+static_assert(200 * kPacketSize + kDecodeSlack <= kStagingCapacity, "room to decode the last staged packet");
+
 namespace {
 
 constexpr uint8_t kHiddenClass = 3;
@@ -80,7 +84,8 @@ int ExtractRecords()
         // copy of the staged one first.
         InfoRecord& record = Lib.RecordTable[Lib.RecordCount];
         if (!DecodeInto(packet, &record)) {
-            uint8_t repaired[kPacketSize];
+            uint8_t repaired[kPacketSize + kDecodeSlack];
+            memset(repaired + kPacketSize, 0, kDecodeSlack);
             if (!RepairPacket(repaired) || !DecodeInto(repaired, &record))
                 continue;
         }

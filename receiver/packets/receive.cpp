@@ -32,8 +32,8 @@ const uint8_t* DrainInto(uint16_t base, const uint8_t* previous)
     for (int reads = 0; reads < kDrainReadLimit; ++reads) {
         if (Lib.StagingLength + kPacketSize > kStagingFull)
             break;
-        uint8_t status;
-        if (!QueryStatus(base, &status))
+        const int32_t status = QueryStatus(base);
+        if (status < 0)
             break;
         if (status & kEndWithClose) {
             CommandAndWait(base, kCmdClose);

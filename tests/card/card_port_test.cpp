@@ -155,9 +155,7 @@ TEST_F(CardPortTest, QueryStatusReportsATimeOutAndLeavesTheDataRegisterUnread)
 {
     card.Config().replyDelay = sim::kNever;
     card.Config().endStatus = sim::kEndQuiet;
-    uint8_t status = 0x5A;
-    EXPECT_FALSE(QueryStatus(base(), &status));
-    EXPECT_EQ(status, 0x5A);
+    EXPECT_EQ(QueryStatus(base()), -1);
     EXPECT_EQ(card.DataWrites(), std::vector<uint8_t>{1});
     EXPECT_EQ(StatusReads(), 30000u);
     EXPECT_EQ(DataReads(), 0u);
@@ -166,9 +164,7 @@ TEST_F(CardPortTest, QueryStatusReportsATimeOutAndLeavesTheDataRegisterUnread)
 TEST_F(CardPortTest, QueryStatusHasNoStatusReadBeforeItsWrite)
 {
     card.Config().endStatus = sim::kEndQuiet;
-    uint8_t status = 0;
-    EXPECT_TRUE(QueryStatus(base(), &status));
-    EXPECT_EQ(status, sim::kEndQuiet);
+    EXPECT_EQ(QueryStatus(base()), sim::kEndQuiet);
     std::vector<PortAccess> expected = {Out(0, 1), In(2, 0xA0), In(0, sim::kEndQuiet)};
     EXPECT_EQ(card.Log(), expected);
 }

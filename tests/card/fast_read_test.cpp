@@ -89,10 +89,11 @@ TEST_F(FastReadTest, PortsFaultingPartWayThroughAStatusQuery)
         card.Config().endStatus = 0x04;
         FaultingPorts ports(card, from);
         SetPortHandler(&ports);
-        uint8_t status = 0;
+        int32_t status = -1;
         {
             PortCall call;
-            EXPECT_TRUE(QueryStatus(base(), &status)) << from;
+            status = QueryStatus(base());
+            EXPECT_GE(status, 0) << from;
             EXPECT_EQ(Lib.PortOperations, std::min(from, 3)) << from;
         }
         EXPECT_EQ(status, from == 4 ? 0x04 : 0xFF) << from;
