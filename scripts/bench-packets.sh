@@ -38,19 +38,7 @@ dir=build/bench
 records="${VXL_BENCH_RECORDS:-20000}"
 card_records=5000
 
-need=(cmake ninja-build g++ pkg-config libbenchmark-dev libgtest-dev valgrind libzvbi-dev)
-missing=()
-for p in "${need[@]}"; do
-  # (a package installed for two architectures answers twice)
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qx "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo="sudo"
-  echo "installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/setup-deps.sh cmake ninja-build g++ pkg-config libbenchmark-dev libgtest-dev valgrind libzvbi-dev
 
 cmake --preset host -B "$dir" -DVXL_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$dir" --target packets_bench zvbi_bench -j "$(nproc)" >/dev/null

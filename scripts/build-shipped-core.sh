@@ -21,18 +21,7 @@ out=build/shipped-core
 
 need=(g++-multilib)
 [ "$zvbi" = 1 ] && need+=(libzvbi-dev:i386)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -qx "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo="sudo"
-  echo "installing: ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/setup-deps.sh "${need[@]}"
 
 # The flags as the build defines them in cmake/Vxl.cmake, for GCC: the file
 # evaluated by cmake in script mode (its directories made in a scratch one).
