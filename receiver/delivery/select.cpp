@@ -1,6 +1,5 @@
 // Record selection and delivery: which extracted records reach the
 // application, and their hand-over by DataAcquisition.
-#include <string.h>
 
 #include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
@@ -62,11 +61,8 @@ extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
     const uint8_t* from = reinterpret_cast<const uint8_t*>(&Lib.RecordTable[index]);
     uint8_t* to = reinterpret_cast<uint8_t*>(record);
 #pragma GCC unroll 14
-    for (int i = 0; i < 56; i += 4) {
-        uint32_t w;
-        memcpy(&w, from + i, 4);
-        memcpy(to + i, &w, 4);
-    }
+    for (int i = 0; i < 56; i += 4)
+        StoreWord(to + i, LoadWord(from + i));
     to[56] = from[56];
     return 1;
 }

@@ -20,13 +20,6 @@ int NonzeroBytes(uint32_t x)
     return int(high & 7);
 }
 
-uint32_t Word(const uint8_t* bytes)
-{
-    uint32_t w;
-    memcpy(&w, bytes, 4);
-    return w;
-}
-
 // Repair is refused when the newest packet is this far from either older one.
 constexpr int kRepairLimit = 5;
 
@@ -55,7 +48,7 @@ int RepairPacket(uint8_t* packet)
     const uint8_t* h3 = HistoryPacket(2);
     int vsH2 = 0, vsH3 = 0;
     for (int i = 0; i < kPacketSize - 1; i += 4) {
-        const uint32_t a = Word(h1 + i), b = Word(h2 + i), c = Word(h3 + i);
+        const uint32_t a = LoadWord(h1 + i), b = LoadWord(h2 + i), c = LoadWord(h3 + i);
         if (a != b)
             vsH2 += NonzeroBytes(a ^ b);
         if (a != c)
@@ -68,9 +61,9 @@ int RepairPacket(uint8_t* packet)
     if (vsH2 >= kRepairLimit || vsH3 >= kRepairLimit)
         return 0;
     for (int i = 0; i < kPacketSize - 1; i += 4) {
-        const uint32_t a = Word(h1 + i), b = Word(h2 + i), c = Word(h3 + i);
+        const uint32_t a = LoadWord(h1 + i), b = LoadWord(h2 + i), c = LoadWord(h3 + i);
         const uint32_t vote = (a & (b | c)) | (b & c);
-        memcpy(packet + i, &vote, 4);
+        StoreWord(packet + i, vote);
     }
     const uint8_t a = h1[kPacketSize - 1], b = h2[kPacketSize - 1], c = h3[kPacketSize - 1];
     packet[kPacketSize - 1] = uint8_t((a & (b | c)) | (b & c));

@@ -116,11 +116,7 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
     const uint8_t* mask = kPayloadMask.byte + kPayloadCapacity - length;
 #pragma GCC unroll 9
     for (int k = 0; k < kPayloadCapacity; k += 4) {
-        uint32_t w, m;
-        memcpy(&w, from + k, 4);
-        memcpy(&m, mask + k, 4);
-        w &= m;
-        memcpy(record->Payload + k, &w, 4);
+        StoreWord(record->Payload + k, LoadWord(from + k) & LoadWord(mask + k));
     }
     return 1;
 }

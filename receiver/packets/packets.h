@@ -25,17 +25,24 @@ constexpr uint8_t kClassDigits = 0x07;
 constexpr uint8_t kLengthBits = 0x3F;
 constexpr int kPayloadCapacity = 36;
 
+// Four bytes at any address as one word, and back: the packet path's word
+// steps (one load or store each, no alignment needed on the x86).
+inline uint32_t LoadWord(const uint8_t* bytes)
+{
+    uint32_t w;
+    memcpy(&w, bytes, 4);
+    return w;
+}
+
+inline void StoreWord(uint8_t* bytes, uint32_t w) { memcpy(bytes, &w, 4); }
+
 // Whether two packets are equal, compared four bytes at a time and up to
 // the first difference.
 inline bool SamePacket(const uint8_t* a, const uint8_t* b)
 {
-    for (int i = 0; i < 40; i += 4) {
-        uint32_t x, y;
-        memcpy(&x, a + i, 4);
-        memcpy(&y, b + i, 4);
-        if (x != y)
+    for (int i = 0; i < 40; i += 4)
+        if (LoadWord(a + i) != LoadWord(b + i))
             return false;
-    }
     return a[40] == b[40];
 }
 static_assert(kPacketSize == 41, "SamePacket: ten words and a byte");
