@@ -26,15 +26,6 @@ constexpr InfoGroup kGroups[] = {
     {IDC_GROUP_MINUTES, 12, 1, 1},
 };
 
-bool SameText(const char* a, const char* b)
-{
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
 bool GroupSelected(const InfoGroup& group)
 {
     for (int i = 0; i < group.count; ++i) {
@@ -49,11 +40,8 @@ void SetGroup(const InfoGroup& group, bool selected)
 {
     for (int i = 0; i < group.count; ++i) {
         int entry = group.first + i * group.stride;
-        const char* value = selected ? kRegisterEntries[entry].selectingValue : "";
-        char* to = App.entries[entry];
-        for (size_t n = 0; n + 1 < sizeof App.entries[entry] && value[n] != '\0'; ++n)
-            *to++ = value[n];
-        *to = '\0';
+        CopyText(App.entries[entry], sizeof App.entries[entry],
+                 selected ? kRegisterEntries[entry].selectingValue : "");
     }
 }
 

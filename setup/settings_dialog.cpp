@@ -55,14 +55,6 @@ int32_t ReadLeading(DialogView& dialog, int control, int characters)
     return ParseDecimal(text);
 }
 
-void CopyText(char* to, int size, const char* from)
-{
-    int n = 0;
-    for (; n < size - 1 && from[n]; ++n)
-        to[n] = from[n];
-    to[n] = 0;
-}
-
 void RangeMessage(const char* text, int control)
 {
     App.dialog->ShowMessage(text, kSettingCaption, MessageIcon::None);

@@ -115,6 +115,26 @@ void* FindExport(const char* name);
 // skipped, digits up to the first other character; no digits read as 0.
 uint32_t ReadUnsigned(DialogView& dialog, int control);
 
+// Text helpers of their own: the program links no C runtime.
+// `from` into `to` of `size` bytes, cut to fit, always terminated.
+inline void CopyText(char* to, int size, const char* from)
+{
+    int n = 0;
+    for (; n < size - 1 && from[n]; ++n)
+        to[n] = from[n];
+    to[n] = 0;
+}
+
+// Byte for byte the same text.
+inline bool SameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 } // namespace tavcon
 
 #endif

@@ -22,14 +22,6 @@ constinit Win32Dialog SettingsDialog(nullptr, false);
 constinit Win32Library Library;
 constinit ProfileSettingsFile File;
 
-void CopyText(char* to, int size, const char* from)
-{
-    int n = 0;
-    for (; n < size - 1 && from[n]; ++n)
-        to[n] = from[n];
-    to[n] = 0;
-}
-
 INT_PTR CALLBACK SearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Win32Dialog view(dialog, true);
