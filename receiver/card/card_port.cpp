@@ -137,7 +137,7 @@ int32_t QueryCard(uint16_t base, uint8_t query)
     return CardIn(base, kDataRegister);
 }
 
-int32_t QueryStatus(uint16_t base)
+VXL_REGCALL int32_t QueryStatus(uint16_t base)
 {
     if (FastWay(base, 3)) {
         PortOut(uint16_t(base + kDataRegister), kCmdStatus);
@@ -158,7 +158,7 @@ int32_t QueryStatus(uint16_t base)
 }
 
 // On the fast way (see FastWay) when the card answers at once.
-bool ReadPacket(uint16_t base, uint8_t* packet)
+VXL_REGCALL bool ReadPacket(uint16_t base, uint8_t* packet)
 {
     int i = 0;
     if (FastWay(base, 2 + 2 * kPacketSize)) {

@@ -11,6 +11,7 @@
 #include <stdint.h>
 
 #include "platform/port_io.h"
+#include "receiver/frame/calls.h"
 
 // Registers, relative to the base port.
 constexpr uint16_t kDataRegister = 0;    // write: commands and parameters; read: replies, packet bytes
@@ -113,11 +114,11 @@ int32_t QueryCard(uint16_t base, uint8_t query);
 
 // Command 1 and the card's status byte: 0..255, or -1 when the reply wait
 // timed out (the data register is then not read).
-int32_t QueryStatus(uint16_t base);
+VXL_REGCALL int32_t QueryStatus(uint16_t base);
 
 // Command 2, the accept wait, then 41 bytes each behind its own reply wait.
 // Returns false at the first wait that times out; the bytes not yet read are
 // left as they were.
-bool ReadPacket(uint16_t base, uint8_t* packet);
+VXL_REGCALL bool ReadPacket(uint16_t base, uint8_t* packet);
 
 #endif
