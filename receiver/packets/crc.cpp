@@ -2,4 +2,4 @@
 
 #include "receiver/packets/packets.h"
 
-uint16_t PacketCrc(const uint8_t* bytes, int count) { return CrcOf(bytes, count); }
+uint16_t PacketCrc(const uint8_t* bytes, int count) { return CrcRun(bytes, count); }

@@ -68,6 +68,88 @@ constexpr uint16_t CrcOf(const uint8_t* bytes, int count)
     return reg;
 }
 
+// The same for the packet path at run time. On the 32-bit x86 the steps
+// are written out in assembly: the compiler, tuned for the Pentium, widens
+// each byte and each table entry by extra instructions (an `and` after a
+// `movzbl`, 16-bit loads into a cleared register), three to five per byte
+// where two do. The bytes ahead of the last multiple of eight come first,
+// as one short step that the register (still 0) does not enter: entered
+// by one jump at its length, each slot a byte load and a table xor. Then
+// the steps of eight, the register folded into their first two bytes.
+inline uint16_t CrcRun(const uint8_t* bytes, int count)
+{
+#if defined(__i386__) && defined(__GNUC__)
+    uint32_t reg;
+    const uint8_t* at = bytes;
+    int steps = count;
+    int lead;
+    uint32_t scratch;
+    __asm__(
+        "movl   %[steps], %[lead]\n\t"
+        "andl   $7, %[lead]\n\t"
+        "shrl   $3, %[steps]\n\t"
+        "addl   %[lead], %[at]\n\t"        // the lead's slots read at[-7..-1]
+        "xorl   %[reg], %[reg]\n\t"
+        "jmp    *3f(,%[lead],4)\n\t"
+        ".p2align 2\n"
+        "3:\n\t"
+        ".long  10f, 11f, 12f, 13f, 14f, 15f, 16f, 17f\n"
+        "17:\n\t"
+        "movzbl -7(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+6*512(,%[scratch],2), %w[reg]\n"
+        "16:\n\t"
+        "movzbl -6(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+5*512(,%[scratch],2), %w[reg]\n"
+        "15:\n\t"
+        "movzbl -5(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+4*512(,%[scratch],2), %w[reg]\n"
+        "14:\n\t"
+        "movzbl -4(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+3*512(,%[scratch],2), %w[reg]\n"
+        "13:\n\t"
+        "movzbl -3(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+2*512(,%[scratch],2), %w[reg]\n"
+        "12:\n\t"
+        "movzbl -2(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+1*512(,%[scratch],2), %w[reg]\n"
+        "11:\n\t"
+        "movzbl -1(%[at]), %[scratch]\n\t"
+        "xorw   %c[t](,%[scratch],2), %w[reg]\n"
+        "10:\n\t"
+        "testl  %[steps], %[steps]\n\t"
+        "jz     2f\n"
+        "1:\n\t"
+        "movzbl %h[reg], %[scratch]\n\t"   // the register's high byte meets byte 0,
+        "movzbl %b[reg], %[lead]\n\t"      // its low byte byte 1
+        "xorb   (%[at]), %b[scratch]\n\t"
+        "xorb   1(%[at]), %b[lead]\n\t"
+        "movzwl %c[t]+7*512(,%[scratch],2), %[reg]\n\t"
+        "xorw   %c[t]+6*512(,%[lead],2), %w[reg]\n\t"
+        "movzbl 2(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+5*512(,%[scratch],2), %w[reg]\n\t"
+        "movzbl 3(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+4*512(,%[scratch],2), %w[reg]\n\t"
+        "movzbl 4(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+3*512(,%[scratch],2), %w[reg]\n\t"
+        "movzbl 5(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+2*512(,%[scratch],2), %w[reg]\n\t"
+        "movzbl 6(%[at]), %[scratch]\n\t"
+        "xorw   %c[t]+1*512(,%[scratch],2), %w[reg]\n\t"
+        "movzbl 7(%[at]), %[scratch]\n\t"
+        "xorw   %c[t](,%[scratch],2), %w[reg]\n\t"
+        "addl   $8, %[at]\n\t"
+        "decl   %[steps]\n\t"
+        "jnz    1b\n"
+        "2:"
+        : [reg] "=&Q"(reg), [at] "+r"(at), [steps] "+r"(steps), [lead] "=&Q"(lead), [scratch] "=&Q"(scratch)
+        : [t] "i"(&kCrcTables)
+        : "cc", "memory"); // reads bytes[0..count) and the tables
+    return uint16_t(reg);
+#else
+    return CrcOf(bytes, count);
+#endif
+}
+
 // Worked by hand: x^16 = x^9 + x^7 + x^4 + 1; x^23 = x^7 * x^16
 // = x^14 + x^11 + x^9 + x^4 + 1 after one reduction; x^24 = x * x^23.
 static_assert(kCrcTables.entry[0][0x01] == 0x0291, "x^16");

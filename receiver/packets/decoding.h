@@ -90,7 +90,7 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
     }
 
     // Accepted with at most one bit of the check value wrong.
-    const unsigned wrong = unsigned(CrcOf(packet + protectedStart, kCheckByte - protectedStart) ^
+    const unsigned wrong = unsigned(CrcRun(packet + protectedStart, kCheckByte - protectedStart) ^
                                     (packet[kCheckByte] | packet[kCheckByte + 1] << 8));
     if (wrong & (wrong - 1))
         return 0;
