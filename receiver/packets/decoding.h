@@ -111,13 +111,30 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
     record->Segment = segment;
     record->ExplicitLength = explicitLength;
     record->PayloadLength = uint8_t(length);
-    // Nine words, each masked: no loop on the length, no byte steps.
+    // Nine words, each masked: no loop on the length, no byte steps. On the
+    // 32-bit x86 written out as a load, an and with the mask word in memory
+    // and a store each: the compiler works each mask word's address out
+    // afresh, twice the instructions.
     const uint8_t* from = packet + pos;
     const uint8_t* mask = kPayloadMask.byte + kPayloadCapacity - length;
+#if defined(__i386__) && defined(__GNUC__)
+    uint32_t word;
+#define VXL_PAYLOAD_WORD(k)                                                                                           \
+    "movl " #k "(%[from]), %[word]\n\t"                                                                              \
+    "andl " #k "(%[mask]), %[word]\n\t"                                                                              \
+    "movl %[word], " #k "(%[to])\n\t"
+    __asm__(VXL_PAYLOAD_WORD(0) VXL_PAYLOAD_WORD(4) VXL_PAYLOAD_WORD(8) VXL_PAYLOAD_WORD(12) VXL_PAYLOAD_WORD(16)
+                VXL_PAYLOAD_WORD(20) VXL_PAYLOAD_WORD(24) VXL_PAYLOAD_WORD(28) VXL_PAYLOAD_WORD(32)
+            : [word] "=&r"(word), "=m"(*reinterpret_cast<uint8_t(*)[kPayloadCapacity]>(record->Payload))
+            : [from] "r"(from), [mask] "r"(mask), [to] "r"(record->Payload),
+              "m"(*reinterpret_cast<const uint8_t(*)[kPayloadCapacity]>(from)), "m"(kPayloadMask));
+#undef VXL_PAYLOAD_WORD
+#else
 #pragma GCC unroll 9
     for (int k = 0; k < kPayloadCapacity; k += 4) {
         StoreWord(record->Payload + k, LoadWord(from + k) & LoadWord(mask + k));
     }
+#endif
     return 1;
 }
 
