@@ -60,6 +60,7 @@ int ExtractRecords()
 {
     Lib.ExtractionIndex = 0;
     const InfoRecord* last = &Lib.LastRecord;
+    const uint8_t* lastPacket = LastPacket(); // H1, staged or in the ring
     int result;
     for (;;) {
         if (Lib.StagingLength == 0 || Lib.ExtractionIndex * kPacketSize >= Lib.StagingLength) {
@@ -74,10 +75,11 @@ int ExtractRecords()
         const uint8_t* packet = Lib.StagingBuffer + offset;
         ++Lib.ExtractionIndex;
 
-        if (SamePacket(packet, LastPacket()))
+        if (SamePacket(packet, lastPacket))
             continue;
         ++Lib.PacketCount;
         PushStagedIntoHistory(offset); // the packet is LastPacket from here on
+        lastPacket = packet;
         // Decoded straight into the next free entry of RecordTable, which
         // RecordCount does not cover until the record is appended. The
         // repair's vote is of the history alone, so its packet needs no
