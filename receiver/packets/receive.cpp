@@ -51,7 +51,14 @@ void DrainCard()
 #if defined(VXL_PACKET_TAP)
             OnPacketRead(slot);
 #endif
-            if (slot[0] != kPacketMarker || SamePacket(slot, previous))
+            // A repeat of the packet staged last is dropped, and so is a
+            // packet without the marker. The first words are compared before
+            // the marker is tested: a repeat is then dropped by the compare
+            // alone, and a packet whose first word differs from the last
+            // one's is tested for the marker as before.
+            if (LoadWord(slot) == LoadWord(previous) && SamePacket(slot, previous))
+                continue;
+            if (slot[0] != kPacketMarker)
                 continue;
             previous = slot;
             slot += kPacketSize;
