@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kEndWithClose = 0x01; // end of data, the closing command follows
-constexpr uint8_t kEndQuiet = 0x02 | 0x04; // end of data without it
 constexpr int kStagingFull = 8200;       // 200 packets
 
 } // namespace
@@ -34,19 +32,17 @@ void DrainCard()
     const uint8_t* const lastPlace = Lib.StagingBuffer + (kStagingFull - kPacketSize);
     if (slot <= lastPlace) {
         for (int reads = 0; reads < kDrainReadLimit; ++reads) {
-            const int32_t status = QueryStatus(base);
-            // One test for the three ways the status ends the drain: a
-            // time-out (-1) has the end bits set too.
-            if (status & (kEndWithClose | kEndQuiet)) {
-                if (status >= 0 && (status & kEndWithClose))
-                    CommandAndWait(base, kCmdClose);
-                break;
-            }
-            if (!ReadPacket(base, slot)) {
+            const int32_t got = QueryAndReadPacket(base, slot);
+            if (got != kPacketRead) {
+                if (got == kPacketCutShort) {
 #if defined(VXL_PACKET_TAP)
-                OnPacketCutShort();
+                    OnPacketCutShort();
 #endif
-                break; // a packet cut short is dropped
+                    // a packet cut short is dropped
+                } else if (got >= 0 && (got & kStatusEndWithClose)) {
+                    CommandAndWait(base, kCmdClose);
+                }
+                break; // the end of data, a time-out or a packet cut short
             }
 #if defined(VXL_PACKET_TAP)
             OnPacketRead(slot);
