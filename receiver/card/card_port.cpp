@@ -137,67 +137,115 @@ int32_t QueryCard(uint16_t base, uint8_t query)
     return CardIn(base, kDataRegister);
 }
 
-VXL_REGCALL int32_t QueryStatus(uint16_t base)
+namespace {
+
+// The two reads' fast ways are written out in QueryStatus and ReadPacket and
+// once more in QueryAndReadPacket (the drain's one call per packet); what
+// follows a wait the card does not answer at once, and the checked path,
+// are calls of their own, made once for each.
+
+// The status reply's wait from its second status read, then the reply.
+[[gnu::noinline]] int32_t StatusAfterFirstPoll(uint16_t base)
 {
-    if (FastWay(base, 3)) {
-        PortOut(uint16_t(base + kDataRegister), kCmdStatus);
-        if (PortIn(uint16_t(base + kStatusRegister)) & kReplyReadyBit) {
-            const uint8_t status = PortIn(uint16_t(base + kDataRegister));
-            CountFast(3);
-            return status;
-        }
-        CountFast(2);
-        if (WaitOn(base, kReplyReadyBit, 1) >= kPollLimit)
-            return -1;
-        return CardIn(base, kDataRegister);
-    }
+    if (WaitOn(base, kReplyReadyBit, 1) >= kPollLimit)
+        return -1;
+    return CardIn(base, kDataRegister);
+}
+
+[[gnu::noinline]] int32_t StatusChecked(uint16_t base)
+{
     CardOut(base, kDataRegister, kCmdStatus);
     if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
         return -1;
     return CardIn(base, kDataRegister);
 }
 
-// On the fast way (see FastWay) when the card answers at once.
-VXL_REGCALL bool ReadPacket(uint16_t base, uint8_t* packet)
+[[gnu::always_inline]] inline int32_t StatusQuery(uint16_t base)
 {
-    int i = 0;
-    if (FastWay(base, 2 + 2 * kPacketSize)) {
-        const uint16_t status = uint16_t(base + kStatusRegister);
-        const uint16_t data = uint16_t(base + kDataRegister);
-        PortOut(data, kCmdReadPacket);
-        const bool accepted = PortIn(status) & kAcceptBit;
-        int unready = 0; // 1: byte i's first status read did not show it ready
-        if (accepted) {
-#pragma GCC unroll 8
-            for (; i < kPacketSize; ++i) {
-                if (!(PortIn(status) & kReplyReadyBit)) {
-                    unready = 1;
-                    break;
-                }
-                packet[i] = PortIn(data);
-            }
-        }
-        CountFast(2 + 2 * i + unready);
-        if (accepted && !unready)
-            return true;
-        // The wait in hand has made its first status read.
-        if (!accepted) {
-            if (WaitOn(base, kAcceptBit, 1) >= kPollLimit)
-                return false;
-        } else {
-            if (WaitOn(base, kReplyReadyBit, 1) >= kPollLimit)
-                return false;
-            packet[i++] = CardIn(base, kDataRegister);
-        }
-    } else {
-        CardOut(base, kDataRegister, kCmdReadPacket);
-        if (WaitForStatus(base, kAcceptBit) >= kPollLimit)
-            return false;
+    if (!FastWay(base, 3))
+        return StatusChecked(base);
+    PortOut(uint16_t(base + kDataRegister), kCmdStatus);
+    if (PortIn(uint16_t(base + kStatusRegister)) & kReplyReadyBit) {
+        const uint8_t status = PortIn(uint16_t(base + kDataRegister));
+        CountFast(3);
+        return status;
     }
+    CountFast(2);
+    return StatusAfterFirstPoll(base);
+}
+
+// The packet's bytes from byte i on, on the checked path.
+bool PacketBytesFrom(uint16_t base, uint8_t* packet, int i)
+{
     for (; i < kPacketSize; ++i) {
         if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
             return false;
         packet[i] = CardIn(base, kDataRegister);
     }
     return true;
+}
+
+// The fast way's wait in hand, which has made its first status read: the
+// accept wait when `unread` is -1, else the wait for byte `unread`; then
+// the rest on the checked path.
+[[gnu::noinline]] bool PacketAfterFirstPoll(uint16_t base, uint8_t* packet, int unread)
+{
+    if (unread < 0) {
+        if (WaitOn(base, kAcceptBit, 1) >= kPollLimit)
+            return false;
+        unread = 0;
+    } else {
+        if (WaitOn(base, kReplyReadyBit, 1) >= kPollLimit)
+            return false;
+        packet[unread++] = CardIn(base, kDataRegister);
+    }
+    return PacketBytesFrom(base, packet, unread);
+}
+
+[[gnu::noinline]] bool PacketChecked(uint16_t base, uint8_t* packet)
+{
+    CardOut(base, kDataRegister, kCmdReadPacket);
+    if (WaitForStatus(base, kAcceptBit) >= kPollLimit)
+        return false;
+    return PacketBytesFrom(base, packet, 0);
+}
+
+// On the fast way (see FastWay) when the card answers at once.
+[[gnu::always_inline]] inline bool PacketRead(uint16_t base, uint8_t* packet)
+{
+    if (!FastWay(base, 2 + 2 * kPacketSize))
+        return PacketChecked(base, packet);
+    const uint16_t status = uint16_t(base + kStatusRegister);
+    const uint16_t data = uint16_t(base + kDataRegister);
+    PortOut(data, kCmdReadPacket);
+    if (!(PortIn(status) & kAcceptBit)) {
+        CountFast(2);
+        return PacketAfterFirstPoll(base, packet, -1);
+    }
+    int i = 0;
+#pragma GCC unroll 8
+    for (; i < kPacketSize; ++i) {
+        if (!(PortIn(status) & kReplyReadyBit)) {
+            CountFast(2 + 2 * i + 1);
+            return PacketAfterFirstPoll(base, packet, i);
+        }
+        packet[i] = PortIn(data);
+    }
+    CountFast(2 + 2 * kPacketSize);
+    return true;
+}
+
+} // namespace
+
+VXL_REGCALL int32_t QueryStatus(uint16_t base) { return StatusQuery(base); }
+
+VXL_REGCALL bool ReadPacket(uint16_t base, uint8_t* packet) { return PacketRead(base, packet); }
+
+VXL_REGCALL int32_t QueryAndReadPacket(uint16_t base, uint8_t* packet)
+{
+    const int32_t status = StatusQuery(base);
+    // A time-out (-1) has the end bits set too.
+    if (status & kStatusEndBits)
+        return status;
+    return PacketRead(base, packet) ? kPacketRead : kPacketCutShort;
 }

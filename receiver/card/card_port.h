@@ -121,4 +121,18 @@ VXL_REGCALL int32_t QueryStatus(uint16_t base);
 // left as they were.
 VXL_REGCALL bool ReadPacket(uint16_t base, uint8_t* packet);
 
+// The card's status byte: bits that end a drain.
+constexpr uint8_t kStatusEndWithClose = 0x01;    // end of data, the closing command follows
+constexpr uint8_t kStatusEndQuiet = 0x02 | 0x04; // end of data without it
+constexpr uint8_t kStatusEndBits = kStatusEndWithClose | kStatusEndQuiet;
+
+// The drain's one call per packet: QueryStatus, then, when the status has
+// none of kStatusEndBits, ReadPacket into `packet`; the same port operations
+// as the two calls. Returns kPacketRead, or what ends the drain: the status
+// (-1 after its time-out, else the status byte with an end bit) or
+// kPacketCutShort after a packet read that timed out part-way.
+constexpr int32_t kPacketRead = 0;
+constexpr int32_t kPacketCutShort = -2;
+VXL_REGCALL int32_t QueryAndReadPacket(uint16_t base, uint8_t* packet);
+
 #endif

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kEndWithClose = 0x01; // end of data, the closing command follows
-constexpr uint8_t kEndQuiet = 0x02 | 0x04; // end of data without it
 constexpr int kStagingFull = 8200;       // 200 packets
 
 } // namespace
@@ -20,52 +18,53 @@ constexpr int kStagingFull = 8200;       // 200 packets
 // a full StagingBuffer (what the card still holds waits there for the next
 // call) and after kDrainReadLimit packet reads.
 //
-// Each packet is read into the free space after the staged ones and kept by
-// counting it in StagingLength; within the drain the packet it is compared
-// with is the one staged last, and PreviousPacket takes a copy of that only
-// when the drain ends.
-namespace {
-
-// Returns the last packet kept, or `previous` when none was.
-const uint8_t* DrainInto(uint16_t base, const uint8_t* previous)
-{
-    for (int reads = 0; reads < kDrainReadLimit; ++reads) {
-        if (Lib.StagingLength + kPacketSize > kStagingFull)
-            break;
-        const int32_t status = QueryStatus(base);
-        if (status < 0)
-            break;
-        if (status & kEndWithClose) {
-            CommandAndWait(base, kCmdClose);
-            break;
-        }
-        if (status & kEndQuiet)
-            break;
-        uint8_t* packet = Lib.StagingBuffer + Lib.StagingLength;
-        if (!ReadPacket(base, packet)) {
-#if defined(VXL_PACKET_TAP)
-            OnPacketCutShort();
-#endif
-            break; // a packet cut short is dropped
-        }
-#if defined(VXL_PACKET_TAP)
-        OnPacketRead(packet);
-#endif
-        if (packet[0] != kPacketMarker || SamePacket(packet, previous))
-            continue;
-        Lib.StagingLength += kPacketSize;
-        previous = packet;
-    }
-    return previous;
-}
-
-} // namespace
-
+// Each packet is read into `slot`, the free space after the staged ones,
+// and kept by moving `slot` on past it; within the drain the packet it is
+// compared with is the one staged last. StagingLength and PreviousPacket
+// are brought up to date when the drain ends: the loop keeps its state in
+// locals (registers on the i386; the port calls change neither).
 void DrainCard()
 {
-    const uint8_t* last = DrainInto(Lib.Settings.port, Lib.PreviousPacket);
-    if (last != Lib.PreviousPacket)
-        memcpy(Lib.PreviousPacket, last, kPacketSize);
+    const uint16_t base = Lib.Settings.port;
+    const uint8_t* previous = Lib.PreviousPacket;
+    uint8_t* slot = Lib.StagingBuffer + Lib.StagingLength;
+    // The last place a packet can be staged; it changes only when one is.
+    const uint8_t* const lastPlace = Lib.StagingBuffer + (kStagingFull - kPacketSize);
+    if (slot <= lastPlace) {
+        for (int reads = 0; reads < kDrainReadLimit; ++reads) {
+            const int32_t got = QueryAndReadPacket(base, slot);
+            if (got != kPacketRead) {
+                if (got == kPacketCutShort) {
+#if defined(VXL_PACKET_TAP)
+                    OnPacketCutShort();
+#endif
+                    // a packet cut short is dropped
+                } else if (got >= 0 && (got & kStatusEndWithClose)) {
+                    CommandAndWait(base, kCmdClose);
+                }
+                break; // the end of data, a time-out or a packet cut short
+            }
+#if defined(VXL_PACKET_TAP)
+            OnPacketRead(slot);
+#endif
+            // A repeat of the packet staged last is dropped, and so is a
+            // packet without the marker. The first words are compared before
+            // the marker is tested: a repeat is then dropped by the compare
+            // alone, and a packet whose first word differs from the last
+            // one's is tested for the marker as before.
+            if (LoadWord(slot) == LoadWord(previous) && SamePacket(slot, previous))
+                continue;
+            if (slot[0] != kPacketMarker)
+                continue;
+            previous = slot;
+            slot += kPacketSize;
+            if (slot > lastPlace)
+                break;
+        }
+    }
+    Lib.StagingLength = int32_t(slot - Lib.StagingBuffer);
+    if (previous != Lib.PreviousPacket)
+        memcpy(Lib.PreviousPacket, previous, kPacketSize);
 }
 
 extern "C" int32_t VXLAPI ReceiveInfo(void)
