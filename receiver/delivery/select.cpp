@@ -28,6 +28,21 @@ bool Chosen(const InfoRecord& r)
     return IsOpenClass(c);
 }
 
+// Each RecordTable entry's address, so that DataAcquisition finds a record
+// by one load where index * 57 takes three instructions and a fourth for the
+// table's address.
+struct RecordAddresses {
+    const InfoRecord* at[kRecordCapacity];
+};
+constexpr RecordAddresses MakeRecordAddresses()
+{
+    RecordAddresses a{};
+    for (int i = 0; i < kRecordCapacity; ++i)
+        a.at[i] = &Lib.RecordTable[i];
+    return a;
+}
+constexpr RecordAddresses kRecordAt = MakeRecordAddresses();
+
 } // namespace
 
 void SelectRecords()
@@ -58,7 +73,7 @@ extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
         return 0;
     // Fourteen words and a byte, each moved by a load and a store: on the
     // 486 and the Pentium quicker than a string move's start-up for 57 bytes.
-    const uint8_t* from = reinterpret_cast<const uint8_t*>(&Lib.RecordTable[index]);
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(kRecordAt.at[index]);
     uint8_t* to = reinterpret_cast<uint8_t*>(record);
 #pragma GCC unroll 14
     for (int i = 0; i < 56; i += 4)
