@@ -14,18 +14,29 @@ constexpr uint32_t kListedFrom = 512;
 // The rules leave out a record of class 0 to 2, or of class 3 below 512,
 // that is not in FilterTable; no such record is in RecordTable here: the
 // pass that just filled it stored only records of classes 4 and 5 and
-// records in FilterTable, with the same tables.
-bool Chosen(const InfoRecord& r)
+// records in FilterTable, with the same tables. Of the rest, a record not in
+// ItemTable is chosen by its class alone, apart from class 3 (from 512 on,
+// unless it is one part of a larger whole).
+[[gnu::always_inline]] inline bool Chosen(const InfoRecord& r)
 {
     const uint8_t c = r.Class;
     const uint32_t n = r.Number;
     if (InItemTable(n, c))
         return r.Segmented == 0;
-    if (c <= kListedClass && r.Segmented == 1)
-        return false;
-    if (c == kListedClass && n >= kListedFrom)
-        return true;
+    if (c == kListedClass)
+        return n >= kListedFrom && r.Segmented != 1;
     return IsOpenClass(c);
+}
+
+// One record over another, fourteen words and a byte.
+void MoveRecord(InfoRecord* to, const InfoRecord* from)
+{
+    const uint8_t* f = reinterpret_cast<const uint8_t*>(from);
+    uint8_t* t = reinterpret_cast<uint8_t*>(to);
+#pragma GCC unroll 14
+    for (int i = 0; i < 56; i += 4)
+        StoreWord(t + i, LoadWord(f + i));
+    t[56] = f[56];
 }
 
 // Each RecordTable entry's address, so that DataAcquisition finds a record
@@ -51,17 +62,23 @@ void SelectRecords()
     Lib.RecordCount = 0;
     if (!ExtractRecords())
         return;
-    // Each record chosen moves down to its place in the list as it is
+    // Up to the first record left out each record chosen stays where it is;
+    // from there on each one moves down to its place in the list as it is
     // found: the list rises strictly, so no entry is overwritten before it
     // has been looked at.
-    int32_t delivered = 0;
-    for (int32_t i = 0; i < Lib.RecordCount; ++i)
-        if (Chosen(Lib.RecordTable[i])) {
-            Lib.DeliveryList[delivered] = i;
-            if (i != delivered)
-                Lib.RecordTable[delivered] = Lib.RecordTable[i];
-            ++delivered;
-        }
+    const InfoRecord* r = Lib.RecordTable;
+    const InfoRecord* const end = r + Lib.RecordCount;
+    int32_t i = 0;
+    for (; r != end && Chosen(*r); ++r, ++i)
+        Lib.DeliveryList[i] = i;
+    int32_t delivered = i;
+    if (r != end)
+        for (++r, ++i; r != end; ++r, ++i)
+            if (Chosen(*r)) {
+                Lib.DeliveryList[delivered] = i;
+                MoveRecord(&Lib.RecordTable[delivered], r);
+                ++delivered;
+            }
     Lib.DeliveredCount = delivered;
 }
 
