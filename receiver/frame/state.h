@@ -103,10 +103,10 @@ struct LibraryState {
     int32_t ItemCount = 0;
     ItemEntry FilterTable[kFilterCapacity] = {};
     int32_t FilterCount = 0;
-    // Membership index of each table (entry index + 1 per used slot, 0 free),
-    // rebuilt from the tables by RegisterInfo and CancelInfo.
-    uint16_t ItemIndex[1 << kItemIndexBits] = {};
-    uint16_t FilterIndex[1 << kFilterIndexBits] = {};
+    // Membership index of each table ((entry index + 1) * 8 per used slot,
+    // 0 free), rebuilt from the tables by RegisterInfo and CancelInfo.
+    uint32_t ItemIndex[1 << kItemIndexBits] = {};
+    uint32_t FilterIndex[1 << kFilterIndexBits] = {};
 
     // selection and delivery
     int32_t DeliveryList[kDeliveryCapacity] = {};
