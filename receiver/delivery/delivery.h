@@ -23,16 +23,21 @@ bool HasEntry(const ItemEntry* table, int32_t count, uint32_t number, uint8_t in
 static_assert((1 << kFilterIndexBits) >= 4 * kFilterCapacity, "FilterIndex at most a quarter full");
 static_assert((1 << kItemIndexBits) >= 4 * kItemCapacity, "ItemIndex at most a quarter full");
 
-inline uint32_t PairHash(uint32_t number, uint8_t infoClass)
+// The pair's first slot in an index of 2^bits slots: eight times the number
+// (so that the consecutive numbers of a sub-item family lie eight slots
+// apart, not in one run), its bits from bits - 3 up added in (numbers that
+// differ above the low ones part), the class added as well. Shifts and adds,
+// no multiply: a multiply takes a 486 13 to 42 clocks.
+inline uint32_t PairSlot(uint32_t number, uint8_t infoClass, int bits)
 {
-    return number * 0x9E3779B1u ^ uint32_t(infoClass) * 0x85EBCA77u;
+    return ((number >> (bits - 3)) + number * 8 + infoClass) & ((1u << bits) - 1);
 }
 
 inline bool IndexHas(const uint32_t* slots, int bits, const ItemEntry* table, uint32_t number, uint8_t infoClass)
 {
     const uint32_t mask = (1u << bits) - 1;
     const uint8_t* const past = reinterpret_cast<const uint8_t*>(table) - sizeof(ItemEntry);
-    for (uint32_t h = PairHash(number, infoClass) >> (32 - bits);; h = (h + 1) & mask) {
+    for (uint32_t h = PairSlot(number, infoClass, bits);; h = (h + 1) & mask) {
         const uint32_t at = slots[h];
         if (at == 0)
             return false;
