@@ -15,13 +15,15 @@ int RemoveEntry(ItemEntry* table, int32_t* count, uint32_t number, uint8_t infoC
 bool HasEntry(const ItemEntry* table, int32_t count, uint32_t number, uint8_t infoClass);
 
 // The membership index beside a table: an open-addressed hash set of the
-// table's entries, linear probing, at most a quarter full, so a search ends
-// at the first free slot after one or two probes. The table stays the
-// truth; the index only says where in it to look: a used slot holds the
-// byte offset of its entry past the table's start (the offset of the entry
-// after it), 0 a free one, so that a probe is one load and the compares.
+// table's entries, linear probing, at most a quarter full (ItemIndex, which
+// selection searches for every record it looks at, at most an eighth), so a
+// search ends at the first free slot after one or two probes. The table
+// stays the truth; the index only says where in it to look: a used slot
+// holds the byte offset of its entry past the table's start (the offset of
+// the entry after it), 0 a free one, so that a probe is one load and the
+// compares.
 static_assert((1 << kFilterIndexBits) >= 4 * kFilterCapacity, "FilterIndex at most a quarter full");
-static_assert((1 << kItemIndexBits) >= 4 * kItemCapacity, "ItemIndex at most a quarter full");
+static_assert((1 << kItemIndexBits) >= 8 * kItemCapacity, "ItemIndex at most an eighth full");
 
 // The pair's first slot in an index of 2^bits slots: eight times the number
 // (so that the consecutive numbers of a sub-item family lie eight slots

@@ -16,7 +16,7 @@ constexpr int kRecordCapacity = 99;       // RecordTable entries
 constexpr int kDeliveryCapacity = 100;    // DeliveryList entries
 constexpr int kItemCapacity = 16;         // ItemTable entries
 constexpr int kFilterCapacity = 256;      // FilterTable entries
-constexpr int kItemIndexBits = 6;         // ItemIndex: 64 slots for 16 entries
+constexpr int kItemIndexBits = 7;         // ItemIndex: 128 slots for 16 entries
 constexpr int kFilterIndexBits = 10;      // FilterIndex: 1024 slots for 256 entries
 constexpr int kTwoWireMessageSize = 5;
 
