@@ -28,11 +28,11 @@ static_assert((1 << kItemIndexBits) >= 8 * kItemCapacity, "ItemIndex at most an 
 // The pair's first slot in an index of 2^bits slots: eight times the number
 // (so that the consecutive numbers of a sub-item family lie eight slots
 // apart, not in one run), its bits from bits - 3 up added in (numbers that
-// differ above the low ones part), the class added as well. Shifts and adds,
-// no multiply: a multiply takes a 486 13 to 42 clocks.
+// differ above the low ones part), the class in the low bits. A shift, an
+// add and an exclusive or, no multiply: a multiply takes a 486 13 to 42 clocks.
 inline uint32_t PairSlot(uint32_t number, uint8_t infoClass, int bits)
 {
-    return ((number >> (bits - 3)) + number * 8 + infoClass) & ((1u << bits) - 1);
+    return (((number >> (bits - 3)) + number * 8) ^ infoClass) & ((1u << bits) - 1);
 }
 
 inline bool IndexHas(const uint32_t* slots, int bits, const ItemEntry* table, uint32_t number, uint8_t infoClass)
