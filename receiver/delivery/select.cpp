@@ -2,6 +2,7 @@
 // application, and their hand-over by DataAcquisition.
 
 #include "receiver/delivery/delivery.h"
+#include "receiver/frame/calls.h"
 #include "receiver/packets/packets.h"
 
 static_assert(sizeof(InfoRecord) == 57, "DataAcquisition copies 14 words and a byte");
@@ -14,18 +15,33 @@ constexpr uint32_t kListedFrom = 512;
 // The rules leave out a record of class 0 to 2, or of class 3 below 512,
 // that is not in FilterTable; no such record is in RecordTable here: the
 // pass that just filled it stored only records of classes 4 and 5 and
-// records in FilterTable, with the same tables. Of the rest, a record not in
-// ItemTable is chosen by its class alone, apart from class 3 (from 512 on,
-// unless it is one part of a larger whole).
+// records in FilterTable, with the same tables. Of the rest, a record in
+// ItemTable is chosen when it is whole (Segmented 0); one not in it by its
+// class: classes 4 and 5 always, class 3 from 512 on unless it is one part
+// of a larger whole (Segmented 1), no other class. So a whole record of
+// classes 4 and 5, or of class 3 from 512 on (most of a broadcast), is
+// chosen whether it is in ItemTable or not: no search for it.
+// The records that need the search: not whole, or of the other classes.
+VXL_REGCALL __attribute__((noinline)) bool ChosenSearched(const InfoRecord& r)
+{
+    const uint32_t c = r.Class;
+    const uint32_t n = r.Number;
+    const uint8_t segmented = r.Segmented;
+    if (segmented == 0)
+        return InItemTable(n, c);
+    if (InItemTable(n, c))
+        return false;
+    if (c == kListedClass)
+        return n >= kListedFrom && segmented != 1;
+    return IsOpenClass(c);
+}
+
 [[gnu::always_inline]] inline bool Chosen(const InfoRecord& r)
 {
-    const uint8_t c = r.Class;
-    const uint32_t n = r.Number;
-    if (InItemTable(n, c))
-        return r.Segmented == 0;
-    if (c == kListedClass)
-        return n >= kListedFrom && r.Segmented != 1;
-    return IsOpenClass(c);
+    const uint32_t c = r.Class;
+    if (r.Segmented == 0 && (c == kListedClass ? r.Number >= kListedFrom : IsOpenClass(c)))
+        return true;
+    return ChosenSearched(r);
 }
 
 // One record over another, fourteen words and a byte.

@@ -123,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"class2_registered", {{35, 2}}, 35, 2, false, true},
         RuleCase{"class0_registered", {{0, 0}}, 0, 0, false, true},
         RuleCase{"class1_unregistered", {}, 3, 1, false, false},
-        RuleCase{"class4_subitem_segmented", {{0x123, 3}}, 0x1231, 4, true, true}),
+        RuleCase{"class4_subitem_segmented", {{0x123, 3}}, 0x1231, 4, true, true},
+        RuleCase{"class4_registered", {{0x1234, 4}}, 0x1234, 4, false, true},
+        RuleCase{"class3_600_registered", {{0x600, 3}}, 0x600, 3, false, true},
+        RuleCase{"class3_600_registered_segmented", {{0x600, 3}}, 0x600, 3, true, false},
+        RuleCase{"class3_601_subitem_segmented", {{0x60, 2}}, 0x601, 3, true, false},
+        RuleCase{"class3_601_subitem", {{0x60, 2}}, 0x601, 3, false, true},
+        RuleCase{"class3_123_registered", {{0x123, 3}}, 0x123, 3, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectTest, DataAcquisitionBounds)
