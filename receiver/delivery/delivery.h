@@ -15,32 +15,42 @@ int RemoveEntry(ItemEntry* table, int32_t* count, uint32_t number, uint8_t infoC
 bool HasEntry(const ItemEntry* table, int32_t count, uint32_t number, uint8_t infoClass);
 
 // The membership index beside a table: an open-addressed hash set of the
-// table's entries, linear probing, at most a quarter full, so a search ends
-// at the first free slot after one or two probes. The table stays the
-// truth; the index only says where in it to look.
+// table's entries, linear probing, at most a quarter full (ItemIndex, which
+// selection searches for every record it looks at, at most an eighth), so a
+// search ends at the first free slot after one or two probes. The table
+// stays the truth; the index only says where in it to look: a used slot
+// holds the byte offset of its entry past the table's start (the offset of
+// the entry after it), 0 a free one, so that a probe is one load and the
+// compares.
 static_assert((1 << kFilterIndexBits) >= 4 * kFilterCapacity, "FilterIndex at most a quarter full");
-static_assert((1 << kItemIndexBits) >= 4 * kItemCapacity, "ItemIndex at most a quarter full");
+static_assert((1 << kItemIndexBits) >= 8 * kItemCapacity, "ItemIndex at most an eighth full");
 
-inline uint32_t PairHash(uint32_t number, uint8_t infoClass)
+// The pair's first slot in an index of 2^bits slots: eight times the number
+// (so that the consecutive numbers of a sub-item family lie eight slots
+// apart, not in one run), its bits from bits - 3 up added in (numbers that
+// differ above the low ones part), the class in the low bits. A shift, an
+// add and an exclusive or, no multiply: a multiply takes a 486 13 to 42 clocks.
+inline uint32_t PairSlot(uint32_t number, uint8_t infoClass, int bits)
 {
-    return number * 0x9E3779B1u ^ uint32_t(infoClass) * 0x85EBCA77u;
+    return (((number >> (bits - 3)) + number * 8) ^ infoClass) & ((1u << bits) - 1);
 }
 
-inline bool IndexHas(const uint16_t* slots, int bits, const ItemEntry* table, uint32_t number, uint8_t infoClass)
+inline bool IndexHas(const uint32_t* slots, int bits, const ItemEntry* table, uint32_t number, uint8_t infoClass)
 {
     const uint32_t mask = (1u << bits) - 1;
-    for (uint32_t h = PairHash(number, infoClass) >> (32 - bits);; h = (h + 1) & mask) {
-        const uint16_t slot = slots[h];
-        if (slot == 0)
+    const uint8_t* const past = reinterpret_cast<const uint8_t*>(table) - sizeof(ItemEntry);
+    for (uint32_t h = PairSlot(number, infoClass, bits);; h = (h + 1) & mask) {
+        const uint32_t at = slots[h];
+        if (at == 0)
             return false;
-        const ItemEntry& e = table[slot - 1];
+        const ItemEntry& e = *reinterpret_cast<const ItemEntry*>(past + at);
         if (e.number == number && e.infoClass == infoClass)
             return true;
     }
 }
 
 // Refills the index from entries 0 to count - 1.
-void BuildIndex(uint16_t* slots, int bits, const ItemEntry* table, int32_t count);
+void BuildIndex(uint32_t* slots, int bits, const ItemEntry* table, int32_t count);
 
 inline bool InFilterTable(uint32_t number, uint8_t infoClass)
 {

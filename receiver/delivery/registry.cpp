@@ -20,15 +20,15 @@ void RebuildIndexes()
 
 } // namespace
 
-void BuildIndex(uint16_t* slots, int bits, const ItemEntry* table, int32_t count)
+void BuildIndex(uint32_t* slots, int bits, const ItemEntry* table, int32_t count)
 {
     const uint32_t mask = (1u << bits) - 1;
-    memset(slots, 0, sizeof(uint16_t) << bits);
+    memset(slots, 0, sizeof(uint32_t) << bits);
     for (int32_t i = 0; i < count; ++i) {
-        uint32_t h = PairHash(table[i].number, table[i].infoClass) >> (32 - bits);
+        uint32_t h = PairSlot(table[i].number, table[i].infoClass, bits);
         while (slots[h] != 0)
             h = (h + 1) & mask;
-        slots[h] = uint16_t(i + 1);
+        slots[h] = uint32_t(i + 1) * sizeof(ItemEntry);
     }
 }
 

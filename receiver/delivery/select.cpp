@@ -2,6 +2,7 @@
 // application, and their hand-over by DataAcquisition.
 
 #include "receiver/delivery/delivery.h"
+#include "receiver/frame/calls.h"
 #include "receiver/packets/packets.h"
 
 static_assert(sizeof(InfoRecord) == 57, "DataAcquisition copies 14 words and a byte");
@@ -14,19 +15,60 @@ constexpr uint32_t kListedFrom = 512;
 // The rules leave out a record of class 0 to 2, or of class 3 below 512,
 // that is not in FilterTable; no such record is in RecordTable here: the
 // pass that just filled it stored only records of classes 4 and 5 and
-// records in FilterTable, with the same tables.
-bool Chosen(const InfoRecord& r)
+// records in FilterTable, with the same tables. Of the rest, a record in
+// ItemTable is chosen when it is whole (Segmented 0); one not in it by its
+// class: classes 4 and 5 always, class 3 from 512 on unless it is one part
+// of a larger whole (Segmented 1), no other class. So a whole record of
+// classes 4 and 5, or of class 3 from 512 on (most of a broadcast), is
+// chosen whether it is in ItemTable or not: no search for it.
+// The records that need the search: not whole, or of the other classes.
+VXL_REGCALL __attribute__((noinline)) bool ChosenSearched(const InfoRecord& r)
 {
-    const uint8_t c = r.Class;
+    const uint32_t c = r.Class;
     const uint32_t n = r.Number;
+    const uint8_t segmented = r.Segmented;
+    if (segmented == 0)
+        return InItemTable(n, c);
     if (InItemTable(n, c))
-        return r.Segmented == 0;
-    if (c <= kListedClass && r.Segmented == 1)
         return false;
-    if (c == kListedClass && n >= kListedFrom)
-        return true;
+    if (c == kListedClass)
+        return n >= kListedFrom && segmented != 1;
     return IsOpenClass(c);
 }
+
+[[gnu::always_inline]] inline bool Chosen(const InfoRecord& r)
+{
+    const uint32_t c = r.Class;
+    if (r.Segmented == 0 && (c == kListedClass ? r.Number >= kListedFrom : IsOpenClass(c)))
+        return true;
+    return ChosenSearched(r);
+}
+
+// One record over another, fourteen words and a byte.
+void MoveRecord(InfoRecord* to, const InfoRecord* from)
+{
+    const uint8_t* f = reinterpret_cast<const uint8_t*>(from);
+    uint8_t* t = reinterpret_cast<uint8_t*>(to);
+#pragma GCC unroll 14
+    for (int i = 0; i < 56; i += 4)
+        StoreWord(t + i, LoadWord(f + i));
+    t[56] = f[56];
+}
+
+// Each RecordTable entry's address, so that DataAcquisition finds a record
+// by one load where index * 57 takes three instructions and a fourth for the
+// table's address.
+struct RecordAddresses {
+    const InfoRecord* at[kRecordCapacity];
+};
+constexpr RecordAddresses MakeRecordAddresses()
+{
+    RecordAddresses a{};
+    for (int i = 0; i < kRecordCapacity; ++i)
+        a.at[i] = &Lib.RecordTable[i];
+    return a;
+}
+constexpr RecordAddresses kRecordAt = MakeRecordAddresses();
 
 } // namespace
 
@@ -36,17 +78,23 @@ void SelectRecords()
     Lib.RecordCount = 0;
     if (!ExtractRecords())
         return;
-    // Each record chosen moves down to its place in the list as it is
+    // Up to the first record left out each record chosen stays where it is;
+    // from there on each one moves down to its place in the list as it is
     // found: the list rises strictly, so no entry is overwritten before it
     // has been looked at.
-    int32_t delivered = 0;
-    for (int32_t i = 0; i < Lib.RecordCount; ++i)
-        if (Chosen(Lib.RecordTable[i])) {
-            Lib.DeliveryList[delivered] = i;
-            if (i != delivered)
-                Lib.RecordTable[delivered] = Lib.RecordTable[i];
-            ++delivered;
-        }
+    const InfoRecord* r = Lib.RecordTable;
+    const InfoRecord* const end = r + Lib.RecordCount;
+    int32_t i = 0;
+    for (; r != end && Chosen(*r); ++r, ++i)
+        Lib.DeliveryList[i] = i;
+    int32_t delivered = i;
+    if (r != end)
+        for (++r, ++i; r != end; ++r, ++i)
+            if (Chosen(*r)) {
+                Lib.DeliveryList[delivered] = i;
+                MoveRecord(&Lib.RecordTable[delivered], r);
+                ++delivered;
+            }
     Lib.DeliveredCount = delivered;
 }
 
@@ -58,7 +106,7 @@ extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
         return 0;
     // Fourteen words and a byte, each moved by a load and a store: on the
     // 486 and the Pentium quicker than a string move's start-up for 57 bytes.
-    const uint8_t* from = reinterpret_cast<const uint8_t*>(&Lib.RecordTable[index]);
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(kRecordAt.at[index]);
     uint8_t* to = reinterpret_cast<uint8_t*>(record);
 #pragma GCC unroll 14
     for (int i = 0; i < 56; i += 4)

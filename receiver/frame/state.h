@@ -16,7 +16,7 @@ constexpr int kRecordCapacity = 99;       // RecordTable entries
 constexpr int kDeliveryCapacity = 100;    // DeliveryList entries
 constexpr int kItemCapacity = 16;         // ItemTable entries
 constexpr int kFilterCapacity = 256;      // FilterTable entries
-constexpr int kItemIndexBits = 6;         // ItemIndex: 64 slots for 16 entries
+constexpr int kItemIndexBits = 7;         // ItemIndex: 128 slots for 16 entries
 constexpr int kFilterIndexBits = 10;      // FilterIndex: 1024 slots for 256 entries
 constexpr int kTwoWireMessageSize = 5;
 
@@ -103,10 +103,10 @@ struct LibraryState {
     int32_t ItemCount = 0;
     ItemEntry FilterTable[kFilterCapacity] = {};
     int32_t FilterCount = 0;
-    // Membership index of each table (entry index + 1 per used slot, 0 free),
-    // rebuilt from the tables by RegisterInfo and CancelInfo.
-    uint16_t ItemIndex[1 << kItemIndexBits] = {};
-    uint16_t FilterIndex[1 << kFilterIndexBits] = {};
+    // Membership index of each table ((entry index + 1) * 8 per used slot,
+    // 0 free), rebuilt from the tables by RegisterInfo and CancelInfo.
+    uint32_t ItemIndex[1 << kItemIndexBits] = {};
+    uint32_t FilterIndex[1 << kFilterIndexBits] = {};
 
     // selection and delivery
     int32_t DeliveryList[kDeliveryCapacity] = {};

@@ -75,9 +75,10 @@ std::vector<Pair> Table(const ItemEntry* table, int32_t count)
 std::vector<int32_t> CollidingNumbers(size_t want)
 {
     std::vector<int32_t> out;
-    const uint32_t slot = PairHash(0, 2) >> (32 - kFilterIndexBits);
+    const uint32_t filterSlot = PairSlot(0, 2, kFilterIndexBits);
+    const uint32_t itemSlot = PairSlot(0, 2, kItemIndexBits);
     for (uint32_t n = 0; out.size() < want; ++n)
-        if (PairHash(n, 2) >> (32 - kFilterIndexBits) == slot)
+        if (PairSlot(n, 2, kFilterIndexBits) == filterSlot && PairSlot(n, 2, kItemIndexBits) == itemSlot)
             out.push_back(int32_t(n));
     return out;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "receiver/delivery/delivery.h"
 #include "receiver/frame/state.h"
@@ -49,6 +51,41 @@ TEST_F(SelectTest, ChosenRecordsMoveToTheFront)
     EXPECT_EQ(DataAcquisition(2, &r), 0);
 }
 
+// The compaction over runs of records kept (K: class 4) and left out (L: a
+// registered item's part of a larger whole): the list names the kept ones'
+// places in the run, and each kept record is handed out whole in its turn.
+TEST_F(SelectTest, CompactionKeepsTheChosenInOrder)
+{
+    for (const std::string pattern : {"K", "L", "KKKK", "LLL", "LK", "KL", "KLKKLK", "LLKLKK", "KKKLLLKKKL"}) {
+        ResetLibraryState();
+        RegisterInfo(2, 1);
+        std::vector<int32_t> kept;
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            const std::string text = "record " + std::to_string(i);
+            if (pattern[i] == 'K') {
+                kept.push_back(int32_t(i));
+                Stage(Seg(0x1000 + uint32_t(i), 4, false, text));
+            } else {
+                Stage(Seg(2, 1, true, text));
+            }
+        }
+        SelectRecords();
+        ASSERT_EQ(Lib.RecordCount, int32_t(pattern.size())) << pattern;
+        ASSERT_EQ(Lib.DeliveredCount, int32_t(kept.size())) << pattern;
+        for (size_t k = 0; k < kept.size(); ++k) {
+            EXPECT_EQ(Lib.DeliveryList[k], kept[k]) << pattern << " entry " << k;
+            InfoRecord r;
+            std::memset(&r, 0xAB, sizeof r);
+            ASSERT_EQ(DataAcquisition(int32_t(k), &r), 1) << pattern;
+            EXPECT_EQ(r.Class, 4) << pattern;
+            EXPECT_EQ(r.Number, 0x1000u + uint32_t(kept[k])) << pattern;
+            EXPECT_EQ(r.Segmented, 0) << pattern;
+            EXPECT_EQ(PayloadOf(r), "record " + std::to_string(kept[k])) << pattern;
+            EXPECT_EQ(std::memcmp(&r, &Lib.RecordTable[k], sizeof r), 0) << pattern << " entry " << k;
+        }
+    }
+}
+
 // Each case: what is registered, one record, whether it is delivered.
 struct RuleCase {
     const char* name;
@@ -86,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"class2_registered", {{35, 2}}, 35, 2, false, true},
         RuleCase{"class0_registered", {{0, 0}}, 0, 0, false, true},
         RuleCase{"class1_unregistered", {}, 3, 1, false, false},
-        RuleCase{"class4_subitem_segmented", {{0x123, 3}}, 0x1231, 4, true, true}),
+        RuleCase{"class4_subitem_segmented", {{0x123, 3}}, 0x1231, 4, true, true},
+        RuleCase{"class4_registered", {{0x1234, 4}}, 0x1234, 4, false, true},
+        RuleCase{"class3_600_registered", {{0x600, 3}}, 0x600, 3, false, true},
+        RuleCase{"class3_600_registered_segmented", {{0x600, 3}}, 0x600, 3, true, false},
+        RuleCase{"class3_601_subitem_segmented", {{0x60, 2}}, 0x601, 3, true, false},
+        RuleCase{"class3_601_subitem", {{0x60, 2}}, 0x601, 3, false, true},
+        RuleCase{"class3_123_registered", {{0x123, 3}}, 0x123, 3, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectTest, DataAcquisitionBounds)
