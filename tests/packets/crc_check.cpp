@@ -1,5 +1,5 @@
 // The check value as the packet path computes it at run time (PacketCrc),
-// against a long division done bit by bit, written out here on its own: on
+// against the broadcast encoder's, a long division done bit by bit: on
 // the 32-bit build compiled as the shipped code is, where the steps are in
 // assembly (scripts/build-shipped-core.sh; run by
 // scripts/test.d/packets-digest.sh). The host suite's coding tests check the
@@ -13,29 +13,7 @@
 #include <cstdio>
 
 #include "receiver/packets/packets.h"
-
-namespace {
-
-// The remainder of the message times x^16 divided by x^16 + x^9 + x^7 + x^4 + 1,
-// most significant bit first.
-uint16_t LongDivision(const uint8_t* bytes, int count)
-{
-    uint32_t rem = 0;
-    for (int i = 0; i < count; ++i)
-        for (int bit = 7; bit >= 0; --bit) {
-            rem = (rem << 1) | ((bytes[i] >> bit) & 1u);
-            if (rem & 0x10000u)
-                rem ^= 0x10291u;
-        }
-    for (int bit = 0; bit < 16; ++bit) {
-        rem <<= 1;
-        if (rem & 0x10000u)
-            rem ^= 0x10291u;
-    }
-    return uint16_t(rem);
-}
-
-} // namespace
+#include "sim/broadcast/encoder.h"
 
 int main()
 {
@@ -55,10 +33,10 @@ int main()
         for (int start = 0; start < 8; ++start)
             for (int length = 0; length <= 72; ++length) {
                 const uint16_t got = PacketCrc(buffer + start, length);
-                const uint16_t want = LongDivision(buffer + start, length);
+                const uint16_t want = sim::Crc16(buffer + start, size_t(length));
                 ++checked;
                 if (got != want && ++failures <= 10)
-                    std::printf("check value: start %d length %d: %04x, long division %04x\n", start, length, got,
+                    std::printf("check value: start %d length %d: %04x, encoder %04x\n", start, length, got,
                                 want);
             }
     // "abc": the value worked by hand for the tables.
