@@ -44,8 +44,10 @@ VXL_REGCALL __attribute__((noinline)) bool ChosenSearched(const InfoRecord& r)
     return ChosenSearched(r);
 }
 
-// One record over another, fourteen words and a byte.
-void MoveRecord(InfoRecord* to, const InfoRecord* from)
+// One record over another, fourteen words and a byte, each moved by a load
+// and a store: on the 486 and the Pentium quicker than a string move's
+// start-up for 57 bytes.
+inline void MoveRecord(InfoRecord* to, const InfoRecord* from)
 {
     const uint8_t* f = reinterpret_cast<const uint8_t*>(from);
     uint8_t* t = reinterpret_cast<uint8_t*>(to);
@@ -104,13 +106,6 @@ extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
     // index below 0 as well as one past the records (and a count of 0).
     if (record == nullptr || uint32_t(index) >= uint32_t(Lib.DeliveredCount))
         return 0;
-    // Fourteen words and a byte, each moved by a load and a store: on the
-    // 486 and the Pentium quicker than a string move's start-up for 57 bytes.
-    const uint8_t* from = reinterpret_cast<const uint8_t*>(kRecordAt.at[index]);
-    uint8_t* to = reinterpret_cast<uint8_t*>(record);
-#pragma GCC unroll 14
-    for (int i = 0; i < 56; i += 4)
-        StoreWord(to + i, LoadWord(from + i));
-    to[56] = from[56];
+    MoveRecord(record, kRecordAt.at[index]);
     return 1;
 }
