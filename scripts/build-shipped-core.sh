@@ -7,6 +7,7 @@
 # the shipped DLL has no C runtime. What it builds, in
 # build/shipped-core/:
 #   packets_digest  the digest test (tests/bench/packets_digest.cpp)
+#   decode_check    the packet decoding against the C++ one of the other builds
 #   crc_check       the check value against the broadcast encoder's long division
 #   packets_bench   the counting passes of the benchmark, without timings
 #   zvbi_bench      the peer, against Debian's i386 libzvbi (libzvbi-dev:i386,
@@ -69,6 +70,7 @@ compile "$out/lib" "${runtime[@]}" -- platform/win32/runtime.cpp
 compile "$out/sim" "${tools[@]}" -- sim/virtual_card.cpp sim/broadcast/encoder.cpp sim/broadcast/transmitter.cpp
 
 g++ "${tools[@]}" -no-pie tests/bench/packets_digest.cpp "$out"/lib/*.o "$out"/sim/*.o -o "$out/packets_digest"
+g++ "${tools[@]}" -no-pie tests/packets/decode_check.cpp "$out"/lib/*.o "$out"/sim/*.o -o "$out/decode_check"
 g++ "${tools[@]}" -no-pie tests/packets/crc_check.cpp "$out"/lib/*.o "$out"/sim/*.o -o "$out/crc_check"
 g++ "${tools[@]}" -no-pie -DVXL_BENCH_NO_TIMINGS tests/bench/packets_bench.cpp "$out"/lib/*.o "$out"/sim/*.o \
   -o "$out/packets_bench"

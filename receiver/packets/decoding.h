@@ -4,6 +4,7 @@
 #ifndef VXL_RECEIVER_PACKETS_DECODING_H
 #define VXL_RECEIVER_PACKETS_DECODING_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -34,8 +35,9 @@ inline constexpr PayloadMask kPayloadMask = BuildPayloadMask();
 // Writes every byte of the record, the unused payload bytes with zeros (the
 // zero after the payload among them): the record may be decoded into an
 // entry that still holds an older one. 1, or 0 for a rejected packet.
-// `packet` is followed by kDecodeSlack readable bytes.
-inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
+// `packet` is followed by kDecodeSlack readable bytes. DecodeInto below is
+// this on every build but the 32-bit x86 one.
+inline int DecodeIntoPortable(const uint8_t* packet, InfoRecord* record)
 {
     const uint8_t flags = HammingDecode(packet[kFlagByte]);
     const uint8_t classNibble = HammingDecode(packet[kClassByte]);
@@ -111,13 +113,138 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
     record->Segment = segment;
     record->ExplicitLength = explicitLength;
     record->PayloadLength = uint8_t(length);
-    // Nine words, each masked: no loop on the length, no byte steps. On the
-    // 32-bit x86 written out as a load, an and with the mask word in memory
-    // and a store each: the compiler works each mask word's address out
-    // afresh, twice the instructions.
+    // Nine words, each masked: no loop on the length, no byte steps.
     const uint8_t* from = packet + pos;
     const uint8_t* mask = kPayloadMask.byte + kPayloadCapacity - length;
+#pragma GCC unroll 9
+    for (int k = 0; k < kPayloadCapacity; k += 4) {
+        StoreWord(record->Payload + k, LoadWord(from + k) & LoadWord(mask + k));
+    }
+    return 1;
+}
+
+// The same on the 32-bit x86, in assembly where the compiler's code is
+// long: under the Pentium tuning, with the i386's few registers, it widened
+// every byte by two instructions and kept half the fields on the stack. A
+// rejected packet may leave the record partly written (what extraction
+// decodes into is a free entry; a record counts only once accepted).
+//
+// The header: the flag and class nibbles (one table load each, both tested
+// at once for the uncorrectable 16 and the flag nibble's never-set bit),
+// the number's nibbles by one jump into a run of written-out steps entered
+// at its length (as the C++ switch), the optional bytes through a pointer
+// that moves on past each; the fields are stored as they are found, the
+// payload's length last. Then the check value and the payload's nine
+// masked words, each a load, an and with the mask word and a store.
+inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
+{
 #if defined(__i386__) && defined(__GNUC__)
+    static_assert(offsetof(InfoRecord, Flags) == 0 && offsetof(InfoRecord, Class) == 1 &&
+                      offsetof(InfoRecord, ClassHighBit) == 2 && offsetof(InfoRecord, Segmented) == 3 &&
+                      offsetof(InfoRecord, Number) == 4 && offsetof(InfoRecord, Aux) == 8 &&
+                      offsetof(InfoRecord, Segment) == 12 && offsetof(InfoRecord, ExplicitLength) == 16 &&
+                      offsetof(InfoRecord, PayloadLength) == 20 && offsetof(InfoRecord, Payload) == 21,
+                  "the offsets the assembly stores at");
+    static_assert(kFlagByte == 1 && kClassByte == 2 && kNumberByte == 3 && kCheckByte == 39 &&
+                      kFlagInvalid == 1 && kFlagAux == 2 && kFlagSegment == 4 && kFlagLength == 8 &&
+                      kHammingUncorrectable == 16 && kLengthBits == 0x3F,
+                  "the positions and bits the assembly tests");
+    int32_t length;            // the payload's length, or -1: rejected
+    const uint8_t* from;       // where the payload starts
+    const uint8_t* protect;    // where the check value's span starts
+    uint32_t scratch;
+#define VXL_NUMBER_STEP(i)                                                                                            \
+    "movzbl 3+" #i "(%[p]), %[len]\n\t"                                                                               \
+    "movzbl %c[h](%[len]), %[len]\n\t"                                                                                \
+    "orl    %[len], %[prot]\n\t"                                                                                      \
+    "shll   $4, %[num]\n\t"                                                                                           \
+    "orl    %[len], %[num]\n"
+    __asm__(
+        "movzbl 1(%[p]), %[len]\n\t"
+        "movzbl 2(%[p]), %[from]\n\t"
+        "movzbl %c[h](%[len]), %[len]\n\t"      // the flag nibble
+        "movzbl %c[h](%[from]), %[from]\n\t"    // the class nibble
+        "testb  $0x11, %b[len]\n\t"             // uncorrectable, or the never-set flag
+        "jnz    8f\n\t"
+        "testb  $0x10, %b[from]\n\t"
+        "jnz    8f\n\t"
+        "movb   %b[len], (%[r])\n\t"            // Flags
+        "movl   %[from], %[num]\n\t"
+        "andl   $7, %[from]\n\t"                // the number's digits
+        "shrl   $3, %[num]\n\t"
+        "movb   %b[from], 1(%[r])\n\t"          // Class
+        "movb   %b[num], 2(%[r])\n\t"           // ClassHighBit
+        "xorl   %[num], %[num]\n\t"
+        "xorl   %[prot], %[prot]\n\t"           // the nibbles or-ed: bit 4 for an uncorrectable one
+        "jmp    *9f(,%[from],4)\n\t"
+        ".p2align 2\n"
+        "9:\n\t"
+        ".long  20f, 21f, 22f, 23f, 24f, 25f, 26f, 27f\n"
+        "27:\n\t" VXL_NUMBER_STEP(6)
+        "26:\n\t" VXL_NUMBER_STEP(5)
+        "25:\n\t" VXL_NUMBER_STEP(4)
+        "24:\n\t" VXL_NUMBER_STEP(3)
+        "23:\n\t" VXL_NUMBER_STEP(2)
+        "22:\n\t" VXL_NUMBER_STEP(1)
+        "21:\n\t" VXL_NUMBER_STEP(0)
+        "20:\n\t"
+        "testl  $0x10, %[prot]\n\t"
+        "jnz    8f\n\t"
+        "movl   %[num], 4(%[r])\n\t"            // Number
+        "leal   3(%[p],%[from]), %[from]\n\t"   // the byte after the number
+        "movl   $-1, %[num]\n\t"
+        "testb  $2, (%[r])\n\t"
+        "jz     1f\n\t"
+        "movzbl (%[from]), %[num]\n\t"
+        "incl   %[from]\n"
+        "1:\n\t"
+        "movl   %[num], 8(%[r])\n\t"            // Aux, outside the check value's span
+        "movl   %[from], %[prot]\n\t"
+        "movl   $-1, %[num]\n\t"
+        "testb  $4, (%[r])\n\t"
+        "jz     1f\n\t"
+        "movzbl (%[from]), %[num]\n\t"
+        "incl   %[from]\n"
+        "1:\n\t"
+        "movl   %[num], 12(%[r])\n\t"           // Segment
+        "testb  $8, (%[r])\n\t"
+        "jz     2f\n\t"
+        "movzbl (%[from]), %[num]\n\t"
+        "incl   %[from]\n\t"
+        "movl   %[num], %[len]\n\t"
+        "andl   $0x3F, %[num]\n\t"
+        "shrl   $7, %[len]\n\t"
+        "movl   %[num], 16(%[r])\n\t"           // ExplicitLength
+        "movb   %b[len], 3(%[r])\n\t"           // Segmented
+        "leal   39(%[p]), %[len]\n\t"
+        "subl   %[from], %[len]\n\t"            // the bytes before the check value
+        "cmpl   %[len], %[num]\n\t"
+        "jae    3f\n\t"                         // a length beyond them is cut to them
+        "movl   %[num], %[len]\n\t"
+        "jmp    3f\n"
+        "2:\n\t"
+        "movl   $-1, 16(%[r])\n\t"
+        "movb   $0, 3(%[r])\n\t"
+        "leal   39(%[p]), %[len]\n\t"
+        "subl   %[from], %[len]\n"
+        "3:\n\t"
+        "movb   %b[len], 20(%[r])\n\t"          // PayloadLength
+        "jmp    4f\n"
+        "8:\n\t"
+        "movl   $-1, %[len]\n"
+        "4:"
+        : [len] "=&Q"(length), [from] "=&Q"(from), [num] "=&Q"(scratch), [prot] "=&r"(protect)
+        : [p] "r"(packet), [r] "r"(record), [h] "i"(&kHammingTable)
+        : "cc", "memory");
+#undef VXL_NUMBER_STEP
+    if (length < 0)
+        return 0;
+    // Accepted with at most one bit of the check value wrong.
+    const int span = int(packet + kCheckByte - protect);
+    const unsigned wrong = unsigned(CrcRun(protect, span) ^ (packet[kCheckByte] | packet[kCheckByte + 1] << 8));
+    if (wrong & (wrong - 1))
+        return 0;
+    const uint8_t* mask = kPayloadMask.byte + kPayloadCapacity - length;
     uint32_t word;
 #define VXL_PAYLOAD_WORD(k)                                                                                           \
     "movl " #k "(%[from]), %[word]\n\t"                                                                              \
@@ -129,13 +256,10 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
             : [from] "r"(from), [mask] "r"(mask), [to] "r"(record->Payload),
               "m"(*reinterpret_cast<const uint8_t(*)[kPayloadCapacity]>(from)), "m"(kPayloadMask));
 #undef VXL_PAYLOAD_WORD
-#else
-#pragma GCC unroll 9
-    for (int k = 0; k < kPayloadCapacity; k += 4) {
-        StoreWord(record->Payload + k, LoadWord(from + k) & LoadWord(mask + k));
-    }
-#endif
     return 1;
+#else
+    return DecodeIntoPortable(packet, record);
+#endif
 }
 
 // The oldest entry becomes H1: what was H1 and H2 are H2 and H3 from now on.
