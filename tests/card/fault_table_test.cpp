@@ -63,3 +63,25 @@ TEST(FaultCounts, WorkedOutByHand)
 }
 
 } // namespace
+
+namespace {
+
+// The budget belongs to one call: a second call on a card that answers too
+// late for every wait gets the whole budget again, not what the first left
+// (which was nothing), and spends exactly that.
+TEST(FaultCounts, EachCallStartsWithAFreshBudget)
+{
+    WindowsDirectory windows;
+    faults::StartedLibrary();
+    faults::FaultRig rig(Kind::Late);
+    SetPortHandler(&rig.Port());
+    ReceiveInfo();
+    const long first = rig.Port().operations;
+    ReceiveInfo();
+    const long second = rig.Port().operations - first;
+    SetPortHandler(nullptr);
+    EXPECT_EQ(first, faults::kCallBudget);
+    EXPECT_EQ(second, faults::kCallBudget);
+}
+
+} // namespace
