@@ -16,7 +16,7 @@
 #include <string.h>
 
 #include "capture/capture_format.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 
 namespace {

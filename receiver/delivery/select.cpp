@@ -1,8 +1,8 @@
 // Record selection and delivery: which extracted records reach the
 // application, and their hand-over by DataAcquisition.
 
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/calls.h"
+#include "receiver/registry/registry.h"
+#include "receiver/core/calls.h"
 #include "receiver/packets/packets.h"
 
 static_assert(sizeof(InfoRecord) == 57, "DataAcquisition copies 14 words and a byte");

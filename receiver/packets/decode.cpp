@@ -3,7 +3,7 @@
 // vote over the last three packets examined.
 #include <string.h>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 

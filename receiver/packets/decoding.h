@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/crc.h"
 #include "receiver/packets/packets.h"
 

@@ -1,8 +1,8 @@
 // Record extraction: the staged packets, in arrival order, into RecordTable.
 #include <string.h>
 
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/registry/registry.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 

@@ -1,5 +1,5 @@
 // Internal operations of packet acquisition, decoding and record
-// extraction. The state they work on is in Lib (receiver/frame/state.h).
+// extraction. The state they work on is in Lib (receiver/core/state.h).
 #ifndef VXL_RECEIVER_PACKETS_PACKETS_H
 #define VXL_RECEIVER_PACKETS_PACKETS_H
 
@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "include/vxlrcv.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/hamming.h"
 
 constexpr uint8_t kPacketMarker = 0xDF;

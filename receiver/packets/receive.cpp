@@ -2,9 +2,9 @@
 // selection pass. TestResult: the reception counters.
 #include <string.h>
 
-#include "receiver/card/card_port.h"
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/port/card_port.h"
+#include "receiver/registry/registry.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 
 namespace {

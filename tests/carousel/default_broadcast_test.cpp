@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "include/vxlrcv.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/carousel/default_broadcast.h"
 #include "tests/support/library_fixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/registry/registry.h"
+#include "receiver/core/state.h"
 #include "tests/packets/staging.h"
 
 namespace {

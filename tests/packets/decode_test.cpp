@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/hand_packet.h"

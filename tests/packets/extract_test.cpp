@@ -2,7 +2,7 @@
 // class rules of storage, the counters and a full RecordTable.
 #include <gtest/gtest.h>
 
-#include "receiver/delivery/delivery.h"
+#include "receiver/registry/registry.h"
 #include "receiver/packets/packets.h"
 #include "tests/packets/staging.h"
 

@@ -11,7 +11,7 @@
 #include <stdint.h>
 
 #include "platform/port_io.h"
-#include "receiver/frame/calls.h"
+#include "receiver/core/calls.h"
 
 // Registers, relative to the base port.
 constexpr uint16_t kDataRegister = 0;    // write: commands and parameters; read: replies, packet bytes

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "receiver/card/card_port.h"
+#include "receiver/port/card_port.h"
 #include "tests/support/library_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 
 // Records of classes 4 and 5 are kept and handed out without registration.
 constexpr bool IsOpenClass(uint8_t infoClass) { return infoClass == 4 || infoClass == 5; }

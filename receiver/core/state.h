@@ -49,7 +49,7 @@ struct LibraryState {
     CardSettings Settings = {};
     int32_t TvChannel = 0;
 
-    // guarded port layer (receiver/card/card_port.cpp)
+    // guarded port layer (receiver/port/card_port.cpp)
     int32_t PortOperations = 0;  // port operations of the current export call
     int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)
     int32_t AcceptTimeouts = 0;  // accept waits of the current call timed out in a row

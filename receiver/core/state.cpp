@@ -1,4 +1,4 @@
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 
 constinit LibraryState Lib;
 

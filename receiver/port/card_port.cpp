@@ -1,7 +1,7 @@
-#include "receiver/card/card_port.h"
+#include "receiver/port/card_port.h"
 
 #include "platform/port_io.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 
 namespace {
 
