@@ -2,8 +2,8 @@
 // the process. Zero at load, apart from the constant sets given their values
 // here. Each module owns the fields listed under its heading; nothing here
 // is allocated.
-#ifndef VXL_RECEIVER_FRAME_STATE_H
-#define VXL_RECEIVER_FRAME_STATE_H
+#ifndef VXL_RECEIVER_CORE_STATE_H
+#define VXL_RECEIVER_CORE_STATE_H
 
 #include <stdint.h>
 

@@ -1,10 +1,10 @@
 // Record extraction: the staged packets, in arrival order, into RecordTable.
 #include <string.h>
 
-#include "receiver/registry/registry.h"
 #include "receiver/core/state.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
+#include "receiver/registry/registry.h"
 
 // The drain stages at most 200 packets; the last one's bytes after it are
 // still StagingBuffer's, as DecodeInto wants them.

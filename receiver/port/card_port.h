@@ -5,8 +5,8 @@
 // of StatusRegister and reads replies and packet bytes from DataRegister.
 // Every wait polls StatusRegister at most kPollLimit times, the count
 // starting at 0 for each wait (each byte of a multi-byte reply included).
-#ifndef VXL_RECEIVER_CARD_CARD_PORT_H
-#define VXL_RECEIVER_CARD_CARD_PORT_H
+#ifndef VXL_RECEIVER_PORT_CARD_PORT_H
+#define VXL_RECEIVER_PORT_CARD_PORT_H
 
 #include <stdint.h>
 

@@ -1,6 +1,7 @@
-// Internal operations of the registration tables and the selection pass.
-#ifndef VXL_RECEIVER_DELIVERY_DELIVERY_H
-#define VXL_RECEIVER_DELIVERY_DELIVERY_H
+// The registration tables, ItemTable and FilterTable: their operations and
+// the membership index beside each.
+#ifndef VXL_RECEIVER_REGISTRY_REGISTRY_H
+#define VXL_RECEIVER_REGISTRY_REGISTRY_H
 
 #include <stdint.h>
 
@@ -60,8 +61,5 @@ inline bool InItemTable(uint32_t number, uint8_t infoClass)
 {
     return IndexHas(Lib.ItemIndex, kItemIndexBits, Lib.ItemTable, number, infoClass);
 }
-
-// Empties RecordTable, extracts, chooses and compacts; leaves DeliveredCount.
-void SelectRecords();
 
 #endif

@@ -2,8 +2,9 @@
 // class rules of storage, the counters and a full RecordTable.
 #include <gtest/gtest.h>
 
-#include "receiver/registry/registry.h"
+#include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
+#include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/port/card_port.h"
 #include "receiver/core/state.h"
+#include "receiver/port/card_port.h"
 #include "sim/virtual_card.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "receiver/registry/registry.h"
 #include "receiver/core/state.h"
+#include "receiver/registry/registry.h"
 
 namespace {
 

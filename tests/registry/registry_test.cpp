@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "receiver/registry/registry.h"
 #include "receiver/core/state.h"
+#include "receiver/registry/registry.h"
 
 namespace {
 
