@@ -15,7 +15,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "capture/capture_format.h"
+#include "format/capture_format.h"
 #include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 

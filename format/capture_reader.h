@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture_format.h"
+#include "format/capture_format.h"
 
 namespace capture {
 
