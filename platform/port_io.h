@@ -84,7 +84,7 @@ inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, 
     if (code[0] == kOpInDx || code[0] == kOpInImm)
         cpu->Eax = (cpu->Eax & ~DWORD(0xFF)) | 0xFF;
     cpu->Eip += length;
-    *owner->faulted = *owner->faulted + 1; // a count: see ReadPacket
+    *owner->faulted = *owner->faulted + 1; // a count: see QueryAndReadPacket
     return ExceptionContinueExecution;
 }
 

@@ -86,7 +86,7 @@ scripts/build-shipped-core.sh --zvbi
 m32=build/shipped-core
 # The port layer's entries from the drain; the port seam and the card
 # behind them are inside them.
-port_layer=('QueryStatus(*' 'ReadPacket(*' 'QueryAndReadPacket(*' 'CommandAndWait(*' 'PortCall::*')
+port_layer=('QueryAndReadPacket(*' 'CommandAndWait(*' 'PortCall::*')
 declare -A line
 for stream in clean three-copy byte-error; do
   flag="--stream=$stream"

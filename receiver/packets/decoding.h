@@ -1,6 +1,5 @@
 // The decoding of one packet and the history push, inline for record
-// extraction's loop, which runs them for every packet examined
-// (DecodePacket and PushHistory are the same as functions).
+// extraction's loop, which runs them for every packet examined.
 #ifndef VXL_RECEIVER_PACKETS_DECODING_H
 #define VXL_RECEIVER_PACKETS_DECODING_H
 

@@ -50,8 +50,6 @@ inline int AppendInPlace(const InfoRecord* record)
 
 } // namespace
 
-int AppendRecord(const InfoRecord* record) { return AppendInPlace(record); }
-
 // LastRecord: within a run the last record accepted as new is `last`,
 // either LastRecord itself or the RecordTable entry it was appended as
 // (which nothing changes before the run ends); LastRecord takes a copy of
@@ -105,7 +103,7 @@ int ExtractRecords()
         }
         last = &record;
         if (!AppendInPlace(&record)) {
-            result = 1; // the history is kept by AppendRecord
+            result = 1; // the history is kept by AppendInPlace
             break;
         }
     }
