@@ -39,6 +39,11 @@ endforeach()
 function(vxl_shipped_code target)
   set_property(TARGET ${target} PROPERTY INCLUDE_DIRECTORIES ${VXL_SHIPPED_INCLUDE})
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${VXL_SHIPPED_INCLUDE})
+  # The portable path forced (receiver/core/arch.h), for this target and
+  # everything that links it, which compiles the receiver's inline code too.
+  if(VXL_FORCE_PORTABLE)
+    target_compile_definitions(${target} PUBLIC VXL_FORCE_PORTABLE=1)
+  endif()
 endfunction()
 
 # The include check, on one target of shipped code.

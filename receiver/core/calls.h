@@ -6,7 +6,9 @@
 #ifndef VXL_RECEIVER_CORE_CALLS_H
 #define VXL_RECEIVER_CORE_CALLS_H
 
-#if defined(__i386__) && defined(__GNUC__)
+#include "receiver/core/arch.h"
+
+#if VXL_I386_ASM
 #define VXL_REGCALL __attribute__((regparm(3)))
 #else
 #define VXL_REGCALL

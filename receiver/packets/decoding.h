@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "receiver/core/arch.h"
 #include "receiver/core/state.h"
 #include "receiver/packets/crc.h"
 #include "receiver/packets/packets.h"
@@ -137,7 +138,7 @@ inline int DecodeIntoPortable(const uint8_t* packet, InfoRecord* record)
 // masked words, each a load, an and with the mask word and a store.
 inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
 {
-#if defined(__i386__) && defined(__GNUC__)
+#if VXL_I386_ASM
     static_assert(offsetof(InfoRecord, Flags) == 0 && offsetof(InfoRecord, Class) == 1 &&
                       offsetof(InfoRecord, ClassHighBit) == 2 && offsetof(InfoRecord, Segmented) == 3 &&
                       offsetof(InfoRecord, Number) == 4 && offsetof(InfoRecord, Aux) == 8 &&
