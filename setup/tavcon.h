@@ -9,6 +9,7 @@
 
 #include "include/vxlrcv.h"
 #include "setup/dialog_view.h"
+#include "setup/settings_file.h"
 
 namespace tavcon {
 

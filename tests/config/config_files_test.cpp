@@ -9,7 +9,7 @@
 
 #include "receiver/config/config_reader.h"
 #include "receiver/core/state.h"
-#include "setup/config_file.h"
+#include "setup/settings_file.h"
 #include "tests/config/profile_dir.h"
 
 namespace {
