@@ -2,6 +2,7 @@
 #include "setup/settings_file.h"
 
 #include "platform/win32_api.h"
+#include "setup/text.h"
 
 namespace {
 
@@ -50,23 +51,6 @@ bool WriteInt(const char* key, int32_t value)
     return WriteText(VXL_SECTION_CARD, key, text);
 }
 
-bool SameString(const char* a, const char* b)
-{
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-void CopyString(char* to, const char* from, int size)
-{
-    int i = 0;
-    for (; i < size - 1 && from[i] != '\0'; ++i)
-        to[i] = from[i];
-    to[i] = '\0';
-}
-
 } // namespace
 
 void LoadSetupSettings(SetupSettings* settings)
@@ -92,7 +76,7 @@ bool SaveSetupSettings(const SetupSettings* settings)
                    WriteInt(VXL_KEY_REGION_WRITTEN, settings->region) &&
                    WriteText(VXL_SECTION_CARD, VXL_KEY_US_RATE, settings->usRate) &&
                    WriteText(VXL_SECTION_CARD, VXL_KEY_HK_RATE, settings->hkRate) &&
-                   WriteText(VXL_SECTION_CARD, VXL_KEY_FRAME_CODE, "39");
+                   WriteInt(VXL_KEY_FRAME_CODE, kWrittenFrameCode);
     for (int i = 0; written && i < kRegisterEntryCount; ++i)
         written = WriteText(VXL_SECTION_REGISTER, kRegisterEntries[i].key, settings->entries[i]);
     return written;
@@ -102,13 +86,13 @@ bool IsEntrySelected(const SetupSettings* settings, int keyNumber)
 {
     if (keyNumber < 1 || keyNumber > kRegisterEntryCount)
         return false;
-    return SameString(settings->entries[keyNumber - 1], kRegisterEntries[keyNumber - 1].selectingValue);
+    return IsSelectingValue(keyNumber, settings->entries[keyNumber - 1]);
 }
 
 void SelectEntry(SetupSettings* settings, int keyNumber, bool selected)
 {
     if (keyNumber < 1 || keyNumber > kRegisterEntryCount)
         return;
-    CopyString(settings->entries[keyNumber - 1], selected ? kRegisterEntries[keyNumber - 1].selectingValue : "",
-               kRegisterValueSize);
+    CopyText(settings->entries[keyNumber - 1], kRegisterValueSize,
+             selected ? kRegisterEntries[keyNumber - 1].selectingValue : "");
 }

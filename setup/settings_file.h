@@ -21,11 +21,13 @@ struct SetupSettings {
     int32_t region;    // default 3
     char usRate[kRateSize]; // free text, at most 7 characters; default "333"
     char hkRate[kRateSize]; // default "444"
-    int32_t frameCode; // shown only; default 39; the writer always stores "39"
+    int32_t frameCode; // shown only; default 39; the writer always stores kWrittenFrameCode
     // REGISTER_INFO values, index = key number - 1 ("信息类1" is [0]):
     // at most 5 characters as read; the selecting value or "" when unselected.
     char entries[kRegisterEntryCount][kRegisterValueSize];
 };
+
+constexpr int32_t kWrittenFrameCode = 39;
 
 // Reads the file (values out of range are kept as read; the caller checks).
 void LoadSetupSettings(SetupSettings* settings);

@@ -5,19 +5,6 @@
 #include "receiver/core/state.h"
 #include "receiver/port/card_port.h"
 
-namespace {
-
-bool SameString(const char* a, const char* b)
-{
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-} // namespace
-
 extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
 {
     PortCall call; // one budget for all the steps
@@ -32,7 +19,7 @@ extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
     // Whole-string matches in the read order; earlier registrations stay.
     for (int keyNumber : kRegisterReadOrder) {
         const RegisterEntry& entry = kRegisterEntries[keyNumber - 1];
-        if (SameString(entries[keyNumber - 1], entry.selectingValue))
+        if (IsSelectingValue(keyNumber, entries[keyNumber - 1]))
             RegisterInfo(entry.number, entry.infoClass);
     }
 
