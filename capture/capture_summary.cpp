@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "sim/card_setup.h"
 #include "sim/virtual_card.h"
 

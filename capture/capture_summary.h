@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "capture/capture_reader.h"
+#include "format/capture_reader.h"
 #include "include/vxlrcv.h"
 
 namespace capture {

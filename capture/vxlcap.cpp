@@ -15,8 +15,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "capture/capture_format.h"
-#include "receiver/frame/state.h"
+#include "format/capture_format.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 
 namespace {
@@ -236,28 +236,21 @@ void Usage()
           stderr);
 }
 
-// A decimal number such as 5, 0.5 or 12.25; false for anything else.
+// A decimal number such as 5, 0.5 or 12.25: digits with at most one
+// decimal point; false for anything else. Converted by MSVCRT.DLL's sscanf
+// (the program is compiled without MinGW's own stdio, whose strtod it does
+// not link).
 bool ParseNumber(const char* s, double* value)
 {
-    double v = 0, scale = 0;
-    bool digits = false;
-    for (; *s; ++s) {
-        if (*s == '.' && scale == 0) {
-            scale = 1;
-        } else if (*s >= '0' && *s <= '9') {
-            digits = true;
-            if (scale == 0) {
-                v = v * 10 + (*s - '0');
-            } else {
-                scale /= 10;
-                v += (*s - '0') * scale;
-            }
-        } else {
-            return false;
-        }
+    const size_t whole = strspn(s, "0123456789");
+    size_t length = whole, fraction = 0;
+    if (s[length] == '.') {
+        fraction = strspn(s + length + 1, "0123456789");
+        length += 1 + fraction;
     }
-    *value = v;
-    return digits;
+    if (s[length] != '\0' || whole + fraction == 0)
+        return false;
+    return sscanf(s, "%lf", value) == 1;
 }
 
 bool ParseOptions(int argc, char** argv, Options* o)

@@ -20,8 +20,9 @@
 # would bring a TLS directory (which Windows 95 refuses in a DLL), an
 # MSVCRT.DLL import (absent from the first Windows 95 releases) and start-up
 # code built for the Pentium Pro. Nothing calls static constructors in such
-# a binary: scripts/check-binaries.py, which holds the names of these
-# binaries (for the kit's files too), fails on one and on a C runtime import.
+# a binary: scripts/check-binaries.py, given their names (no-runtime.txt,
+# written below; for the kit's files too), fails on one and on a C runtime
+# import.
 # A new shipped program: one vxl_ship() line below (target, file description).
 
 # The block functions of the binaries without a C runtime: compiled so that
@@ -67,6 +68,7 @@ function(vxl_ship target description)
       -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:vxl_runtime>)
     target_link_libraries(${target} PRIVATE kernel32)
+    set_property(GLOBAL APPEND PROPERTY VXL_SHIPPED_NO_RUNTIME ${target})
   endif()
 
   get_target_property(type ${target} TYPE)
@@ -111,6 +113,13 @@ foreach(target ${shipped})
   string(APPEND files "$<TARGET_FILE:${target}>\n")
 endforeach()
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/shipped.txt CONTENT "${files}")
+# Those of them without a C runtime (ENTRY), for the binary check: file names.
+get_property(no_runtime GLOBAL PROPERTY VXL_SHIPPED_NO_RUNTIME)
+set(names "")
+foreach(target ${no_runtime})
+  string(APPEND names "$<TARGET_FILE_NAME:${target}>\n")
+endforeach()
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/no-runtime.txt CONTENT "${names}")
 # The code generation flags of the shipped set, for a benchmark of the code
 # as it ships.
 list(JOIN VXL_SHIPPED_ARCH_FLAGS " " flags)
@@ -124,7 +133,7 @@ add_test(NAME win.ship.version COMMAND bash ${VXL_ROOT}/tests/win/ship/version_t
 foreach(target ${shipped})
   add_test(NAME win.ship.cpu.${target}
            COMMAND python3 ${VXL_ROOT}/scripts/check-binaries.py --unstripped ${CMAKE_BINARY_DIR}/unstripped
-                   $<TARGET_FILE:${target}>)
+                   --no-runtime @${CMAKE_BINARY_DIR}/no-runtime.txt $<TARGET_FILE:${target}>)
 endforeach()
 
 # The import check itself, on probes with known import tables.

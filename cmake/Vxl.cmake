@@ -29,12 +29,6 @@ set(VXL_SHIPPED_ARCH_FLAGS -march=i486 -mtune=pentium)
 set(VXL_RUNTIME_FLAGS ${VXL_SHIPPED_ARCH_FLAGS} -ffreestanding -fno-tree-loop-distribute-patterns
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
 
-# The receiver's packet path has i386 assembly beside its portable C++
-# (the headers of receiver/ test VXL_FORCE_PORTABLE); this forces the C++ on a 32-bit build too.
-option(VXL_FORCE_PORTABLE "Build the receiver's portable C++ in place of its i386 assembly" OFF)
-if(VXL_FORCE_PORTABLE)
-  add_compile_definitions(VXL_FORCE_PORTABLE=1)
-endif()
 
 function(vxl_common target)
   target_include_directories(${target} PUBLIC ${VXL_ROOT})
@@ -53,6 +47,11 @@ endforeach()
 function(vxl_shipped_code target)
   set_property(TARGET ${target} PROPERTY INCLUDE_DIRECTORIES ${VXL_SHIPPED_INCLUDE})
   set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${VXL_SHIPPED_INCLUDE})
+  # The portable path forced (receiver/core/arch.h), for this target and
+  # everything that links it, which compiles the receiver's inline code too.
+  if(VXL_FORCE_PORTABLE)
+    target_compile_definitions(${target} PUBLIC VXL_FORCE_PORTABLE=1)
+  endif()
 endfunction()
 
 # The include check, on one target of shipped code.
@@ -61,6 +60,9 @@ function(vxl_include_scope_test target)
            COMMAND bash ${VXL_ROOT}/tests/build/include_scope.sh ${CMAKE_CXX_COMPILER}
                    "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
            COMMAND_EXPAND_LISTS)
+  # The folders read as layers: no include arrow runs back up, no cycle
+  # (scripts/include-graph.py holds the layer order).
+  add_test(NAME build.layers COMMAND python3 ${VXL_ROOT}/scripts/include-graph.py --check)
 endfunction()
 
 # Marks a target's sources to compile their string literals as GBK.

@@ -29,6 +29,8 @@
 #endif
 #include <windows.h>
 
+#include "platform/port_instruction.h"
+
 static inline void PortOut(uint16_t port, uint8_t value)
 {
     __asm__ __volatile__("outb %0, %1" : : "a"(value), "Nd"(port));
@@ -50,12 +52,6 @@ struct PortFaultFrame {
     void (*unwound)();
 };
 
-// The port instructions' opcodes: in al,dx; out dx,al; in al,imm8; out imm8,al.
-constexpr uint8_t kOpInDx = 0xEC;
-constexpr uint8_t kOpOutDx = 0xEE;
-constexpr uint8_t kOpInImm = 0xE4;
-constexpr uint8_t kOpOutImm = 0xE6;
-
 inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, void* frame, CONTEXT* cpu, void*)
 {
     PortFaultFrame* owner = static_cast<PortFaultFrame*>(frame);
@@ -67,24 +63,13 @@ inline EXCEPTION_DISPOSITION __cdecl PortFaultHandler(EXCEPTION_RECORD* record, 
     }
     if (record->ExceptionCode != EXCEPTION_PRIV_INSTRUCTION)
         return ExceptionContinueSearch;
-    const uint8_t* code = reinterpret_cast<const uint8_t*>(cpu->Eip);
-    DWORD length;
-    switch (code[0]) {
-    case kOpInDx:
-    case kOpOutDx:
-        length = 1;
-        break;
-    case kOpInImm:
-    case kOpOutImm:
-        length = 2;
-        break;
-    default:
+    const PortInstruction op = DecodePortInstruction(reinterpret_cast<const uint8_t*>(cpu->Eip));
+    if (op.length == 0)
         return ExceptionContinueSearch;
-    }
-    if (code[0] == kOpInDx || code[0] == kOpInImm)
+    if (op.in)
         cpu->Eax = (cpu->Eax & ~DWORD(0xFF)) | 0xFF;
-    cpu->Eip += length;
-    *owner->faulted = *owner->faulted + 1; // a count: see ReadPacket
+    cpu->Eip += op.length;
+    *owner->faulted = *owner->faulted + 1; // a count: see QueryAndReadPacket
     return ExceptionContinueExecution;
 }
 

@@ -88,7 +88,7 @@ cmake --build --preset shipped --target packets_bench zvbi_bench -j "$(nproc)" >
 m32=build/shipped/tests/bench
 # The port layer's entries from the drain; the port seam and the card
 # behind them are inside them.
-port_layer=('QueryStatus(*' 'ReadPacket(*' 'QueryAndReadPacket(*' 'CommandAndWait(*' 'PortCall::*')
+port_layer=('QueryAndReadPacket(*' 'CommandAndWait(*' 'PortCall::*')
 declare -A line
 for stream in clean three-copy byte-error; do
   flag="--stream=$stream"

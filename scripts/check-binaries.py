@@ -11,15 +11,16 @@ refuse. For each binary:
 - no TLS directory: Windows 95 fails LoadLibrary of a DLL with one, and
   Windows 9x never calls its callbacks;
 - marked for Windows 4.0: operating system and subsystem version;
-- the binaries that link no C runtime (VxlRcv.dll, Tavcon6.dll, Tavcon.exe,
-  and any named with --no-runtime) import no C runtime DLL and have no
-  static constructor, which nothing would call.
+- the binaries that link no C runtime (named with --no-runtime: a file
+  name, or @FILE, a file of them one a line, as cmake/Shipped.cmake writes
+  build/<preset>/no-runtime.txt from its ENTRY binaries) import no C
+  runtime DLL and have no static constructor, which nothing would call.
 
 Functions are named from the binary's own symbols or, for a stripped
 binary, from its unstripped copy (same file name) in the --unstripped
 directory; without either, from the nearest export.
 
-usage: check-binaries.py [--unstripped DIR] [--no-runtime NAME]... BINARY...
+usage: check-binaries.py [--unstripped DIR] [--no-runtime NAME|@FILE]... BINARY...
 Prints one line per binary; on a fault, one line per fault naming binary,
 function and instruction, and exits 1.
 """
@@ -33,7 +34,6 @@ import sys
 OBJDUMP = os.environ.get("OBJDUMP", "i686-w64-mingw32-objdump")
 NM = os.environ.get("NM", "i686-w64-mingw32-nm")
 
-NO_RUNTIME = {"vxlrcv.dll", "tavcon6.dll", "tavcon.exe"}
 RUNTIME_DLL = re.compile(r"(msvcr|crtdll|ucrtbase|api-ms-win-crt-|libgcc|libstdc\+\+|libwinpthread)", re.I)
 
 # Instructions that the i486 does not have, by mnemonic (objdump's AT&T
@@ -327,14 +327,20 @@ def check(binary, unstripped_dir, no_runtime):
 def main(argv):
     args = argv[1:]
     unstripped_dir = None
-    no_runtime = set(NO_RUNTIME)
+    no_runtime = set()
     binaries = []
     while args:
         arg = args.pop(0)
         if arg == "--unstripped" and args:
             unstripped_dir = args.pop(0)
         elif arg == "--no-runtime" and args:
-            no_runtime.add(os.path.basename(args.pop(0)).lower())
+            name = args.pop(0)
+            if name.startswith("@"):
+                with open(name[1:]) as f:
+                    names = [line.strip() for line in f if line.strip()]
+            else:
+                names = [name]
+            no_runtime.update(os.path.basename(n).lower() for n in names)
         else:
             binaries.append(arg)
     if not binaries:

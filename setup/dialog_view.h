@@ -1,13 +1,12 @@
 // What the dialog rules of the setup program see of the platform: a dialog
-// window, the loaded receiver library and the configuration file. The Win32
+// window and the loaded receiver library (the settings file:
+// setup/settings_file.h). The Win32
 // layer (setup/win32/) implements these over the real controls; tests
 // implement them as fakes, so the rules run on any host.
 #ifndef TAVCON_DIALOG_VIEW_H
 #define TAVCON_DIALOG_VIEW_H
 
 #include <stdint.h>
-
-#include "setup/config_file.h"
 
 namespace tavcon {
 
@@ -53,17 +52,6 @@ public:
     virtual void* Lookup(const char* exportName) = 0; // nullptr when missing
 protected:
     ~LibraryBinding() = default;
-};
-
-// vxlrcv6.ini as the dialog rules see it: the settings the setup program
-// reads and writes (SetupSettings, setup/config_file.h).
-class SettingsFile {
-public:
-    virtual void Read(SetupSettings& settings) = 0;
-    // False when the file could not be written.
-    virtual bool Write(const SetupSettings& settings) = 0;
-protected:
-    ~SettingsFile() = default;
 };
 
 } // namespace tavcon

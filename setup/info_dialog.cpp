@@ -29,8 +29,7 @@ constexpr InfoGroup kGroups[] = {
 bool GroupSelected(const InfoGroup& group)
 {
     for (int i = 0; i < group.count; ++i) {
-        int entry = group.first + i * group.stride;
-        if (!SameText(App.entries[entry], kRegisterEntries[entry].selectingValue))
+        if (!IsEntrySelected(&App.settings, group.first + i * group.stride + 1))
             return false;
     }
     return true;
@@ -39,9 +38,7 @@ bool GroupSelected(const InfoGroup& group)
 void SetGroup(const InfoGroup& group, bool selected)
 {
     for (int i = 0; i < group.count; ++i) {
-        int entry = group.first + i * group.stride;
-        CopyText(App.entries[entry], sizeof App.entries[entry],
-                 selected ? kRegisterEntries[entry].selectingValue : "");
+        SelectEntry(&App.settings, group.first + i * group.stride + 1, selected);
     }
 }
 

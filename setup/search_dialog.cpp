@@ -76,7 +76,7 @@ void Start(DialogView& dialog)
     dialog.ClearEntries(IDC_FOUND_LIST);
     ShowStatus(dialog, s.current);
     CallCtrlIntr(0);
-    CallTestPcVersion(&App.settings);
+    TestCard();
     CallTuner(App.tunerPort, s.current);
     s.step = Single(100.0f / static_cast<float>(s.end - s.start + 2));
     dialog.SetProgress(IDC_SEARCH_PROGRESS, 0);
@@ -97,7 +97,7 @@ bool Take(DialogView& dialog)
     int32_t channel = 0;
     for (const char* p = text; *p >= '0' && *p <= '9'; ++p)
         channel = channel * 10 + (*p - '0');
-    App.channel = channel;
+    App.settings.channel = channel;
     return true;
 }
 
@@ -105,8 +105,8 @@ void Close(DialogView& dialog)
 {
     dialog.StopTimer(kSearchTimer);
     CallCtrlIntr(1);
-    CallTestPcVersion(&App.settings);
-    CallTuner(App.tunerPort, App.channel);
+    TestCard();
+    CallTuner(App.tunerPort, App.settings.channel);
     dialog.End(1);
 }
 

@@ -15,6 +15,15 @@ SetupState App;
 
 void ResetSetupState() { App = SetupState{}; }
 
+void TestCard()
+{
+    App.card.port = App.settings.port;
+    App.card.irq = App.settings.irq;
+    App.card.magazine = App.settings.magazine;
+    App.card.region = App.settings.region;
+    CallTestPcVersion(&App.card);
+}
+
 namespace {
 
 constexpr int kPortButtons[] = {IDC_PORT_1E0, IDC_PORT_2E0};
@@ -64,21 +73,21 @@ void RangeMessage(const char* text, int control)
 void ShowVersion()
 {
     char text[12];
-    wsprintfA(text, "%x", static_cast<unsigned>(App.settings.kindCode));
+    wsprintfA(text, "%x", static_cast<unsigned>(App.card.kindCode));
     App.dialog->SetText(IDC_VERSION, text);
 }
 
 void ChannelEdit()
 {
-    App.savedChannel = App.channel;
-    App.channel = static_cast<int32_t>(ReadUnsigned(*App.dialog, IDC_CHANNEL));
-    if (!ChannelInRange(App.channel)) {
+    App.savedChannel = App.settings.channel;
+    App.settings.channel = static_cast<int32_t>(ReadUnsigned(*App.dialog, IDC_CHANNEL));
+    if (!ChannelInRange(App.settings.channel)) {
         RangeMessage(kChannelRange, IDC_CHANNEL);
-        App.channel = App.savedChannel;
+        App.settings.channel = App.savedChannel;
         return;
     }
     if (App.detected)
-        CallTuner(App.tunerPort, App.channel);
+        CallTuner(App.tunerPort, App.settings.channel);
 }
 
 void MagazineEdit()
@@ -90,7 +99,7 @@ void MagazineEdit()
         App.settings.magazine = App.savedMagazine;
         return;
     }
-    CallTestPcVersion(&App.settings);
+    TestCard();
 }
 
 // Writes an edit field from the program's side; the edit's rule then runs
@@ -124,40 +133,33 @@ void CheckIrqButton(int32_t irq)
 
 void LoadSettings()
 {
-    SetupSettings stored;
-    App.file->Read(stored);
+    App.file->Read(App.settings);
     char text[16];
+    // Each setting takes effect as it is loaded, in the dialog's order: the
+    // magazine's edit tests the card with the region the card has so far.
+    const int32_t region = App.settings.region;
+    App.settings.region = App.card.region;
 
-    App.settings.port = static_cast<uint16_t>(stored.port);
     App.tunerPort = static_cast<uint16_t>(App.settings.port + 1);
     CheckPortButton(App.settings.port);
 
-    App.settings.irq = stored.irq;
     CheckIrqButton(App.settings.irq);
 
-    App.channel = stored.channel;
-    wsprintfA(text, "%u", static_cast<unsigned>(App.channel));
+    wsprintfA(text, "%u", static_cast<unsigned>(App.settings.channel));
     WriteField(IDC_CHANNEL, text);
 
-    App.settings.magazine = stored.magazine & 0xFF;
+    App.settings.magazine &= 0xFF;
     wsprintfA(text, "%u", static_cast<unsigned>(App.settings.magazine));
     WriteField(IDC_MAGAZINE, text);
 
-    App.settings.region = stored.region;
-    App.dialog->SelectEntry(IDC_REGION,
-                            stored.region >= 0 && stored.region < kRegionCount ? stored.region : -1);
+    App.settings.region = region;
+    App.dialog->SelectEntry(IDC_REGION, region >= 0 && region < kRegionCount ? region : -1);
 
-    CopyText(App.usRate, sizeof App.usRate, stored.usRate);
-    CopyText(App.hkRate, sizeof App.hkRate, stored.hkRate);
-    App.dialog->SetText(IDC_US_RATE, App.usRate);
-    App.dialog->SetText(IDC_HK_RATE, App.hkRate);
+    App.dialog->SetText(IDC_US_RATE, App.settings.usRate);
+    App.dialog->SetText(IDC_HK_RATE, App.settings.hkRate);
 
-    App.frameCode = stored.frameCode;
-    wsprintfA(text, "%d", App.frameCode);
+    wsprintfA(text, "%d", App.settings.frameCode);
     App.dialog->SetText(IDC_FRAME_CODE, text);
-
-    for (int i = 0; i < kEntryCount; ++i)
-        CopyText(App.entries[i], sizeof App.entries[i], stored.entries[i]);
 }
 
 void PortChange(int32_t port)
@@ -165,7 +167,7 @@ void PortChange(int32_t port)
     App.settings.port = static_cast<uint16_t>(port);
     App.tunerPort = static_cast<uint16_t>(App.settings.port + 1);
     CallRegisterWindow(App.dialog->Window(), App.message, App.settings.irq);
-    CallTestPcVersion(&App.settings);
+    TestCard();
     ShowVersion();
 }
 
@@ -174,25 +176,25 @@ void InterruptChange(int32_t irq)
     App.settings.irq = irq;
     CallRestoreIRQx();
     CallRegisterWindow(App.dialog->Window(), App.message, irq);
-    CallTestPcVersion(&App.settings);
+    TestCard();
 }
 
 void RegionChange()
 {
     App.settings.region = App.dialog->SelectedEntry(IDC_REGION);
-    CallTestPcVersion(&App.settings);
+    TestCard();
 }
 
 void Confirm()
 {
     DialogView& dialog = *App.dialog;
-    App.channel = ReadLeading(dialog, IDC_CHANNEL, 3);
+    App.settings.channel = ReadLeading(dialog, IDC_CHANNEL, 3);
     App.settings.magazine = ReadLeading(dialog, IDC_MAGAZINE, 2);
     App.settings.region = ReadLeading(dialog, IDC_REGION, 3);
-    dialog.GetText(IDC_US_RATE, App.usRate, sizeof App.usRate);
-    dialog.GetText(IDC_HK_RATE, App.hkRate, sizeof App.hkRate);
+    dialog.GetText(IDC_US_RATE, App.settings.usRate, sizeof App.settings.usRate);
+    dialog.GetText(IDC_HK_RATE, App.settings.hkRate, sizeof App.settings.hkRate);
 
-    if (!ChannelInRange(App.channel)) {
+    if (!ChannelInRange(App.settings.channel)) {
         RangeMessage(kChannelRange, IDC_CHANNEL);
         return;
     }
@@ -205,20 +207,10 @@ void Confirm()
         return;
     }
 
-    SetupSettings stored = {};
-    stored.port = App.settings.port;
-    stored.irq = App.settings.irq;
-    stored.magazine = App.settings.magazine;
-    stored.channel = App.channel;
-    stored.region = App.settings.region;
-    CopyText(stored.usRate, sizeof stored.usRate, App.usRate);
-    CopyText(stored.hkRate, sizeof stored.hkRate, App.hkRate);
-    stored.frameCode = 39;
-    for (int i = 0; i < kEntryCount; ++i)
-        CopyText(stored.entries[i], sizeof stored.entries[i], App.entries[i]);
+    App.settings.frameCode = kWrittenFrameCode;
     // A file that cannot be written is reported; the dialog stays open with
     // everything as it was, so the user can try again or cancel.
-    if (!App.file->Write(stored)) {
+    if (!App.file->Write(App.settings)) {
         dialog.ShowMessage(kSaveFailed, kSettingCaption, MessageIcon::None);
         return;
     }
@@ -268,11 +260,11 @@ void SetupInit(DialogView& dialog, LibraryBinding& library, SettingsFile& file)
     LoadSettings();
 
     App.tunerPort = static_cast<uint16_t>(App.settings.port + 1);
-    App.message = kNotifyMessage;
+    App.message = VXL_SETUP_MESSAGE;
     CallRegisterWindow(dialog.Window(), App.message, App.settings.irq);
     App.detected = true;
-    CallTestPcVersion(&App.settings);
-    CallTuner(App.tunerPort, App.channel);
+    TestCard();
+    CallTuner(App.tunerPort, App.settings.channel);
     typedef int32_t(VXLAPI * RegisterInfoEntry)(int32_t number, int32_t infoClass);
     if (auto registerInfo = reinterpret_cast<RegisterInfoEntry>(FindExport("RegisterInfo")))
         for (const auto& item : kOwnItems)

@@ -9,10 +9,11 @@
 
 #include "include/vxlrcv.h"
 #include "setup/dialog_view.h"
+#include "setup/settings_file.h"
+#include "setup/text.h"
 
 namespace tavcon {
 
-constexpr uint32_t kNotifyMessage = 2258; // registered with the kernel driver
 constexpr int kPollTimer = 1;             // settings dialog, polling test
 constexpr int kPollPeriod = 50;
 constexpr int kSearchTimer = 2;           // search dialog
@@ -60,14 +61,15 @@ struct SetupState {
     LibraryBinding* library;
     SettingsFile* file;
 
-    CardSettings settings;
-    int32_t channel;
+    // The settings as the file has them, changed by the dialogs as the user
+    // goes; what the settings dialog's confirmation writes.
+    SetupSettings settings;
+    // The program's one card settings record, passed to TestPcVersion
+    // (TestCard): port, line, magazine and region are those of `settings`,
+    // the library writes the card kind code back.
+    CardSettings card;
     uint16_t tunerPort;
     uint32_t message;
-    int32_t frameCode;
-    char usRate[8];
-    char hkRate[8];
-    char entries[kEntryCount][6];
     CtrlIntrEntry ctrlIntr;
     int32_t savedChannel;
     uint8_t savedMagazine;
@@ -85,10 +87,11 @@ extern SetupState App;
 void ResetSetupState();
 
 // Settings dialog.
+void TestCard(); // TestPcVersion with the settings as they are now
 void SetupInit(DialogView& dialog, LibraryBinding& library, SettingsFile& file);
 void SetupCommand(int control, int code);
 void SetupTimer(int timer);
-void SetupNotify(); // message 2258
+void SetupNotify(); // message VXL_SETUP_MESSAGE
 void SetupDestroy();
 // Sets field 1011 as if typed (runs the channel edit); the taken channel
 // of a search arrives this way.
@@ -114,26 +117,6 @@ void* FindExport(const char* name);
 // An edit field's text as an unsigned decimal number: leading blanks
 // skipped, digits up to the first other character; no digits read as 0.
 uint32_t ReadUnsigned(DialogView& dialog, int control);
-
-// Text helpers of their own: the program links no C runtime.
-// `from` into `to` of `size` bytes, cut to fit, always terminated.
-inline void CopyText(char* to, int size, const char* from)
-{
-    int n = 0;
-    for (; n < size - 1 && from[n]; ++n)
-        to[n] = from[n];
-    to[n] = 0;
-}
-
-// Byte for byte the same text.
-inline bool SameText(const char* a, const char* b)
-{
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
 
 } // namespace tavcon
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "capture/capture_reader.h"
+#include "format/capture_reader.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // Card detection and decoder set-up: TestPcVersion, RetrieveCard.
 #include "receiver/card/detect.h"
 
-#include "receiver/card/card_port.h"
+#include "receiver/port/card_port.h"
 #include "receiver/tuner/tuner.h"
 
 namespace {

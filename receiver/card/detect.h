@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 
 // CardKind codes the library knows.
 constexpr uint8_t kKindUpper = 4;    // answers in the upper register window

@@ -4,9 +4,9 @@
 // Every request sends the one DriverRequest record (window, message, IRQ)
 // with its current contents; fields an operation does not set keep what
 // earlier operations left. Results are not examined.
-#include "receiver/card/card_port.h"
 #include "receiver/card/detect.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
+#include "receiver/port/card_port.h"
 
 namespace {
 

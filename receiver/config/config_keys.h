@@ -59,6 +59,20 @@ constexpr RegisterEntry kRegisterEntries[kRegisterEntryCount] = {
     {"信息类13", "22,2", 34, 2},
 };
 
+// Whether an entry's value as read selects the key's item (keyNumber 1 to
+// 13): a whole-string match, byte for byte, with the key's selecting value
+// ("12,2" for key 3; "18,2" and "12,2 " do not). The library's start-up and
+// the setup program both judge an entry so.
+inline bool IsSelectingValue(int keyNumber, const char* value)
+{
+    const char* want = kRegisterEntries[keyNumber - 1].selectingValue;
+    while (*value != '\0' && *value == *want) {
+        ++value;
+        ++want;
+    }
+    return *value == *want;
+}
+
 // Both readers read the entries in this order of key numbers, and the
 // library registers the selected items in this order too.
 constexpr int kRegisterReadOrder[kRegisterEntryCount] = {1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};

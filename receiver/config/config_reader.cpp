@@ -3,7 +3,7 @@
 // first read, "Vxlrcv6.ini" in every later one (one file either way).
 #include "receiver/config/config_reader.h"
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 
 namespace {
 

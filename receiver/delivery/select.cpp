@@ -1,9 +1,12 @@
-// Record selection and delivery: which extracted records reach the
-// application, and their hand-over by DataAcquisition.
-
+// Record selection and delivery: ReceiveInfo (the drain, then the
+// selection pass), which extracted records reach the application, and
+// their hand-over by DataAcquisition.
 #include "receiver/delivery/delivery.h"
-#include "receiver/frame/calls.h"
+
+#include "receiver/core/calls.h"
 #include "receiver/packets/packets.h"
+#include "receiver/port/card_port.h"
+#include "receiver/registry/registry.h"
 
 static_assert(sizeof(InfoRecord) == 57, "DataAcquisition copies 14 words and a byte");
 
@@ -98,6 +101,16 @@ void SelectRecords()
                 ++delivered;
             }
     Lib.DeliveredCount = delivered;
+}
+
+extern "C" int32_t VXLAPI ReceiveInfo(void)
+{
+    {
+        PortCall call;
+        DrainCard();
+    }
+    SelectRecords();
+    return Lib.DeliveredCount;
 }
 
 extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)

@@ -3,7 +3,7 @@
 // system unload the driver when the last handle goes; the library never
 // closes the handle itself. A failed open leaves the invalid-handle value and
 // the library loads all the same.
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 
 namespace {
 constexpr const char* kDriverDevice = "\\\\.\\VXLRCV.VXD";

@@ -1,22 +1,9 @@
 // Application start-up: InitRcv (application build only). Every step runs
 // whatever the earlier ones found; the configuration is judged only at the
 // end, so a bad port, line or magazine is still used for the set-up.
-#include "receiver/card/card_port.h"
 #include "receiver/config/config_reader.h"
-#include "receiver/frame/state.h"
-
-namespace {
-
-bool SameString(const char* a, const char* b)
-{
-    while (*a != '\0' && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
-} // namespace
+#include "receiver/core/state.h"
+#include "receiver/port/card_port.h"
 
 extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
 {
@@ -32,7 +19,7 @@ extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
     // Whole-string matches in the read order; earlier registrations stay.
     for (int keyNumber : kRegisterReadOrder) {
         const RegisterEntry& entry = kRegisterEntries[keyNumber - 1];
-        if (SameString(entries[keyNumber - 1], entry.selectingValue))
+        if (IsSelectingValue(keyNumber, entries[keyNumber - 1]))
             RegisterInfo(entry.number, entry.infoClass);
     }
 

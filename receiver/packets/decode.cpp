@@ -1,9 +1,8 @@
 // Packet decoding: the Hamming-coded header, the optional bytes, the check
 // value with its one-bit tolerance, and the repair of a rejected packet by a
 // vote over the last three packets examined.
-#include <string.h>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 
@@ -24,17 +23,6 @@ int NonzeroBytes(uint32_t x)
 constexpr int kRepairLimit = 5;
 
 } // namespace
-
-// The caller's packet may end where its 41 bytes do: decoded from a copy
-// with room after it.
-int DecodePacket(const uint8_t* packet, InfoRecord* record)
-{
-    uint8_t padded[kPacketSize + kDecodeSlack] = {};
-    memcpy(padded, packet, kPacketSize);
-    return DecodeInto(padded, record);
-}
-
-void PushHistory(const uint8_t* packet) { PushIntoHistory(packet); }
 
 // Compares four bytes at a time and gives up as soon as either count has
 // reached the limit. The vote is the bitwise majority of the three bytes

@@ -1,6 +1,5 @@
 // The decoding of one packet and the history push, inline for record
-// extraction's loop, which runs them for every packet examined
-// (DecodePacket and PushHistory are the same as functions).
+// extraction's loop, which runs them for every packet examined.
 #ifndef VXL_RECEIVER_PACKETS_DECODING_H
 #define VXL_RECEIVER_PACKETS_DECODING_H
 
@@ -8,7 +7,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/arch.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/crc.h"
 #include "receiver/packets/packets.h"
 
@@ -138,7 +138,7 @@ inline int DecodeIntoPortable(const uint8_t* packet, InfoRecord* record)
 // masked words, each a load, an and with the mask word and a store.
 inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
 {
-#if defined(__i386__) && defined(__GNUC__) && !defined(VXL_FORCE_PORTABLE)
+#if VXL_I386_ASM
     static_assert(offsetof(InfoRecord, Flags) == 0 && offsetof(InfoRecord, Class) == 1 &&
                       offsetof(InfoRecord, ClassHighBit) == 2 && offsetof(InfoRecord, Segmented) == 3 &&
                       offsetof(InfoRecord, Number) == 4 && offsetof(InfoRecord, Aux) == 8 &&

@@ -1,10 +1,10 @@
 // Record extraction: the staged packets, in arrival order, into RecordTable.
 #include <string.h>
 
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
+#include "receiver/registry/registry.h"
 
 // The drain stages at most 200 packets; the last one's bytes after it are
 // still StagingBuffer's, as DecodeInto wants them.
@@ -49,8 +49,6 @@ inline int AppendInPlace(const InfoRecord* record)
 }
 
 } // namespace
-
-int AppendRecord(const InfoRecord* record) { return AppendInPlace(record); }
 
 // LastRecord: within a run the last record accepted as new is `last`,
 // either LastRecord itself or the RecordTable entry it was appended as
@@ -105,7 +103,7 @@ int ExtractRecords()
         }
         last = &record;
         if (!AppendInPlace(&record)) {
-            result = 1; // the history is kept by AppendRecord
+            result = 1; // the history is kept by AppendInPlace
             break;
         }
     }

@@ -1,5 +1,5 @@
 // Internal operations of packet acquisition, decoding and record
-// extraction. The state they work on is in Lib (receiver/frame/state.h).
+// extraction. The state they work on is in Lib (receiver/core/state.h).
 #ifndef VXL_RECEIVER_PACKETS_PACKETS_H
 #define VXL_RECEIVER_PACKETS_PACKETS_H
 
@@ -7,7 +7,7 @@
 #include <string.h>
 
 #include "include/vxlrcv.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/hamming.h"
 
 constexpr uint8_t kPacketMarker = 0xDF;
@@ -60,17 +60,10 @@ void OnPacketRead(const uint8_t* packet);
 void OnPacketCutShort();
 #endif
 
-uint16_t PacketCrc(const uint8_t* bytes, int count);
-
-// 1 and every byte of the record written, or 0 for a rejected packet.
-int DecodePacket(const uint8_t* packet, InfoRecord* record);
-void PushHistory(const uint8_t* packet);
 // Majority vote of the history over the packet: 1, or 0 with the packet unchanged.
 int RepairPacket(uint8_t* packet);
 
 // Fills RecordTable from StagingBuffer; 1 when it holds a record.
 int ExtractRecords();
-// 1: stored, room left; 0: stored, table now full.
-int AppendRecord(const InfoRecord* record);
 
 #endif

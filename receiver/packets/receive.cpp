@@ -1,11 +1,10 @@
-// ReceiveInfo: drains the card's packets into StagingBuffer, then runs the
-// selection pass. TestResult: the reception counters.
+// Packet acquisition: the drain of the card's packets into StagingBuffer
+// (ReceiveInfo's first step). TestResult: the reception counters.
 #include <string.h>
 
-#include "receiver/card/card_port.h"
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
+#include "receiver/port/card_port.h"
 
 namespace {
 
@@ -65,16 +64,6 @@ void DrainCard()
     Lib.StagingLength = int32_t(slot - Lib.StagingBuffer);
     if (previous != Lib.PreviousPacket)
         memcpy(Lib.PreviousPacket, previous, kPacketSize);
-}
-
-extern "C" int32_t VXLAPI ReceiveInfo(void)
-{
-    {
-        PortCall call;
-        DrainCard();
-    }
-    SelectRecords();
-    return Lib.DeliveredCount;
 }
 
 // A null pointer is skipped: the caller may want only one of the counts.

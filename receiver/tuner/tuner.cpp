@@ -2,8 +2,8 @@
 // the two-wire message.
 #include "receiver/tuner/tuner.h"
 
-#include "receiver/card/card_port.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
+#include "receiver/port/card_port.h"
 #include "receiver/tuner/band_plan.h"
 #include "receiver/tuner/channel_table.h"
 

@@ -4,8 +4,8 @@
 #   - it imports only what Windows 95/98's system DLLs export
 #     (scripts/check-imports.py);
 #   - i486 code only, no TLS directory, marked for Windows 4.0, and no C
-#     runtime under VxlRcv.dll, Tavcon6.dll and Tavcon.exe
-#     (scripts/check-binaries.py).
+#     runtime under the binaries cmake/Shipped.cmake links without one
+#     (build/win32/no-runtime.txt; scripts/check-binaries.py).
 # The kit ships its binaries stripped; the build tree's unstripped copies
 # name the functions of a fault. vxlrcv.vxd is left out: the stand-in driver
 # for Wine, which the real card's driver replaces on a Windows 9x PC.
@@ -26,4 +26,4 @@ shopt -s nullglob nocaseglob
 binaries=("$dir"/*/bin/*.dll "$dir"/*/bin/*.exe)
 [ ${#binaries[@]} -gt 0 ] || { echo "FAILED: no programs or DLLs in $kit"; exit 1; }
 python3 scripts/check-imports.py "${binaries[@]}"
-python3 scripts/check-binaries.py --unstripped "$unstripped" "${binaries[@]}"
+python3 scripts/check-binaries.py --unstripped "$unstripped" --no-runtime @build/win32/no-runtime.txt "${binaries[@]}"

@@ -199,7 +199,7 @@ INT_PTR CALLBACK SetupBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
         SetupTimer(static_cast<int>(wParam));
         return TRUE;
-    case kNotifyMessage:
+    case VXL_SETUP_MESSAGE:
         SetupNotify();
         return TRUE;
     case WM_CTLCOLORSTATIC:

@@ -1,5 +1,7 @@
 #include "sim/rig/port_trap.h"
 
+#include "platform/port_instruction.h"
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -9,10 +11,6 @@ PortHandler* volatile device = nullptr;
 PVOID handlerHandle = nullptr;
 volatile LONG accesses = 0;
 
-constexpr unsigned char kInAlDx = 0xEC;
-constexpr unsigned char kOutDxAl = 0xEE;
-constexpr unsigned char kInAlImm = 0xE4;
-constexpr unsigned char kOutImmAl = 0xE6;
 constexpr unsigned char kFloating = 0xFF;
 
 unsigned char Read(unsigned short port) { return device ? device->In(port) : kFloating; }
@@ -28,29 +26,16 @@ LONG CALLBACK Emulate(EXCEPTION_POINTERS* info)
     if (info->ExceptionRecord->ExceptionCode != EXCEPTION_PRIV_INSTRUCTION)
         return EXCEPTION_CONTINUE_SEARCH;
     CONTEXT* cpu = info->ContextRecord;
-    const unsigned char* code = reinterpret_cast<const unsigned char*>(cpu->Eip);
-    unsigned short dx = static_cast<unsigned short>(cpu->Edx & 0xFFFF);
-    unsigned char al = static_cast<unsigned char>(cpu->Eax & 0xFF);
-    switch (code[0]) {
-    case kInAlDx:
-        cpu->Eax = (cpu->Eax & ~0xFFul) | Read(dx);
-        cpu->Eip += 1;
-        break;
-    case kOutDxAl:
-        Write(dx, al);
-        cpu->Eip += 1;
-        break;
-    case kInAlImm:
-        cpu->Eax = (cpu->Eax & ~0xFFul) | Read(code[1]);
-        cpu->Eip += 2;
-        break;
-    case kOutImmAl:
-        Write(code[1], al);
-        cpu->Eip += 2;
-        break;
-    default:
+    const uint8_t* code = reinterpret_cast<const uint8_t*>(cpu->Eip);
+    const PortInstruction op = DecodePortInstruction(code);
+    if (op.length == 0)
         return EXCEPTION_CONTINUE_SEARCH;
-    }
+    const unsigned short port = op.immediate ? code[1] : static_cast<unsigned short>(cpu->Edx & 0xFFFF);
+    if (op.in)
+        cpu->Eax = (cpu->Eax & ~0xFFul) | Read(port);
+    else
+        Write(port, static_cast<unsigned char>(cpu->Eax & 0xFF));
+    cpu->Eip += op.length;
     InterlockedIncrement(&accesses);
     return EXCEPTION_CONTINUE_EXECUTION;
 }

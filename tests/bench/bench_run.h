@@ -14,8 +14,9 @@
 
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
 #include "sim/virtual_card.h"

@@ -3,7 +3,8 @@
 # with the include directories of a shipped target (given as -I options
 # after the compiler), a header of the receiver is found and one of the
 # virtual card or the tests is not; and no source of the three reaches
-# out of its directory with a relative "../" include.
+# out of its directory with a relative "../" include; and sim/ includes
+# nothing of capture/.
 #
 # usage: include_scope.sh COMPILER -IDIR...
 set -euo pipefail
@@ -30,5 +31,12 @@ if grep -rnE '^\s*#\s*include\s*"(\.\./|[^"]*/\.\./)' "$root/receiver" "$root/pl
   echo "FAILED: shipped code includes by a relative path out of its directory"; fail=1
 else
   echo "ok: no relative include out of receiver/, platform/, setup/"
+fi
+# The virtual card stands below the capture program: both read capture
+# files through format/, and nothing of sim/ includes capture/.
+if grep -rnE '^\s*#\s*include\s*[<"]capture/' "$root/sim"; then
+  echo "FAILED: the virtual card includes the capture program"; fail=1
+else
+  echo "ok: nothing of sim/ includes capture/"
 fi
 exit $fail

@@ -15,7 +15,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "tests/config/profile_dir.h"
 #include "tests/support/fault_cards.h"
 

@@ -19,7 +19,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "tests/card/fault_table.h"
 #include "tests/card/busy_card.h"
 #include "tests/config/profile_dir.h"

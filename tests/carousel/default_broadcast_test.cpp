@@ -9,9 +9,10 @@
 #include <utility>
 
 #include "include/vxlrcv.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/carousel/default_broadcast.h"
+#include "tests/packets/decode_one.h"
 #include "tests/support/library_fixture.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(DefaultBroadcast, EveryRecordFitsItsPacketAndDecodes)
             }
             const sim::Packet p = sim::EncodeRecord(fields);
             InfoRecord r{};
-            ASSERT_EQ(DecodePacket(p.data(), &r), 1);
+            ASSERT_EQ(DecodeOne(p.data(), &r), 1);
             EXPECT_EQ(r.Class, fields.infoClass);
             EXPECT_EQ(r.Number, fields.number);
             EXPECT_EQ(r.Segmented, fields.segmented ? 1 : 0);

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "receiver/config/config_reader.h"
-#include "receiver/frame/state.h"
-#include "setup/config_file.h"
+#include "receiver/core/state.h"
+#include "setup/settings_file.h"
 #include "tests/config/profile_dir.h"
 
 namespace {

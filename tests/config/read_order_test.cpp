@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/host/profile_host.h"
-#include "setup/config_file.h"
+#include "setup/settings_file.h"
 #include "tests/config/profile_dir.h"
 #include "tests/support/library_fixture.h"
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 
 namespace {

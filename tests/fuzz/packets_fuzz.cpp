@@ -16,8 +16,8 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/card/card_port.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
+#include "receiver/port/card_port.h"
 #include "sim/broadcast/encoder.h"
 
 // The card model is not what is fuzzed: left out of the coverage feedback,

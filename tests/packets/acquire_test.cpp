@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/scripted_port.h"

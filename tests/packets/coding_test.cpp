@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "receiver/packets/crc.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/hand_packet.h"
@@ -78,7 +79,7 @@ TEST(Hamming, WorkedValues)
 TEST(Crc, AbcGivesTheWorkedValue)
 {
     const uint8_t abc[] = {'a', 'b', 'c'};
-    EXPECT_EQ(PacketCrc(abc, 3), 0xE98F);
+    EXPECT_EQ(CrcRun(abc, 3), 0xE98F);
     EXPECT_EQ(sim::Crc16(abc, 3), 0xE98F);
     EXPECT_EQ(DivisionRemainder({'a', 'b', 'c'}), 0xE98F);
 }
@@ -91,7 +92,7 @@ TEST(Crc, LibraryAndEncoderAgreeWithTheLongDivision)
         for (auto& b : m)
             b = uint8_t(rng());
         const uint16_t expected = DivisionRemainder(m);
-        EXPECT_EQ(PacketCrc(m.data(), int(m.size())), expected);
+        EXPECT_EQ(CrcRun(m.data(), int(m.size())), expected);
         EXPECT_EQ(sim::Crc16(m.data(), m.size()), expected);
     }
 }
@@ -108,7 +109,7 @@ TEST(Crc, EveryLengthFromEveryStartAgreesWithTheLongDivision)
     for (size_t start = 0; start < 8; ++start)
         for (size_t length = 0; length <= 39; ++length) {
             const std::vector<uint8_t> m(buffer.begin() + long(start), buffer.begin() + long(start + length));
-            EXPECT_EQ(PacketCrc(buffer.data() + start, int(length)), DivisionRemainder(m))
+            EXPECT_EQ(CrcRun(buffer.data() + start, int(length)), DivisionRemainder(m))
                 << "start " << start << " length " << length;
         }
 }

@@ -1,4 +1,4 @@
-// The check value as the packet path computes it at run time (PacketCrc),
+// The check value as the packet path computes it at run time (CrcRun),
 // against the broadcast encoder's, a long division done bit by bit: on
 // the 32-bit build compiled as the shipped code is, where the steps are in
 // assembly (preset shipped, test
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "receiver/packets/packets.h"
+#include "receiver/packets/crc.h"
 #include "sim/broadcast/encoder.h"
 
 int main()
@@ -32,7 +32,7 @@ int main()
     for (const auto& buffer : buffers)
         for (int start = 0; start < 8; ++start)
             for (int length = 0; length <= 72; ++length) {
-                const uint16_t got = PacketCrc(buffer + start, length);
+                const uint16_t got = CrcRun(buffer + start, length);
                 const uint16_t want = sim::Crc16(buffer + start, size_t(length));
                 ++checked;
                 if (got != want && ++failures <= 10)
@@ -42,8 +42,8 @@ int main()
     // "abc": the value worked by hand for the tables.
     const uint8_t abc[3] = {'a', 'b', 'c'};
     ++checked;
-    if (PacketCrc(abc, 3) != 0xE98F) {
-        std::printf("check value of \"abc\": %04x, want e98f\n", PacketCrc(abc, 3));
+    if (CrcRun(abc, 3) != 0xE98F) {
+        std::printf("check value of \"abc\": %04x, want e98f\n", CrcRun(abc, 3));
         ++failures;
     }
     std::printf("check value: %d spans, %d wrong\n", checked, failures);

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
+#include "tests/packets/decode_one.h"
 #include "tests/packets/hand_packet.h"
 
 namespace {
@@ -17,7 +18,7 @@ protected:
     int Decode(const sim::Packet& p)
     {
         record = {};
-        return DecodePacket(p.data(), &record);
+        return DecodeOne(p.data(), &record);
     }
     InfoRecord record{};
 };
@@ -170,9 +171,9 @@ sim::Packet Filled(uint8_t v)
 
 void SetHistory(const sim::Packet& h1, const sim::Packet& h2, const sim::Packet& h3)
 {
-    PushHistory(h3.data());
-    PushHistory(h2.data());
-    PushHistory(h1.data());
+    PushIntoHistory(h3.data());
+    PushIntoHistory(h2.data());
+    PushIntoHistory(h1.data());
 }
 
 TEST_F(DecodeTest, PushHistoryShiftsNewestFirst)
@@ -184,7 +185,7 @@ TEST_F(DecodeTest, PushHistoryShiftsNewestFirst)
     EXPECT_EQ(LastPacket()[0], 1);
     // One more: the oldest drops out, the others move one place on.
     const sim::Packet p4 = Filled(4);
-    PushHistory(p4.data());
+    PushIntoHistory(p4.data());
     EXPECT_EQ(HistoryPacket(0)[0], 4);
     EXPECT_EQ(HistoryPacket(1)[0], 1);
     EXPECT_EQ(HistoryPacket(2)[0], 2);

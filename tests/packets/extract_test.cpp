@@ -6,6 +6,7 @@
 
 #include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
+#include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 
 namespace {

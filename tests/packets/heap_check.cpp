@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
 #include "sim/virtual_card.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
 #include "tests/support/library_fixture.h"

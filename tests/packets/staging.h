@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #include "sim/broadcast/encoder.h"
 
 inline sim::RecordSpec Spec(uint32_t number, uint8_t infoClass, const std::string& text = "x")

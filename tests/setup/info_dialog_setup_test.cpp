@@ -22,7 +22,7 @@ protected:
     void Entries(std::initializer_list<int> keys, const char* value = nullptr)
     {
         for (int key : keys)
-            std::strcpy(tavcon::App.entries[key - 1], value ? value : kSelecting[key - 1]);
+            std::strcpy(tavcon::App.settings.entries[key - 1], value ? value : kSelecting[key - 1]);
     }
     std::vector<int> Ticked()
     {
@@ -35,7 +35,7 @@ protected:
     std::vector<std::string> All()
     {
         std::vector<std::string> values;
-        for (const auto& entry : tavcon::App.entries)
+        for (const auto& entry : tavcon::App.settings.entries)
             values.push_back(entry);
         return values;
     }

@@ -204,7 +204,7 @@ TEST_F(SearchTest, TakingAChannelFillsTheSettingsAndCloses)
     search.selected[1046] = 0;
     tavcon::SearchCommand(search, 1057, tavcon::kClicked);
     EXPECT_EQ(settings.text[1011], "12");
-    EXPECT_EQ(tavcon::App.channel, 12);
+    EXPECT_EQ(tavcon::App.settings.channel, 12);
     EXPECT_EQ(library.calls,
               (Calls{"Tuner(481,12)", "CtrlIntr(1)", "TestPcVersion(480,10,1,3)", "Tuner(481,12)"}));
     EXPECT_EQ(search.ended, 1);

@@ -163,7 +163,7 @@ TEST_F(SettingsDialogTest, ChannelEditTunesValidChannelsAndKeepsThePreviousOne)
         dialog.messages.clear();
         Type(1011, c.typed);
         EXPECT_EQ(library.calls, c.tuned[0] ? Calls{c.tuned} : Calls{}) << c.typed;
-        EXPECT_EQ(tavcon::App.channel, c.channel) << c.typed;
+        EXPECT_EQ(tavcon::App.settings.channel, c.channel) << c.typed;
         EXPECT_EQ(dialog.messages.size(), c.message ? 1u : 0u) << c.typed;
         EXPECT_EQ(dialog.text[1011], c.typed); // the field keeps the text
     }
@@ -270,7 +270,7 @@ TEST_F(SettingsDialogTest, ConfirmKeepsTheValuesReadEvenWhenItFails)
     dialog.text[1011] = "77";
     dialog.text[1012] = "9";
     Click(1021);
-    EXPECT_EQ(tavcon::App.channel, 77);
+    EXPECT_EQ(tavcon::App.settings.channel, 77);
     EXPECT_EQ(+tavcon::App.settings.magazine, 9);
     EXPECT_TRUE(library.calls.empty()); // nothing applied to the card
 }
@@ -353,13 +353,13 @@ TEST_F(SettingsDialogTest, RestoreReloadsTheFileAndDiscardsEdits)
     std::strcpy(file.stored.entries[1], "3,1");
     Start();
     Type(1011, "12");
-    std::strcpy(tavcon::App.entries[1], "");
+    std::strcpy(tavcon::App.settings.entries[1], "");
     file.stored.irq = 7;
     library.calls.clear();
     Click(1016);
     EXPECT_EQ(dialog.text[1011], "40");
-    EXPECT_EQ(tavcon::App.channel, 40);
-    EXPECT_STREQ(tavcon::App.entries[1], "3,1");
+    EXPECT_EQ(tavcon::App.settings.channel, 40);
+    EXPECT_STREQ(tavcon::App.settings.entries[1], "3,1");
     EXPECT_EQ(CheckedOf(kIrqButtons), std::vector<int>{1004});
     EXPECT_EQ(library.calls, (Calls{"Tuner(481,40)", "TestPcVersion(480,7,1,3)", "RestoreIRQx",
                                     "RegisterWindow(2258,7)", "TestPcVersion(480,7,1,3)"}));

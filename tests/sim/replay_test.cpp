@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "capture/capture_reader.h"
+#include "format/capture_reader.h"
 #include "sim/card_setup.h"
 #include "sim/station.h"
 #include "tests/tuner/bus_patterns.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 #if defined(_WIN32)
 #include "sim/rig/port_trap.h"
 #else

@@ -2,8 +2,8 @@
 // the process. Zero at load, apart from the constant sets given their values
 // here. Each module owns the fields listed under its heading; nothing here
 // is allocated.
-#ifndef VXL_RECEIVER_FRAME_STATE_H
-#define VXL_RECEIVER_FRAME_STATE_H
+#ifndef VXL_RECEIVER_CORE_STATE_H
+#define VXL_RECEIVER_CORE_STATE_H
 
 #include <stdint.h>
 
@@ -49,7 +49,7 @@ struct LibraryState {
     CardSettings Settings = {};
     int32_t TvChannel = 0;
 
-    // guarded port layer (receiver/card/card_port.cpp)
+    // guarded port layer (receiver/port/card_port.cpp)
     int32_t PortOperations = 0;  // port operations of the current export call
     int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)
     int32_t AcceptTimeouts = 0;  // accept waits of the current call timed out in a row
@@ -130,8 +130,15 @@ inline const uint8_t* HistoryPacket(int age)
 inline const uint8_t* LastPacket() { return HistoryPacket(0); }
 
 // Puts the whole state back as it is at load (the driver handle included,
-// which becomes invalid until the entry point runs again). For tests.
-void ResetLibraryState();
+// which becomes invalid until the entry point runs again). For the tests
+// and the host tools; inline, so that a binary that never calls it (the
+// shipped DLLs) does not carry it.
+inline void ResetLibraryState()
+{
+    static constexpr LibraryState loadState;
+    Lib = loadState;
+    Lib.DriverHandle = INVALID_HANDLE_VALUE;
+}
 
 // The entry point's work, portable: on process attach open the driver device.
 void OnLibraryEntry(DWORD reason);

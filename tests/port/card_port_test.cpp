@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "receiver/card/card_port.h"
+#include "receiver/port/card_port.h"
 #include "tests/support/library_fixture.h"
 
 namespace {
@@ -185,51 +185,99 @@ TEST_F(CardPortTest, QueryCardReadsStatusExactlyOnceBeforeTheQueryEvenWithAReply
     EXPECT_EQ(log[1], Out(0, 254));
 }
 
-TEST_F(CardPortTest, QueryStatusReportsATimeOutAndLeavesTheDataRegisterUnread)
+// The drain's call, QueryAndReadPacket: the status query, then the packet
+// read when the status has no end bit.
+TEST_F(CardPortTest, StatusTimeOutEndsTheCallWithTheDataRegisterUnread)
 {
     card.Config().replyDelay = sim::kNever;
     card.Config().endStatus = sim::kEndQuiet;
-    EXPECT_EQ(QueryStatus(base()), -1);
-    EXPECT_EQ(card.DataWrites(), std::vector<uint8_t>{1});
+    uint8_t got[41] = {};
+    EXPECT_EQ(QueryAndReadPacket(base(), got), -1);
+    EXPECT_EQ(card.DataWrites(), std::vector<uint8_t>{1}); // no read command
     EXPECT_EQ(StatusReads(), 30000u);
     EXPECT_EQ(DataReads(), 0u);
 }
 
-TEST_F(CardPortTest, QueryStatusHasNoStatusReadBeforeItsWrite)
+TEST_F(CardPortTest, StatusQueryHasNoStatusReadBeforeItsWriteAndAnEndStatusEndsTheCall)
 {
     card.Config().endStatus = sim::kEndQuiet;
-    EXPECT_EQ(QueryStatus(base()), sim::kEndQuiet);
+    uint8_t got[41] = {};
+    EXPECT_EQ(QueryAndReadPacket(base(), got), sim::kEndQuiet);
     std::vector<PortAccess> expected = {Out(0, 1), In(2, 0xA0), In(0, sim::kEndQuiet)};
     EXPECT_EQ(card.Log(), expected);
 }
 
-TEST_F(CardPortTest, ReadPacketFetchesFortyOneBytesEachBehindItsOwnWait)
+// The virtual card with other delays from the packet read command on: the
+// status query before it is answered at once (one status read, one data
+// read), so that the read's own waits can be arranged.
+class DelaysFromReadCommand final : public PortHandler {
+public:
+    DelaysFromReadCommand(sim::VirtualCard& card, int acceptDelay, int replyDelay)
+        : card_(card), acceptDelay_(acceptDelay), replyDelay_(replyDelay) {}
+    void Out(uint16_t port, uint8_t value) override
+    {
+        if (port == card_.Config().base && value == 2) { // the read command
+            card_.Config().acceptDelay = acceptDelay_;
+            card_.Config().replyDelay = replyDelay_;
+        }
+        card_.Out(port, value);
+    }
+    uint8_t In(uint16_t port) override { return card_.In(port); }
+
+private:
+    sim::VirtualCard& card_;
+    int acceptDelay_;
+    int replyDelay_;
+};
+
+class PacketReadTest : public CardPortTest {
+protected:
+    // QueryAndReadPacket with the read's delays as given.
+    int32_t ReadWith(int acceptDelay, int replyDelay, uint8_t* packet)
+    {
+        DelaysFromReadCommand ports(card, acceptDelay, replyDelay);
+        Route(&ports);
+        const int32_t got = QueryAndReadPacket(base(), packet);
+        Route(&card);
+        return got;
+    }
+
+private:
+    void Route(PortHandler* to)
+    {
+#if defined(_WIN32)
+        SetTrapDevice(to);
+#else
+        SetPortHandler(to);
+#endif
+    }
+};
+
+TEST_F(PacketReadTest, FetchesFortyOneBytesEachBehindItsOwnWait)
 {
     sim::Packet p;
     for (int i = 0; i < 41; ++i)
         p[i] = uint8_t(0xDF - i);
     card.QueuePacket(p);
-    card.Config().replyDelay = 2;
     uint8_t got[41] = {};
-    ReadPacket(base(), got);
+    EXPECT_EQ(ReadWith(0, 2, got), kPacketRead);
     EXPECT_TRUE(std::equal(p.begin(), p.end(), got));
-    // The card counts status reads from the command on: the accept read is
-    // the first of byte 0's three, so byte 0 needs two more; each later
-    // byte needs three of its own.
-    EXPECT_EQ(StatusReads(), 1u + 2u + 40u * 3u);
-    EXPECT_EQ(DataReads(), 41u);
+    // After the status query's read: the card counts status reads from the
+    // command on, so the accept read is the first of byte 0's three and
+    // byte 0 needs two more; each later byte needs three of its own.
+    EXPECT_EQ(StatusReads(), 1u + 1u + 2u + 40u * 3u);
+    EXPECT_EQ(DataReads(), 1u + 41u);
 }
 
-TEST_F(CardPortTest, ReadPacketRestartsTheCountForEveryByte)
+TEST_F(PacketReadTest, RestartsTheCountForEveryByte)
 {
     // Each byte just inside the limit: byte 0 shows on the 29999th read
     // after the accept read, every later byte on its wait's 29999th.
-    card.Config().replyDelay = 29998;
     card.QueuePacket(sim::Packet{});
     uint8_t got[41];
-    EXPECT_TRUE(ReadPacket(base(), got));
-    EXPECT_EQ(StatusReads(), 1u + 29998u + 40u * 29999u);
-    EXPECT_EQ(DataReads(), 41u);
+    EXPECT_EQ(ReadWith(0, 29998, got), kPacketRead);
+    EXPECT_EQ(StatusReads(), 1u + 1u + 29998u + 40u * 29999u);
+    EXPECT_EQ(DataReads(), 1u + 41u);
 }
 
 struct CutShortCase {
@@ -240,26 +288,26 @@ struct CutShortCase {
     size_t dataReads;
 };
 
-class ReadPacketCutShort : public CardPortTest, public ::testing::WithParamInterface<CutShortCase> {};
+class ReadPacketCutShort : public PacketReadTest, public ::testing::WithParamInterface<CutShortCase> {};
 
 TEST_P(ReadPacketCutShort, StopsAtTheFirstWaitThatTimesOut)
 {
-    card.Config().acceptDelay = GetParam().acceptDelay;
-    card.Config().replyDelay = GetParam().replyDelay;
     sim::Packet p;
     p.fill(0x11);
     card.QueuePacket(p);
     uint8_t got[41];
     std::fill(std::begin(got), std::end(got), 0x5A);
-    EXPECT_FALSE(ReadPacket(base(), got));
-    EXPECT_EQ(StatusReads(), GetParam().statusReads);
-    EXPECT_EQ(DataReads(), GetParam().dataReads);
+    EXPECT_EQ(ReadWith(GetParam().acceptDelay, GetParam().replyDelay, got), kPacketCutShort);
+    // The status query's status read and data read come first.
+    EXPECT_EQ(StatusReads(), 1u + GetParam().statusReads);
+    EXPECT_EQ(DataReads(), 1u + GetParam().dataReads);
     for (size_t i = GetParam().dataReads; i < 41; ++i)
         EXPECT_EQ(got[i], 0x5A) << i;
 }
 
-// Status reads counted by hand: the card counts a reply's delay from the
-// command on, so the accept read is the first read of byte 0's wait.
+// The packet read's status reads counted by hand: the card counts a reply's
+// delay from the command on, so the accept read is the first read of byte
+// 0's wait.
 INSTANTIATE_TEST_SUITE_P(
     Cards, ReadPacketCutShort,
     ::testing::Values(CutShortCase{"NeverAccepts", sim::kNever, 0, 30000, 0},

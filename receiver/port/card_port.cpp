@@ -1,7 +1,7 @@
-#include "receiver/card/card_port.h"
+#include "receiver/port/card_port.h"
 
 #include "platform/port_io.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
 
 namespace {
 
@@ -155,10 +155,9 @@ int32_t QueryCard(uint16_t base, uint8_t query)
 
 namespace {
 
-// The two reads' fast ways are written out in QueryStatus and ReadPacket and
-// once more in QueryAndReadPacket (the drain's one call per packet); what
-// follows a wait the card does not answer at once, and the checked path,
-// are calls of their own, made once for each.
+// The two reads' fast ways are written out in QueryAndReadPacket (the
+// drain's one call per packet); what follows a wait the card does not
+// answer at once, and the checked path, are calls of their own.
 
 // The status reply's wait from its second status read, then the reply.
 [[gnu::noinline]] int32_t StatusAfterFirstPoll(uint16_t base)
@@ -254,10 +253,6 @@ bool PacketBytesFrom(uint16_t base, uint8_t* packet, int i)
 }
 
 } // namespace
-
-VXL_REGCALL int32_t QueryStatus(uint16_t base) { return StatusQuery(base); }
-
-VXL_REGCALL bool ReadPacket(uint16_t base, uint8_t* packet) { return PacketRead(base, packet); }
 
 VXL_REGCALL int32_t QueryAndReadPacket(uint16_t base, uint8_t* packet)
 {

@@ -1,4 +1,5 @@
-// The drain's two reads count and deliver the same whichever way they take:
+// The drain's call (QueryAndReadPacket: the status query, then the packet
+// read) counts and delivers the same whichever way its reads take:
 // a card that answers at once, a card that keeps a byte waiting, and ports
 // that start faulting part-way (as the Windows fault handler leaves them:
 // each faulting instruction counted in PortsFaulted, a read giving 0xFF).
@@ -7,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/card/card_port.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
+#include "receiver/port/card_port.h"
 #include "sim/virtual_card.h"
 
 namespace {
@@ -55,11 +56,12 @@ protected:
     uint16_t base() const { return card.Config().base; }
 };
 
-// ReadPacket's accesses: 1 the command, 2 the accept wait's status read, then
-// for byte j the status read 2j + 3 and the data read 2j + 4.
+// The accesses: 1 to 3 the status query (command, status read, reply), 4
+// the read command, 5 the accept wait's status read, then for byte j the
+// status read 2j + 6 and the data read 2j + 7.
 TEST_F(FastReadTest, PortsFaultingPartWayThroughAPacket)
 {
-    for (int from : {1, 2, 3, 4, 5, 40, 83, 84, 85}) {
+    for (int from : {4, 5, 6, 7, 8, 43, 86, 87, 88}) {
         ResetLibraryState();
         card.Reset();
         card.QueuePacket(Numbered());
@@ -68,19 +70,20 @@ TEST_F(FastReadTest, PortsFaultingPartWayThroughAPacket)
         uint8_t packet[kPacketSize] = {};
         {
             PortCall call;
-            EXPECT_TRUE(ReadPacket(base(), packet)) << from;
-            EXPECT_EQ(Lib.PortOperations, std::min(from, 84)) << from;
+            EXPECT_EQ(QueryAndReadPacket(base(), packet), kPacketRead) << from;
+            EXPECT_EQ(Lib.PortOperations, std::min(from, 87)) << from;
         }
         for (int j = 0; j < kPacketSize; ++j) {
             // The command must have reached the card for any byte to come from it.
-            const bool fromCard = from > 2 && 2 * j + 4 < from;
+            const bool fromCard = from > 5 && 2 * j + 7 < from;
             EXPECT_EQ(packet[j], fromCard ? uint8_t(0x40 + j) : 0xFF) << from << " byte " << j;
         }
-        EXPECT_EQ(Lib.PortsFaulted != 0, from <= 84) << from;
+        EXPECT_EQ(Lib.PortsFaulted != 0, from <= 87) << from;
     }
 }
 
-// QueryStatus: 1 the command, 2 the status read, 3 the reply.
+// The status query: 1 the command, 2 the status read, 3 the reply. A status
+// of 0xFF from faulted ports has the end bits: no packet read follows.
 TEST_F(FastReadTest, PortsFaultingPartWayThroughAStatusQuery)
 {
     for (int from : {1, 2, 3, 4}) {
@@ -92,7 +95,8 @@ TEST_F(FastReadTest, PortsFaultingPartWayThroughAStatusQuery)
         int32_t status = -1;
         {
             PortCall call;
-            status = QueryStatus(base());
+            uint8_t packet[kPacketSize] = {};
+            status = QueryAndReadPacket(base(), packet);
             EXPECT_GE(status, 0) << from;
             EXPECT_EQ(Lib.PortOperations, std::min(from, 3)) << from;
         }
@@ -103,9 +107,10 @@ TEST_F(FastReadTest, PortsFaultingPartWayThroughAStatusQuery)
 // A byte that keeps the card waiting moves the rest of the packet to the
 // checked path: each byte's wait then polls until the bit, and the count and
 // the bytes are as on the checked path throughout. The card shows each reply
-// byte after 4 status reads with the bit clear, counted from the read
-// command for the first byte (whose 4 include the accept wait's read): 4
-// reads for byte 0, 5 for each of the other 40.
+// byte after 4 status reads with the bit clear: the status query's reply on
+// its 5th read (then the reply read), the packet's byte 0 counted from the
+// read command (its 4 include the accept wait's read), 5 for each of the
+// other 40.
 TEST_F(FastReadTest, AByteNotReadyAtOnceAndTheRestOfThePacket)
 {
     card.Config().replyDelay = 4;
@@ -115,24 +120,26 @@ TEST_F(FastReadTest, AByteNotReadyAtOnceAndTheRestOfThePacket)
     uint8_t packet[kPacketSize] = {};
     {
         PortCall call;
-        ASSERT_TRUE(ReadPacket(base(), packet));
-        EXPECT_EQ(Lib.PortOperations, 2 + (4 + 1) + (kPacketSize - 1) * (5 + 1));
+        ASSERT_EQ(QueryAndReadPacket(base(), packet), kPacketRead);
+        EXPECT_EQ(Lib.PortOperations, (1 + 5 + 1) + 2 + (4 + 1) + (kPacketSize - 1) * (5 + 1));
     }
     for (int j = 0; j < kPacketSize; ++j)
         EXPECT_EQ(packet[j], uint8_t(0x40 + j)) << j;
-    EXPECT_EQ(card.Count(sim::Access::In, 2), size_t(1 + 4 + (kPacketSize - 1) * 5));
+    EXPECT_EQ(card.Count(sim::Access::In, 2), size_t(5 + 1 + 4 + (kPacketSize - 1) * 5));
 }
 
 // With less budget left than a whole packet's operations, the checked path
-// stops at the budget as before: the waits time out there.
+// stops at the budget as before: the waits time out there. The budget left
+// is the status query's 3 operations and 10 of the packet read's: the
+// command, the accept read and four bytes.
 TEST_F(FastReadTest, TheLastOperationsOfTheBudget)
 {
     card.QueuePacket(Numbered());
     SetPortHandler(&card);
     uint8_t packet[kPacketSize] = {};
     PortCall call;
-    Lib.PortOperations = kCallPortBudget - 10;
-    EXPECT_FALSE(ReadPacket(base(), packet));
+    Lib.PortOperations = kCallPortBudget - 13;
+    EXPECT_EQ(QueryAndReadPacket(base(), packet), kPacketCutShort);
     EXPECT_EQ(Lib.PortOperations, kCallPortBudget);
     for (int j = 0; j < 4; ++j)
         EXPECT_EQ(packet[j], uint8_t(0x40 + j)) << j;

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
+#include "receiver/registry/registry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // FilterTable (every pair whose records are kept), RegisterInfo, CancelInfo.
 #include <string.h>
 
-#include "receiver/delivery/delivery.h"
+#include "receiver/registry/registry.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // 1.1), then fixed 49-byte records; all integers little-endian. Plain code
 // over byte buffers, so the capture program (library style, no heap) and
 // the host tools share it.
-#ifndef VXL_CAPTURE_CAPTURE_FORMAT_H
-#define VXL_CAPTURE_CAPTURE_FORMAT_H
+#ifndef VXL_FORMAT_CAPTURE_FORMAT_H
+#define VXL_FORMAT_CAPTURE_FORMAT_H
 
 #include <stdint.h>
 #include <string.h>

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "receiver/delivery/delivery.h"
-#include "receiver/frame/state.h"
+#include "receiver/core/state.h"
+#include "receiver/registry/registry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture_reader.h"
+#include "format/capture_reader.h"
 
 namespace {
 

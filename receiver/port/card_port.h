@@ -5,13 +5,13 @@
 // of StatusRegister and reads replies and packet bytes from DataRegister.
 // Every wait polls StatusRegister at most kPollLimit times, the count
 // starting at 0 for each wait (each byte of a multi-byte reply included).
-#ifndef VXL_RECEIVER_CARD_CARD_PORT_H
-#define VXL_RECEIVER_CARD_CARD_PORT_H
+#ifndef VXL_RECEIVER_PORT_CARD_PORT_H
+#define VXL_RECEIVER_PORT_CARD_PORT_H
 
 #include <stdint.h>
 
 #include "platform/port_io.h"
-#include "receiver/frame/calls.h"
+#include "receiver/core/calls.h"
 
 // Registers, relative to the base port.
 constexpr uint16_t kDataRegister = 0;    // write: commands and parameters; read: replies, packet bytes
@@ -120,24 +120,18 @@ void CommandAndWait(uint16_t base, uint8_t byte);
 // wait, the reply byte. Returns 0..255, or -1 after a time-out (nothing read).
 int32_t QueryCard(uint16_t base, uint8_t query);
 
-// Command 1 and the card's status byte: 0..255, or -1 when the reply wait
-// timed out (the data register is then not read).
-VXL_REGCALL int32_t QueryStatus(uint16_t base);
-
-// Command 2, the accept wait, then 41 bytes each behind its own reply wait.
-// Returns false at the first wait that times out; the bytes not yet read are
-// left as they were.
-VXL_REGCALL bool ReadPacket(uint16_t base, uint8_t* packet);
-
 // The card's status byte: bits that end a drain.
 constexpr uint8_t kStatusEndWithClose = 0x01;    // end of data, the closing command follows
 constexpr uint8_t kStatusEndQuiet = 0x02 | 0x04; // end of data without it
 constexpr uint8_t kStatusEndBits = kStatusEndWithClose | kStatusEndQuiet;
 
-// The drain's one call per packet: QueryStatus, then, when the status has
-// none of kStatusEndBits, ReadPacket into `packet`; the same port operations
-// as the two calls. Returns kPacketRead, or what ends the drain: the status
-// (-1 after its time-out, else the status byte with an end bit) or
+// The drain's one call per packet: the status query (command 1, the reply
+// wait, the status byte; after a time-out the data register is not read),
+// then, when the status has none of kStatusEndBits, the packet read into
+// `packet` (command 2, the accept wait, then 41 bytes each behind its own
+// reply wait, up to the first wait that times out; the bytes not yet read
+// are left as they were). Returns kPacketRead, or what ends the drain: the
+// status (-1 after its time-out, else the status byte with an end bit) or
 // kPacketCutShort after a packet read that timed out part-way.
 constexpr int32_t kPacketRead = 0;
 constexpr int32_t kPacketCutShort = -2;

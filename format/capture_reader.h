@@ -6,8 +6,8 @@
 // the header yields the complete records before the cut (a torn last
 // record, as a power cut leaves it, is dropped and counted); a closing
 // record ends the records and tells that the capture ended cleanly.
-#ifndef VXL_CAPTURE_CAPTURE_READER_H
-#define VXL_CAPTURE_CAPTURE_READER_H
+#ifndef VXL_FORMAT_CAPTURE_READER_H
+#define VXL_FORMAT_CAPTURE_READER_H
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture_format.h"
+#include "format/capture_format.h"
 
 namespace capture {
 

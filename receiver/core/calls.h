@@ -3,10 +3,12 @@
 // convention 486 compilers of the day offered as well): no pushes, no stack
 // clean-up after the call. Only the library calls them; the exports keep
 // stdcall, and a function declared with it is defined with it.
-#ifndef VXL_RECEIVER_FRAME_CALLS_H
-#define VXL_RECEIVER_FRAME_CALLS_H
+#ifndef VXL_RECEIVER_CORE_CALLS_H
+#define VXL_RECEIVER_CORE_CALLS_H
 
-#if defined(__i386__) && defined(__GNUC__) && !defined(VXL_FORCE_PORTABLE)
+#include "receiver/core/arch.h"
+
+#if VXL_I386_ASM
 #define VXL_REGCALL __attribute__((regparm(3)))
 #else
 #define VXL_REGCALL

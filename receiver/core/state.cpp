@@ -1,0 +1,3 @@
+#include "receiver/core/state.h"
+
+constinit LibraryState Lib;
