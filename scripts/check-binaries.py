@@ -266,6 +266,7 @@ class Names:
         self.note = ""
         self.ctor_list = None
         self.lists = []  # addresses of the constructor and destructor lists
+        self.data_sections = []  # addresses of data sections that the linker put into the code
         self._starts = None
         source = self._symbol_file(binary, pe, unstripped_dir)
         self.source = source or binary  # the file to disassemble: the same code, with its symbols
@@ -302,9 +303,12 @@ class Names:
         for line in out.splitlines():
             parts = line.split(None, 2)
             # Section symbols (".text") mark code whose object file kept no
-            # function names: they end the function before them.
+            # function names: they end the function before them. Others
+            # (".gcc_except_table", ".ctors") mark data.
             if len(parts) == 3 and parts[1] in "tT":
                 self.symbols.append((int(parts[0], 16), parts[2]))
+                if parts[2].startswith(".") and not parts[2].startswith(".text"):
+                    self.data_sections.append(int(parts[0], 16))
         lists = {}
         for line in raw.splitlines():
             parts = line.split(None, 2)
@@ -435,7 +439,8 @@ def foreign_instructions(pe, names):
     """(address, text, why) of every instruction of the code that the i486
     does not have; the number of instructions read, of jump tables and of
     lists left out. Data in the code is left out: the constructor and
-    destructor lists, and the jump tables that an instruction indexes
+    destructor lists, the data sections that the linker put there (exception
+    tables of C++ code), the jump tables that an instruction indexes
     (ADDRESS(,%reg,4) with the address in the code: GCC's switch tables and
     those of hand-written assembly); decoding goes on after each. So is the
     padding of zeros, nops and int3 at the end of a stretch between symbols,
@@ -450,6 +455,11 @@ def foreign_instructions(pe, names):
                 data.append((start, list_extent(pe, start, section)))
     elif not names.from_symbols:
         data += lists_at_end(pe)
+    lists = len(data)
+    for start in names.data_sections:
+        section = pe.code_section(start)
+        if section:
+            data.append((start, names.bounds(start, section)[1]))
     done = set()
     while True:
         tables = []
@@ -501,7 +511,7 @@ def foreign_instructions(pe, names):
         read += 1
         if why:
             found.append((address, re.sub(r"\s+", " ", text), why))
-    return found, read, jump_tables, len(data) - jump_tables
+    return found, read, jump_tables, lists
 
 
 def check(binary, unstripped_dir, no_runtime):

@@ -4,10 +4,11 @@
 # guarantee is named on a line of its own, with its function and address;
 # nothing else is: not the i486's own instructions, not the x87 instructions
 # of the 387, not padding, not the jump tables in .text, not the constructor
-# and destructor lists. The same findings three ways: the DLL with its
-# symbols, stripped with its unstripped copy (as the kit is checked), and
-# stripped alone (names from the export table, the lists found at the end of
-# .text).
+# and destructor lists, not the exception-table data after them. The same
+# findings with the DLL's own symbols and stripped with its unstripped copy
+# (as the kit is checked). Stripped alone (names from the export table), the
+# check still finds each instruction and the jump tables; what it cannot
+# tell from code there is only the data after the constructor list.
 set -euo pipefail
 probe="$1"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
@@ -40,38 +41,42 @@ ProbeFcmov: fcmovb %st(1),%st: not an i486 instruction
 ProbeSysenter: sysenter: not an i486 instruction
 ProbePrefetch: prefetchnta (%esi): not an i486 instruction
 ProbeCr4: mov %cr4,%eax: a register the i486 lacks (%cr4)
-ProbeSalc: (bad): not an instruction"
+ProbeSalc: (bad): not an instruction
+ProbeAsmTable: prefetchnta (%esp): not an i486 instruction"
 
-# Each function's address range, from the symbols: [start, next symbol).
-ranges="$(i686-w64-mingw32-nm -n "$probe" | awk '$2 ~ /^[tT]$/ { print $1, $3 }')"
+# The symbols, for the functions' address ranges [start, next symbol) and
+# for where the constructor list begins.
+symbols="$(i686-w64-mingw32-nm -n "$probe" | awk '$2 ~ /^[tT]$/ { print $1, $3 }')"
 
-compare() { # what, the file name shown, extra lines expected; reads $out
-  local what="$1" shown="$2" extra="$3" want got
-  want="$( (sed "s/^/$shown: /" <<<"$expected"; [ -z "$extra" ] || echo "$extra") | sort)"
-  got="$(sed -E 's/: 0x[0-9a-f]+: /: /' <<<"$out" | sort)"
-  if [ "$got" != "$want" ]; then
-    echo "FAILED: $what: findings differ (- expected, + found):"; diff <(echo "$want") <(echo "$got") || true; fail=1
-    return
-  fi
-  # The address on each line lies inside the function the line names.
-  local bad
-  bad="$(RANGES="$ranges" python3 -c '
+# Lines of $out that are not in the expected findings (for the file name
+# $1) or whose address is not inside the function they name; and expected
+# findings missing from $out. Lines of $NOTE are not findings; with
+# $DATA_FROM, lines about addresses from there on are let pass.
+differences() {
+  SHOWN="$1" EXPECTED="$expected" SYMBOLS="$symbols" python3 -c '
 import os, re, sys
-symbols = [(int(a, 16), n) for a, n in (line.split() for line in os.environ["RANGES"].splitlines())]
-for line in sys.stdin:
-    m = re.match(r"[^:]+: (\w+): 0x([0-9a-f]+): ", line)
+symbols = [(int(a, 16), n) for a, n in (line.split() for line in os.environ["SYMBOLS"].splitlines())]
+want = {os.environ["SHOWN"] + ": " + line for line in os.environ["EXPECTED"].splitlines()}
+got = set()
+for line in sys.stdin.read().splitlines():
+    m = re.match(r"([^:]+): (\w+): 0x([0-9a-f]+): ", line)
     if not m:
+        if line not in os.environ.get("NOTE", "").splitlines():
+            print("extra: " + line)
         continue
-    i = next((i for i, (_, n) in enumerate(symbols) if n == "_" + m.group(1)), None)
-    at = int(m.group(2), 16)
+    at = int(m.group(3), 16)
+    bare = "%s: %s: %s" % (m.group(1), m.group(2), line[m.end():])
+    got.add(bare)
+    if bare not in want:
+        if at < int(os.environ.get("DATA_FROM", "0"), 16) or not os.environ.get("DATA_FROM"):
+            print("extra: %s at 0x%x" % (bare, at))
+        continue
+    i = next((i for i, (_, n) in enumerate(symbols) if n == "_" + m.group(2)), None)
     if i is None or at < symbols[i][0] or (i + 1 < len(symbols) and at >= symbols[i + 1][0]):
-        print(line, end="")
-' <<<"$out")"
-  if [ -n "$bad" ]; then
-    echo "FAILED: $what: address outside the function named:"; echo "$bad"; fail=1
-  else
-    echo "ok: $what"
-  fi
+        print("outside: " + line)
+for line in sorted(want - got):
+    print("missing: " + line)
+'
 }
 
 run() { # exit code 1 expected, then the check's arguments; leaves the output in $out
@@ -82,16 +87,35 @@ run() { # exit code 1 expected, then the check's arguments; leaves the output in
   fi
 }
 
+exact() { # what; the findings in $out must be the expected ones
+  local found
+  found="$(differences probe_i486.dll <<<"$out")"
+  if [ -n "$found" ]; then
+    echo "FAILED: $1:"; echo "$found"; fail=1
+  else
+    echo "ok: $1"
+  fi
+}
+
 run "$probe"
-compare "with its symbols" probe_i486.dll ""
+exact "with its symbols"
 
 mkdir -p "$dir/kit" "$dir/unstripped"
 cp "$probe" "$dir/unstripped/probe_i486.dll"
 i686-w64-mingw32-strip -o "$dir/kit/probe_i486.dll" "$probe"
 run --unstripped "$dir/unstripped" "$dir/kit/probe_i486.dll"
-compare "stripped, named from the unstripped copy" probe_i486.dll ""
+exact "stripped, named from the unstripped copy"
 
+# Without symbols: every expected finding, and beyond them only lines about
+# the data from the constructor list on.
 run "$dir/kit/probe_i486.dll"
-compare "stripped, no symbols" probe_i486.dll "probe_i486.dll: (no symbols: names from the export table)"
+lists="$(awk '$2 == "___CTOR_LIST__" { print $1 }' <<<"$symbols")"
+found="$(NOTE="probe_i486.dll: (no symbols: names from the export table)" DATA_FROM="$lists" \
+         differences probe_i486.dll <<<"$out")"
+if [ -n "$found" ]; then
+  echo "FAILED: stripped, no symbols:"; echo "$found"; fail=1
+else
+  echo "ok: stripped, no symbols"
+fi
 
 exit $fail

@@ -1,9 +1,10 @@
 /* Binary-check probe: a DLL built for the i486 without a C runtime, with
    - one exported function for each instruction that the i486 lacks or does
      not guarantee, written out (the check must name each one);
-   - the data that lives in .text: a switch that GCC compiles to a jump
-     table, a jump table inside hand-written assembly, as the packet
-     decoding has, and a constructor and a destructor (the linker's lists);
+   - the data that lives in .text: a jump table inside hand-written
+     assembly, as the packet decoding and check value have, and a
+     constructor and a destructor (the linker's lists); and a switch whose
+     jump table GCC puts in .rdata;
    - the i486's own newer instructions, x87 instructions of the 387, padding
      inside a function, prefixes, and ud2 (the trap GCC emits).
    Linked at 0x0F0F0000, so that every code address in a table reads as the
@@ -84,7 +85,8 @@ PROBE ProbeI486(void)
 
 volatile int ProbeValue;
 
-/* A switch that GCC compiles to a jump table in .text. */
+/* A switch that GCC compiles to a jump table, which it puts in .rdata: an
+   indexed jump through data outside the code. */
 __declspec(dllexport) __attribute__((noinline)) int ProbeSwitch(int i)
 {
     switch (i) {
@@ -100,7 +102,8 @@ __declspec(dllexport) __attribute__((noinline)) int ProbeSwitch(int i)
     return -1;
 }
 
-/* A table inside hand-written assembly: code follows it. */
+/* A table inside hand-written assembly: code follows it, with one
+   instruction the i486 lacks, which the check must still find there. */
 __declspec(dllexport) __attribute__((noinline)) int ProbeAsmTable(int i)
 {
     int r;
@@ -117,7 +120,7 @@ __declspec(dllexport) __attribute__((noinline)) int ProbeAsmTable(int i)
         "12: movl $3, %0\n\t"
         "jmp 19f\n"
         "13: movl $4, %0\n"
-        "19:"
+        "19: prefetchnta (%%esp)"
         : "=&r"(r), "+r"(i));
     return r;
 }
@@ -138,3 +141,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
     (void)reserved;
     return reason != 99;
 }
+
+/* Data of a section that the linker puts into .text, as C++ code's
+   exception tables (.gcc_except_table): it reads as cpuid and rdtsc. */
+__attribute__((used, section(".gcc_except_table"))) static const unsigned char ProbeExceptionTable[8] = {
+    0x0F, 0xA2, 0x0F, 0x31, 0x0F, 0xA2, 0x0F, 0x31};
