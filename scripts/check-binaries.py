@@ -493,7 +493,6 @@ def foreign_instructions(pe, names):
             for address in [a for a in code if end <= a < stop]:
                 del code[address]
             code.update(disassemble(names.source, end, stop))
-    data.sort()
     found = []
     read = 0
     for address in sorted(code):
