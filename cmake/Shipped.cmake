@@ -174,3 +174,15 @@ add_test(NAME win.ship.cpu_check
          COMMAND bash ${VXL_ROOT}/tests/win/ship/check_binaries_test.sh
                  $<TARGET_FILE:probe_runtime> $<TARGET_FILE:probe_cpu_p6> $<TARGET_FILE:probe_cpu_i486>
                  $<TARGET_FILE:probe_asm> $<TARGET_FILE:probe_subsystem6>)
+
+# The instruction check as an allow list, on a probe DLL: every instruction
+# the i486 lacks named one by one; the i486's own, padding, jump tables in
+# .text and the constructor lists not at all. Based where every code address
+# in a table reads as an opcode the i486 lacks.
+add_library(probe_i486 SHARED ${VXL_ROOT}/tests/win/ship/probe_i486.c)
+target_compile_options(probe_i486 PRIVATE ${VXL_SHIPPED_ARCH_FLAGS})
+target_link_options(probe_i486 PRIVATE -nostdlib -nostartfiles -Wl,-e,_DllMain@12 -Wl,--image-base,0x0f0f0000
+                    ${VXL_WIN_LINK_FLAGS})
+set_target_properties(probe_i486 PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probes)
+add_test(NAME win.ship.cpu_i486_set
+         COMMAND bash ${VXL_ROOT}/tests/win/ship/check_i486_set_test.sh $<TARGET_FILE:probe_i486>)

@@ -39,7 +39,7 @@ cp "$runtime" "$dir/unstripped/probe_runtime.exe"
 i686-w64-mingw32-strip -o "$dir/kit/probe_runtime.exe" "$runtime"
 run 1 --unstripped "$dir/unstripped" --no-runtime probe_runtime.exe "$dir/kit/probe_runtime.exe"
 has "old way: start-up code, TLS directory, C runtime import, constructor" \
-  '^probe_runtime\.exe: __tmainCRTStartup: a Pentium Pro instruction: cmov[a-z]+ [^ ]+ at 0x[0-9a-f]+' \
+  '^probe_runtime\.exe: __tmainCRTStartup: 0x[0-9a-f]+: cmov[a-z]+ [^ ]+: not an i486 instruction$' \
   '^probe_runtime\.exe: has a TLS directory \(RVA 0x[0-9a-f]+; callbacks: __dyn_tls_init@12, __dyn_tls_dtor@12\), which Windows 95 refuses$' \
   '^probe_runtime\.exe: imports the C runtime DLL msvcrt\.dll$' \
   '^probe_runtime\.exe: static constructor [^ ]+, which nothing calls without the C runtime$'
@@ -47,26 +47,26 @@ has "old way: start-up code, TLS directory, C runtime import, constructor" \
 # The same C functions: default code generation fails, the shipped flags pass.
 run 1 --no-runtime probe_cpu_p6.exe "$p6"
 has "default code generation" \
-  '^probe_cpu_p6\.exe: ProbeSmaller: a Pentium Pro instruction: cmov[a-z]+ ' \
-  '^probe_cpu_p6\.exe: ProbeBelow: a Pentium Pro instruction: fu?comip? '
+  '^probe_cpu_p6\.exe: ProbeSmaller: 0x[0-9a-f]+: cmov[a-z]+ ' \
+  '^probe_cpu_p6\.exe: ProbeBelow: 0x[0-9a-f]+: fu?comip? '
 run 0 --no-runtime probe_cpu_i486.exe "$i486"
 has "shipped code generation" \
-  '^probe_cpu_i486\.exe: i486 code, no TLS directory, Windows 4\.0; imports KERNEL32\.dll, no C runtime$'
+  '^probe_cpu_i486\.exe: i486 code \([0-9]+ instructions; as data 0 jump tables, 2 constructor/destructor lists\), no TLS directory, Windows 4\.0; imports KERNEL32\.dll, no C runtime$'
 
 # One function per instruction, each named, and nothing else.
 run 1 --no-runtime probe_asm.exe "$asm"
-expected="probe_asm.exe: ProbeCpuid: a Pentium instruction: cpuid
-probe_asm.exe: ProbeRdtsc: a Pentium instruction: rdtsc
-probe_asm.exe: ProbeCmpxchg8b: a Pentium instruction: cmpxchg8b (%esi)
-probe_asm.exe: ProbeCmov: a Pentium Pro instruction: cmovne %ecx,%eax
-probe_asm.exe: ProbeFcmov: a Pentium Pro instruction: fcmovb %st(1),%st
-probe_asm.exe: ProbeFcomi: a Pentium Pro instruction: fcomi %st(1),%st
-probe_asm.exe: ProbeFucomip: a Pentium Pro instruction: fucomip %st(1),%st
-probe_asm.exe: ProbeLongNop: a multi-byte nop (0F 1F), a Pentium Pro instruction: nopl 0x0(%eax,%eax,1)
-probe_asm.exe: ProbeMmx: an MMX/SSE register: movd %eax,%mm0
-probe_asm.exe: ProbeSse: an MMX/SSE register: movd %eax,%xmm0
+expected="probe_asm.exe: ProbeCpuid: cpuid: not an i486 instruction
+probe_asm.exe: ProbeRdtsc: rdtsc: not an i486 instruction
+probe_asm.exe: ProbeCmpxchg8b: cmpxchg8b (%esi): not an i486 instruction
+probe_asm.exe: ProbeCmov: cmovne %ecx,%eax: not an i486 instruction
+probe_asm.exe: ProbeFcmov: fcmovb %st(1),%st: not an i486 instruction
+probe_asm.exe: ProbeFcomi: fcomi %st(1),%st: not an i486 instruction
+probe_asm.exe: ProbeFucomip: fucomip %st(1),%st: not an i486 instruction
+probe_asm.exe: ProbeLongNop: nopl 0x0(%eax,%eax,1): not an i486 instruction
+probe_asm.exe: ProbeMmx: movd %eax,%mm0: not an i486 instruction
+probe_asm.exe: ProbeSse: movd %eax,%xmm0: not an i486 instruction
 probe_asm.exe: static constructor ProbeStart, which nothing calls without the C runtime"
-got="$(sed 's/ at 0x[0-9a-f]*$//' <<<"$out" | sort)"
+got="$(sed -E 's/: 0x[0-9a-f]+: /: /' <<<"$out" | sort)"
 if [ "$got" != "$(sort <<<"$expected")" ]; then
   echo "FAILED: instructions: output differs:"; diff <(sort <<<"$expected") <(echo "$got") || true; fail=1
 else
