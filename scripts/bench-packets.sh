@@ -8,7 +8,7 @@
 #     (tests/bench/bench_stream.h), on the host build (x86-64, -O3);
 #   - the same on the shipped code: the receiver core built as the DLL is
 #     compiled (32-bit, the shipped -march/-mtune, -O3, the library's flags,
-#     plain i486 memcpy/memset; scripts/build-shipped-core.sh) through the
+#     plain i486 memcpy/memset; the preset shipped) through the
 #     virtual card, ReceiveInfo and DataAcquisition, against Debian's i386
 #     libzvbi, and the port layer per port access;
 #   - the virtual card per packet read, with and without the host port seam
@@ -82,8 +82,10 @@ done
 fi
 
 echo "== shipped code: 32-bit as the DLL is compiled, $records records per stream"
-scripts/build-shipped-core.sh --zvbi
-m32=build/shipped-core
+scripts/setup-deps.sh g++-multilib libzvbi-dev:i386
+cmake --preset shipped >/dev/null
+cmake --build --preset shipped --target packets_bench zvbi_bench -j "$(nproc)" >/dev/null
+m32=build/shipped/tests/bench
 # The port layer's entries from the drain; the port seam and the card
 # behind them are inside them.
 port_layer=('QueryStatus(*' 'ReadPacket(*' 'QueryAndReadPacket(*' 'CommandAndWait(*' 'PortCall::*')

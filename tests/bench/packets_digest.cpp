@@ -3,7 +3,8 @@
 // (tests/bench/bench_stream.h), through SelectRecords alone and through the
 // virtual card with the whole ReceiveInfo, against the values pinned in
 // tests/bench/digest.h. Runs on the host build and on the 32-bit build
-// compiled as the shipped code is (scripts/test.d/packets-digest.sh).
+// compiled as the shipped code is (preset shipped), there on both the
+// assembly and the portable C++.
 //
 //   packets_digest [--print]   --print: the digests only, no comparison
 #include <cstdio>
