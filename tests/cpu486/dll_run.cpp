@@ -123,10 +123,11 @@ uint8_t* MapMemory(uint32_t size)
 
 bool Map(Image* image)
 {
-    if (fileLength < 0x40 || file[0] != 'M' || file[1] != 'Z')
+    constexpr uint32_t kHeadersRead = 24 + 96; // signature, file header, optional header to its directories
+    if (fileLength < 0x40 + kHeadersRead || file[0] != 'M' || file[1] != 'Z')
         return Fail("not an MZ file");
     const uint32_t pe = U32(file + 0x3C);
-    if (pe > fileLength - 24 - 96 || U32(file + pe) != 0x00004550 || U16(file + pe + 4) != 0x14C)
+    if (pe > fileLength - kHeadersRead || U32(file + pe) != 0x00004550 || U16(file + pe + 4) != 0x14C)
         return Fail("not a PE file for the i386");
     const uint32_t sections = U16(file + pe + 6);
     const uint32_t optionalSize = U16(file + pe + 20);
@@ -328,8 +329,11 @@ struct Exports {
     void(STDCALL* testResult)(int32_t*, int32_t*);
 };
 
+bool loadFailed; // the file cannot be loaded: no use trying the next stream
+
 bool Load(Exports* e)
 {
+    loadFailed = true;
     if (!Map(&current))
         return false;
     e->dllMain = reinterpret_cast<decltype(e->dllMain)>(current.base + current.entry);
@@ -340,6 +344,7 @@ bool Load(Exports* e)
     e->testResult = reinterpret_cast<decltype(e->testResult)>(Export(current, "TestResult"));
     if (!e->initRcv || !e->registerInfo || !e->receiveInfo || !e->dataAcquisition || !e->testResult)
         return Fail("an export missing");
+    loadFailed = false;
     return true;
 }
 
@@ -448,8 +453,11 @@ int Main(int argc, char** argv)
     for (const bench::Pinned& p : bench::kPinned) {
         if (!LoadPackets(argv[2], p.stream, ".card"))
             return 1;
-        if (!RunStream(p))
+        if (!RunStream(p)) {
+            if (loadFailed)
+                return 1;
             ++failures;
+        }
     }
     return failures == 0 ? 0 : 1;
 }
