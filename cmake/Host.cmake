@@ -99,7 +99,11 @@ foreach(build ${VXL_HOST_BUILDS})
   vxl_common(tests_${build})
   vxl_gbk(tests_${build})
   target_link_libraries(tests_${build} PRIVATE vxlrcv_${build} vxl_sim GTest::gtest_main)
-  gtest_discover_tests(tests_${build} TEST_PREFIX "${build}." DISCOVERY_TIMEOUT 60)
+  # Scratch files in a directory of the binary's own (GoogleTest's
+  # TempDir()): not /tmp, which other build trees and runs share.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp/${build})
+  gtest_discover_tests(tests_${build} TEST_PREFIX "${build}." DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp/${build}/)
 endforeach()
 
 add_subdirectory(${VXL_ROOT}/capture ${CMAKE_BINARY_DIR}/capture)
@@ -121,5 +125,7 @@ if(VXL_SHIPPED_CORE)
   vxl_common(tests_app_portable)
   vxl_gbk(tests_app_portable)
   target_link_libraries(tests_app_portable PRIVATE ${libraries})
-  gtest_discover_tests(tests_app_portable TEST_PREFIX "portable." DISCOVERY_TIMEOUT 60)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp/app_portable)
+  gtest_discover_tests(tests_app_portable TEST_PREFIX "portable." DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp/app_portable/)
 endif()
