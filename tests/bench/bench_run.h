@@ -21,6 +21,7 @@
 #include "sim/broadcast/transmitter.h"
 #include "sim/virtual_card.h"
 #include "tests/bench/bench_stream.h"
+#include "tests/bench/digest.h"
 
 namespace bench {
 
@@ -61,43 +62,6 @@ inline std::vector<sim::Packet> Staged(const std::vector<sim::Packet>& received)
         previous = p;
     }
     return staged;
-}
-
-// FNV-1a: two runs that hand out the same bytes and leave the same state
-// have the same digest.
-struct Digest {
-    uint64_t value = 14695981039346656037ull;
-    void Add(const void* bytes, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i)
-            value = (value ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
-    }
-    void Add(int32_t v) { Add(&v, sizeof v); }
-};
-
-// What extraction and selection leave behind, as the library's data model
-// has it: the packets last examined and last staged, the history newest
-// first, the last record, the counters, the registration tables and the
-// records of the last pass (entries 0 to RecordCount - 1; the entries behind
-// them are not part of any result).
-inline void DigestState(Digest& d)
-{
-    d.Add(LastPacket(), kPacketSize);
-    d.Add(Lib.PreviousPacket, kPacketSize);
-    for (int age = 0; age < 3; ++age)
-        d.Add(HistoryPacket(age), kPacketSize);
-    d.Add(&Lib.LastRecord, sizeof Lib.LastRecord);
-    d.Add(Lib.PacketCount);
-    d.Add(Lib.DecodedCount);
-    d.Add(Lib.StagingLength);
-    d.Add(Lib.StagingBuffer, size_t(Lib.StagingLength));
-    d.Add(Lib.FilterTable, sizeof Lib.FilterTable);
-    d.Add(Lib.FilterCount);
-    d.Add(Lib.ItemTable, sizeof Lib.ItemTable);
-    d.Add(Lib.ItemCount);
-    d.Add(Lib.RecordCount);
-    d.Add(Lib.RecordTable, sizeof(InfoRecord) * size_t(Lib.RecordCount));
-    d.Add(Lib.DeliveredCount);
 }
 
 // Fetches the records the last call made ready, as an application does;

@@ -1,11 +1,9 @@
 // The packet path hands out the same bytes and leaves the same state as the
 // release that first measured it: the digests of the three bench streams
 // (tests/bench/bench_stream.h), through SelectRecords alone and through the
-// virtual card with the whole ReceiveInfo, against the values pinned below.
-// They were computed from the code as it was before the packet path was
-// reworked for speed; any change to what the path delivers, counts or keeps
-// changes them. Runs on the host build and on the 32-bit build compiled as
-// the shipped code is (preset shipped), there on both the
+// virtual card with the whole ReceiveInfo, against the values pinned in
+// tests/bench/digest.h. Runs on the host build and on the 32-bit build
+// compiled as the shipped code is (preset shipped), there on both the
 // assembly and the portable C++.
 //
 //   packets_digest [--print]   --print: the digests only, no comparison
@@ -17,22 +15,13 @@
 
 namespace {
 
-constexpr size_t kRecords = 20000; // scripts/bench-packets.sh's default
-
-struct Pinned {
-    const char* stream;
-    uint64_t staged; // through SelectRecords, staged as the drain stages
-    uint64_t card;   // through the virtual card and ReceiveInfo
-};
-constexpr Pinned kPinned[] = {
-    {"clean", 0x83f78d80613f5d53ull, 0x1eddac90ffca0089ull},
-    {"three-copy", 0xa862e682df62d279ull, 0xc572c664856bcef2ull},
-    {"byte-error", 0xc61784d0a5f5790dull, 0xfc140e25829db47eull},
-};
+using bench::kPinned;
+using bench::Pinned;
 
 uint64_t StagedDigest(const bench::StreamKind& kind)
 {
-    const std::vector<sim::Packet> staged = bench::Staged(bench::Broadcast(kRecords, 11, kind));
+    const std::vector<sim::Packet> staged =
+        bench::Staged(bench::Broadcast(bench::kDigestRecords, bench::kStagedSeed, kind));
     ResetLibraryState();
     bench::RegisterSixteen();
     bench::Digest d;
@@ -43,7 +32,7 @@ uint64_t StagedDigest(const bench::StreamKind& kind)
 
 uint64_t CardDigest(const bench::StreamKind& kind)
 {
-    const std::vector<sim::Packet> received = bench::Broadcast(kRecords, 12, kind);
+    const std::vector<sim::Packet> received = bench::Broadcast(bench::kDigestRecords, bench::kCardSeed, kind);
     sim::VirtualCard card;
     card.SetLogging(false);
     bench::StartWithCard(card);

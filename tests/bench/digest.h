@@ -1,0 +1,74 @@
+// The digest of a run of the packet path, and the values pinned for the
+// three bench streams. Freestanding (no C or C++ library), so that the
+// program that runs the packet path on a 486 model (tests/cpu486/) computes
+// it with the same code as the digest test (tests/bench/packets_digest.cpp).
+#ifndef VXL_TESTS_BENCH_DIGEST_H
+#define VXL_TESTS_BENCH_DIGEST_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "receiver/core/state.h"
+
+namespace bench {
+
+// Records per stream (scripts/bench-packets.sh's default) and the
+// generator's seeds of the two runs.
+constexpr size_t kDigestRecords = 20000;
+constexpr uint32_t kStagedSeed = 11;
+constexpr uint32_t kCardSeed = 12;
+
+// They were computed from the code as it was before the packet path was
+// reworked for speed; any change to what the path delivers, counts or keeps
+// changes them.
+struct Pinned {
+    const char* stream;
+    uint64_t staged; // through SelectRecords, staged as the drain stages
+    uint64_t card;   // through the virtual card and ReceiveInfo
+};
+constexpr Pinned kPinned[] = {
+    {"clean", 0x83f78d80613f5d53ull, 0x1eddac90ffca0089ull},
+    {"three-copy", 0xa862e682df62d279ull, 0xc572c664856bcef2ull},
+    {"byte-error", 0xc61784d0a5f5790dull, 0xfc140e25829db47eull},
+};
+
+// FNV-1a: two runs that hand out the same bytes and leave the same state
+// have the same digest.
+struct Digest {
+    uint64_t value = 14695981039346656037ull;
+    void Add(const void* bytes, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            value = (value ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+    }
+    void Add(int32_t v) { Add(&v, sizeof v); }
+};
+
+// What extraction and selection leave behind, as the library's data model
+// has it: the packets last examined and last staged, the history newest
+// first, the last record, the counters, the registration tables and the
+// records of the last pass (entries 0 to RecordCount - 1; the entries behind
+// them are not part of any result).
+inline void DigestState(Digest& d)
+{
+    d.Add(LastPacket(), kPacketSize);
+    d.Add(Lib.PreviousPacket, kPacketSize);
+    for (int age = 0; age < 3; ++age)
+        d.Add(HistoryPacket(age), kPacketSize);
+    d.Add(&Lib.LastRecord, sizeof Lib.LastRecord);
+    d.Add(Lib.PacketCount);
+    d.Add(Lib.DecodedCount);
+    d.Add(Lib.StagingLength);
+    d.Add(Lib.StagingBuffer, size_t(Lib.StagingLength));
+    d.Add(Lib.FilterTable, sizeof Lib.FilterTable);
+    d.Add(Lib.FilterCount);
+    d.Add(Lib.ItemTable, sizeof Lib.ItemTable);
+    d.Add(Lib.ItemCount);
+    d.Add(Lib.RecordCount);
+    d.Add(Lib.RecordTable, sizeof(InfoRecord) * size_t(Lib.RecordCount));
+    d.Add(Lib.DeliveredCount);
+}
+
+} // namespace bench
+
+#endif
