@@ -92,6 +92,10 @@ Summary Summarize(const Capture& capture);
 // Reads the rest of the file.
 Summary Summarize(CaptureReader& reader);
 std::string FormatSummary(const Summary& summary);
+// A header text (code page 936, as the capture holds it) for a UTF-8
+// terminal: each GBK character converted, a byte that is none, a control
+// character, a quote or a backslash as \xNN.
+std::string TextOfCodePage936(const char* text);
 
 // The records ReceiveInfo makes ready for these packets, with the items
 // registered (the card in interrupt operation), drained in batches of

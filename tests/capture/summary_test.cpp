@@ -182,6 +182,33 @@ TEST(CaptureHex, PlainPacketsAtARateAndErrors)
     EXPECT_EQ(error, "line 3: not hex");
 }
 
+// Header texts are code page 936 in the file and UTF-8 on the terminal:
+// each GBK character converted (the source's literals compile to GBK, the
+// u8 ones stay UTF-8), what is no character shown as \xNN.
+TEST(CaptureSummary, HeaderTextsShowAsUtf8)
+{
+    auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    struct Case {
+        std::string gbk;
+        std::string shown;
+    } cases[] = {
+        {"CCTV-2", "CCTV-2"},
+        {"测试台", utf8(u8"测试台")},
+        {"上海 浦东", utf8(u8"上海 浦东")},
+        {std::string("测试台").substr(0, 5), utf8(u8"测试") + "\\xCC"}, // a field cut inside a character
+        {"\xFF" "A", "\\xFFA"},                                          // no GBK lead byte
+        {"say \"hi\"\\\x01", "say \\x22hi\\x22\\x5C\\x01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(capture::TextOfCodePage936(c.gbk.c_str()), c.shown) << c.shown;
+
+    Capture capture;
+    std::strcpy(capture.header.station, "测试台");
+    std::strcpy(capture.header.place, "上海");
+    const std::string text = capture::FormatSummary(capture::Summarize(capture));
+    EXPECT_NE(text.find(utf8(u8"\nstation \"测试台\", place \"上海\"; ")), std::string::npos) << text;
+}
+
 TEST(CaptureItems, NamesAsTheConfigurationWritesThem)
 {
     uint32_t n = 0;
