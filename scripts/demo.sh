@@ -216,12 +216,14 @@ if [ -n "$replay" ]; then
     exit 7
   fi
   unload="$(grep '^unload ' <<<"$log" | tail -n1)"
+  # Microseconds as seconds, exact for any 64-bit stamp (above shell arithmetic).
+  seconds_of() { local u="$1"; while [ ${#u} -lt 7 ]; do u="0$u"; done; echo "${u:0:${#u}-6}.${u: -6}"; }
   field() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" <<<"$unload"; }
   step="$(sed -n 's/^replay step: record \([0-9]*\) stamped \([0-9]*\) us after \([0-9]*\) us.*/\1 \2 \3/p' <<<"$log" | head -n1)"
   if [ -n "$step" ]; then
     set -- $step
     steps="$(field replay_steps)"
-    echo "== warning: the capture's time stamps step at record $1, from $(awk -v u="$3" 'BEGIN {printf "%.6f", u / 1e6}') s to $(awk -v u="$2" 'BEGIN {printf "%.6f", u / 1e6}') s after its start: such a record plays one TV line after the packet before (${steps:-?} in all)" >&2
+    echo "== warning: the capture's time stamps step at record $1, from $(seconds_of "$3") s to $(seconds_of "$2") s after its start: such a record plays one TV line after the packet before (${steps:-?} in all)" >&2
   fi
   lost="$(field lost)"
   if [ -n "$lost" ]; then
