@@ -159,20 +159,28 @@ SummaryBuilder::~SummaryBuilder() = default;
 void SummaryBuilder::Add(const CaptureRecord& r)
 {
     ++s_.packets;
-    if (any_ && r.offsetUs < previousUs_) {
+    if (r.offsetUs > lastUs_ && r.offsetUs - lastUs_ > kJumpUs) {
+        if (s_.jumpsAhead++ == 0) {
+            s_.firstJumpRecord = s_.packets;
+            s_.firstJumpFromUs = lastUs_;
+            s_.firstJumpToUs = r.offsetUs;
+        }
+    } else if (any_ && r.offsetUs < previousUs_) {
         ++s_.backwardSteps;
         s_.largestBackUs = std::max(s_.largestBackUs, previousUs_ - r.offsetUs);
     } else if (any_ && r.offsetUs == previousUs_) {
         ++s_.equalStamps;
     }
-    if (r.offsetUs > lastUs_ + kGapUs) {
+    if (r.offsetUs > lastUs_ + kGapUs && r.offsetUs - lastUs_ <= kJumpUs) {
         if (s_.gaps.size() < kMaxGapsListed)
             s_.gaps.push_back({r.offsetUs, r.offsetUs - lastUs_});
         ++s_.gapCount;
     }
-    lastUs_ = std::max(lastUs_, r.offsetUs);
-    previousUs_ = r.offsetUs;
-    any_ = true;
+    if (r.offsetUs <= lastUs_ || r.offsetUs - lastUs_ <= kJumpUs) {
+        lastUs_ = std::max(lastUs_, r.offsetUs);
+        previousUs_ = r.offsetUs;
+        any_ = true;
+    }
     if (r.packet[0] != kMarker) {
         ++s_.markerErrors;
     } else if (havePrevious_ && std::memcmp(previous_, r.packet, kCapturePacketSize) == 0) {
@@ -280,6 +288,14 @@ std::string FormatSummary(const Summary& s)
         out += Format("time stamps: %llu steps back (largest %.6f s), %llu equal to the one before\n",
                       (unsigned long long)s.backwardSteps, double(s.largestBackUs) / 1e6,
                       (unsigned long long)s.equalStamps);
+    if (s.jumpsAhead)
+        out += Format("time stamps more than a day ahead (damaged): %llu, the first at record %llu: %llu.%06llu s "
+                      "after %llu.%06llu s (not in the duration, no gap; the replay plays each one TV line after "
+                      "the packet before)\n",
+                      (unsigned long long)s.jumpsAhead, (unsigned long long)s.firstJumpRecord,
+                      (unsigned long long)(s.firstJumpToUs / 1000000), (unsigned long long)(s.firstJumpToUs % 1000000),
+                      (unsigned long long)(s.firstJumpFromUs / 1000000),
+                      (unsigned long long)(s.firstJumpFromUs % 1000000));
     if (s.tornBytes)
         out += Format("torn last record: %zu bytes ignored\n", s.tornBytes);
     if (s.readFailed)

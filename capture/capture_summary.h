@@ -32,6 +32,8 @@ struct Gap {
 // Silences longer than this are listed; more than kMaxGapsListed are only counted.
 constexpr uint64_t kGapUs = 1000000;
 constexpr size_t kMaxGapsListed = 20;
+// A step ahead longer than this is a damaged time stamp (as the replay takes it).
+constexpr uint64_t kJumpUs = 86400ull * 1000000ull;
 
 struct Summary {
     CaptureHeader header;
@@ -47,6 +49,12 @@ struct Summary {
     uint64_t backwardSteps = 0;    // records whose offset lies before the one before
     uint64_t largestBackUs = 0;
     uint64_t equalStamps = 0;      // records with the offset of the one before
+    // Records stamped more than a day after the latest offset before them
+    // (damage, not silence): neither a gap nor part of the duration; the
+    // replay plays each one TV line after the packet before. The first:
+    // its record number (1 for the first record) and the two offsets.
+    uint64_t jumpsAhead = 0;
+    uint64_t firstJumpRecord = 0, firstJumpFromUs = 0, firstJumpToUs = 0;
     size_t tornBytes = 0;
     std::optional<CaptureClosing> closing;
     uint64_t trailingBytes = 0;    // after the closing record
