@@ -216,22 +216,18 @@ if [ -n "$replay" ]; then
     exit 7
   fi
   unload="$(grep '^unload ' <<<"$log" | tail -n1)"
-  # Microseconds as seconds, exact for any 64-bit stamp (above shell arithmetic).
-  seconds_of() { local u="$1"; while [ ${#u} -lt 7 ]; do u="0$u"; done; echo "${u:0:${#u}-6}.${u: -6}"; }
   field() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" <<<"$unload"; }
-  step="$(sed -n 's/^replay step: record \([0-9]*\) stamped \([0-9]*\) us after \([0-9]*\) us.*/\1 \2 \3/p' <<<"$log" | head -n1)"
-  if [ -n "$step" ]; then
-    set -- $step
-    steps="$(field replay_steps)"
-    echo "== warning: the capture's time stamps step at record $1, from $(seconds_of "$3") s to $(seconds_of "$2") s after its start: such a record plays one TV line after the packet before (${steps:-?} in all)" >&2
-  fi
   lost="$(field lost)"
   if [ -n "$lost" ]; then
-    sent="$(field station_packets)" read="$(field packets_read)" fifo="$(field fifo)"
+    sent="$(field station_packets)" read="$(field packets_read)" fifo="$(field fifo)" steps="$(field replay_steps)"
+    # The first step was told by the stand-in driver as the replay met it.
+    damaged=
+    [ -z "$steps" ] || [ "$steps" = 0 ] ||
+      damaged=" ($steps records with damaged time stamps among them, each played one TV line after the packet before)"
     if [ "$lost" = 0 ]; then
-      say "the card's FIFO lost 0 packets: the example read all ${sent:-?} the station played"
+      say "the card's FIFO lost 0 packets: the example read all ${sent:-?} the station played$damaged"
     else
-      say "the card's FIFO lost $lost packets: the replay ran faster than the example drained (the station played ${sent:-?}, the example read ${read:-?}; the FIFO holds ${fifo:-?})"
+      say "the card's FIFO lost $lost packets: the replay ran faster than the example drained (the station played ${sent:-?}, the example read ${read:-?}; the FIFO holds ${fifo:-?})$damaged"
     fi
   fi
 fi

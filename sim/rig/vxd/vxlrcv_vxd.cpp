@@ -119,7 +119,8 @@ const sim::BroadcastFactory Broadcast = [](const sim::StationEntry& entry) {
 };
 
 // Called with the lock held: the first step of a replayed capture's time
-// stamps, once, as the replay meets it.
+// stamps, once, as the replay meets it: in the log, and on the program's
+// standard error, where whoever runs the replay sees it.
 void LogReplayStep()
 {
     if (driver.stepLogged)
@@ -130,6 +131,15 @@ void LogReplayStep()
             driver.stepLogged = true;
             Log("replay step: record %llu stamped %llu us after %llu us (played one TV line after the packet before)",
                 (unsigned long long)step.record, (unsigned long long)step.toUs, (unsigned long long)step.fromUs);
+            std::fprintf(stderr,
+                         "vxlrcv.vxd: warning: the capture's record %llu is stamped %llu.%06llu s, %s the %llu.%06llu s "
+                         "of the record before it: it plays one TV line after the packet before, as does every later "
+                         "record whose stamp steps back or more than a day ahead\n",
+                         (unsigned long long)step.record, (unsigned long long)(step.toUs / 1000000),
+                         (unsigned long long)(step.toUs % 1000000),
+                         step.toUs < step.fromUs ? "before" : "more than a day after",
+                         (unsigned long long)(step.fromUs / 1000000), (unsigned long long)(step.fromUs % 1000000));
+            std::fflush(stderr);
             return;
         }
 }
