@@ -448,6 +448,43 @@ TEST_F(ReplayConfig, TheRigPlaysTheCapture)
     EXPECT_TRUE(rig.Stations()[0].ReplayDone());
 }
 
+// Through the rig from a file: a record stamped 10^15 us (damage) plays one
+// line after the packet before, and max_gap=1 plays an hour's silence in a
+// second: packets at 0, 64 us, and 1 s.
+TEST_F(ReplayConfig, TheRigPlaysDamagedStampsAndCapsGaps)
+{
+    capture::Capture c;
+    const uint64_t offsets[] = {0, 1000000000000000ull, 3600000000ull};
+    for (int i = 0; i < 3; ++i) {
+        CaptureRecord r;
+        r.offsetUs = offsets[i];
+        r.packet[0] = 0xDF;
+        r.packet[1] = uint8_t(i + 1);
+        c.records.push_back(r);
+    }
+    sim::RigConfig config = sim::DefaultRigConfig();
+    config.card.tunerType = 0;
+    config.fitted = sim::TunerKind::ThreeWire;
+    std::string error;
+    ASSERT_TRUE(sim::ParseRigConfig("station = 40, 1, max_gap=1, capture=" +
+                                        Write("replay_damaged.vxc", capture::EncodeCapture(c)),
+                                    &config, &error))
+        << error;
+    sim::VirtualRig rig(config);
+    TuneTo40(rig.Tuner());
+    rig.Card().Advance(1000); // the recording's time 0 at the first step after tuning
+    EXPECT_EQ(rig.Card().PendingPackets(), 1u);
+    rig.Card().Advance(100);
+    EXPECT_EQ(rig.Card().PendingPackets(), 2u);
+    rig.Card().Advance(998000);
+    EXPECT_EQ(rig.Card().PendingPackets(), 2u);
+    rig.Card().Advance(2000);
+    EXPECT_EQ(rig.Card().PendingPackets(), 3u);
+    EXPECT_TRUE(rig.Stations()[0].ReplayDone());
+    EXPECT_EQ(rig.Stations()[0].ReplaySteps(), 1u);
+    EXPECT_EQ(rig.Stations()[0].FirstReplayStep().record, 2u);
+}
+
 // A capture many read buffers long, played as fast as the reader drains:
 // every record reaches the card, in order, from a file the rig reads as it
 // plays; in a loop it starts again at the first.
