@@ -14,12 +14,12 @@
 // Built as it ships, from the developer kit's directory (the start-up of
 // examples/msvcrt_start.c in place of MinGW's):
 //   i686-w64-mingw32-gcc -march=i486 -mtune=pentium -O2 -c examples/msvcrt_start.c
-//   i686-w64-mingw32-g++ -march=i486 -mtune=pentium -O2 -fno-exceptions -fno-rtti \
-//       -fno-threadsafe-statics -D__USE_MINGW_ANSI_STDIO=0 -I tools/src tools/src/vxlcap_info_win.cpp \
-//       msvcrt_start.o -nostdlib -nostartfiles -lmsvcrt -lkernel32 -lgcc \
-//       -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0 \
+//   i686-w64-mingw32-g++ -march=i486 -mtune=pentium -O2 -fno-exceptions -fno-rtti
+//       -fno-threadsafe-statics -D__USE_MINGW_ANSI_STDIO=0 -I tools/src tools/src/vxlcap_info_win.cpp
+//       msvcrt_start.o -nostdlib -nostartfiles -lmsvcrt -lkernel32 -lgcc
+//       -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0
 //       -s -o vxlcap-info.exe
-// (-lgcc for its 64-bit division helpers, which are i386 code.)
+// (one command line each; -lgcc for its 64-bit division helpers, which are i386 code.)
 #include <stdio.h>
 #include <string.h>
 
