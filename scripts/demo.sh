@@ -25,8 +25,9 @@
 #                  (a directory, missing, unreadable, not a capture) ends
 #                  the demo with its reason (exit 7, no card). A time stamp
 #                  that steps back or more than a day ahead plays one TV
-#                  line after the packet before, told once at the end with
-#                  the packets the card's FIFO lost.
+#                  line after the packet before: the first is told as the
+#                  replay meets it, and the end counts them beside the
+#                  packets the card's FIFO lost.
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

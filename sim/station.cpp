@@ -121,8 +121,10 @@ void Station::SetReplay(Replay replay)
     replay_ = std::move(replay);
     feed_ = replay_.feed ? replay_.feed : std::make_shared<VectorFeed>(std::move(replay_.packets));
     replay_.packets.clear();
-    maxGapUs_ = replay_.maxGapS > 0 && replay_.speed > 0 ? uint64_t(replay_.maxGapS * 1e6 * replay_.speed) : 0;
-    if (replay_.maxGapS > 0 && maxGapUs_ == 0)
+    // The cap in recording time; one beyond any offset is none.
+    const double capUs = replay_.maxGapS * 1e6 * replay_.speed;
+    maxGapUs_ = replay_.maxGapS > 0 && replay_.speed > 0 && capUs < 1.8e19 ? uint64_t(capUs) : 0;
+    if (replay_.maxGapS > 0 && replay_.speed > 0 && capUs < 1.8e19 && maxGapUs_ == 0)
         maxGapUs_ = 1;
     replaying_ = true;
     RestartReplay();
