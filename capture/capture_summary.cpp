@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iconv.h>
 #include <map>
 #include <sstream>
 
@@ -24,7 +25,7 @@ constexpr uint16_t kPort = 736;
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...)
 {
-    char buffer[512];
+    char buffer[2048];
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, sizeof buffer, format, args);
@@ -40,6 +41,43 @@ sim::Packet ToPacket(const CaptureRecord& r)
 }
 
 } // namespace
+
+std::string TextOfCodePage936(const char* text)
+{
+    std::string out;
+    iconv_t gbk = iconv_open("UTF-8", "GBK");
+    const size_t length = std::strlen(text);
+    size_t at = 0;
+    while (at < length) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F || c == '"' || c == '\\')
+                out += Format("\\x%02X", c);
+            else
+                out += char(c);
+            ++at;
+            continue;
+        }
+        // One character of two bytes (or GB 18030's four, which GBK lacks).
+        char utf8[8];
+        char* in = const_cast<char*>(text + at);
+        size_t inLeft = length - at >= 2 ? 2 : length - at;
+        char* to = utf8;
+        size_t toLeft = sizeof utf8;
+        if (gbk != iconv_t(-1) && iconv(gbk, &in, &inLeft, &to, &toLeft) != size_t(-1) && inLeft == 0) {
+            out.append(utf8, size_t(to - utf8));
+            at += 2;
+        } else {
+            if (gbk != iconv_t(-1))
+                iconv(gbk, nullptr, nullptr, nullptr, nullptr);
+            out += Format("\\x%02X", c);
+            ++at;
+        }
+    }
+    if (gbk != iconv_t(-1))
+        iconv_close(gbk);
+    return out;
+}
 
 // The library, fresh as at load, reading a virtual card in interrupt
 // operation at port 736 that holds nothing until packets are queued.
@@ -121,20 +159,28 @@ SummaryBuilder::~SummaryBuilder() = default;
 void SummaryBuilder::Add(const CaptureRecord& r)
 {
     ++s_.packets;
-    if (any_ && r.offsetUs < previousUs_) {
+    if (r.offsetUs > lastUs_ && r.offsetUs - lastUs_ > kJumpUs) {
+        if (s_.jumpsAhead++ == 0) {
+            s_.firstJumpRecord = s_.packets;
+            s_.firstJumpFromUs = lastUs_;
+            s_.firstJumpToUs = r.offsetUs;
+        }
+    } else if (any_ && r.offsetUs < previousUs_) {
         ++s_.backwardSteps;
         s_.largestBackUs = std::max(s_.largestBackUs, previousUs_ - r.offsetUs);
     } else if (any_ && r.offsetUs == previousUs_) {
         ++s_.equalStamps;
     }
-    if (r.offsetUs > lastUs_ + kGapUs) {
+    if (r.offsetUs > lastUs_ + kGapUs && r.offsetUs - lastUs_ <= kJumpUs) {
         if (s_.gaps.size() < kMaxGapsListed)
             s_.gaps.push_back({r.offsetUs, r.offsetUs - lastUs_});
         ++s_.gapCount;
     }
-    lastUs_ = std::max(lastUs_, r.offsetUs);
-    previousUs_ = r.offsetUs;
-    any_ = true;
+    if (r.offsetUs <= lastUs_ || r.offsetUs - lastUs_ <= kJumpUs) {
+        lastUs_ = std::max(lastUs_, r.offsetUs);
+        previousUs_ = r.offsetUs;
+        any_ = true;
+    }
     if (r.packet[0] != kMarker) {
         ++s_.markerErrors;
     } else if (havePrevious_ && std::memcmp(previous_, r.packet, kCapturePacketSize) == 0) {
@@ -210,7 +256,9 @@ std::string FormatSummary(const Summary& s)
             zone = Format("UTC%c%02d:%02d", h.timeZoneMinutes < 0 ? '-' : '+', m / 60, m % 60);
         }
         out += Format("station \"%s\", place \"%s\"; written by %s on %s; time zone %s; %s, resolution %u ns\n",
-                      h.station, h.place, h.program[0] ? h.program : "?", h.system[0] ? h.system : "?",
+                      TextOfCodePage936(h.station).c_str(), TextOfCodePage936(h.place).c_str(),
+                      h.program[0] ? TextOfCodePage936(h.program).c_str() : "?",
+                      h.system[0] ? TextOfCodePage936(h.system).c_str() : "?",
                       zone.c_str(), clock, unsigned(h.resolutionNs));
     }
     const time_t seconds = time_t(h.startUs / 1000000);
@@ -240,6 +288,14 @@ std::string FormatSummary(const Summary& s)
         out += Format("time stamps: %llu steps back (largest %.6f s), %llu equal to the one before\n",
                       (unsigned long long)s.backwardSteps, double(s.largestBackUs) / 1e6,
                       (unsigned long long)s.equalStamps);
+    if (s.jumpsAhead)
+        out += Format("time stamps more than a day ahead (damaged): %llu, the first at record %llu: %llu.%06llu s "
+                      "after %llu.%06llu s (not in the duration, no gap; the replay plays each one TV line after "
+                      "the packet before)\n",
+                      (unsigned long long)s.jumpsAhead, (unsigned long long)s.firstJumpRecord,
+                      (unsigned long long)(s.firstJumpToUs / 1000000), (unsigned long long)(s.firstJumpToUs % 1000000),
+                      (unsigned long long)(s.firstJumpFromUs / 1000000),
+                      (unsigned long long)(s.firstJumpFromUs % 1000000));
     if (s.tornBytes)
         out += Format("torn last record: %zu bytes ignored\n", s.tornBytes);
     if (s.readFailed)

@@ -32,6 +32,8 @@ struct Gap {
 // Silences longer than this are listed; more than kMaxGapsListed are only counted.
 constexpr uint64_t kGapUs = 1000000;
 constexpr size_t kMaxGapsListed = 20;
+// A step ahead longer than this is a damaged time stamp (as the replay takes it).
+constexpr uint64_t kJumpUs = 86400ull * 1000000ull;
 
 struct Summary {
     CaptureHeader header;
@@ -47,6 +49,12 @@ struct Summary {
     uint64_t backwardSteps = 0;    // records whose offset lies before the one before
     uint64_t largestBackUs = 0;
     uint64_t equalStamps = 0;      // records with the offset of the one before
+    // Records stamped more than a day after the latest offset before them
+    // (damage, not silence): neither a gap nor part of the duration; the
+    // replay plays each one TV line after the packet before. The first:
+    // its record number (1 for the first record) and the two offsets.
+    uint64_t jumpsAhead = 0;
+    uint64_t firstJumpRecord = 0, firstJumpFromUs = 0, firstJumpToUs = 0;
     size_t tornBytes = 0;
     std::optional<CaptureClosing> closing;
     uint64_t trailingBytes = 0;    // after the closing record
@@ -92,6 +100,10 @@ Summary Summarize(const Capture& capture);
 // Reads the rest of the file.
 Summary Summarize(CaptureReader& reader);
 std::string FormatSummary(const Summary& summary);
+// A header text (code page 936, as the capture holds it) for a UTF-8
+// terminal: each GBK character converted, a byte that is none, a control
+// character, a quote or a backslash as \xNN.
+std::string TextOfCodePage936(const char* text);
 
 // The records ReceiveInfo makes ready for these packets, with the items
 // registered (the card in interrupt operation), drained in batches of

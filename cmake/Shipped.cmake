@@ -105,6 +105,7 @@ vxl_ship(RcvExample "VxlRcv example application")
 vxl_ship(RcvMinimal "VxlRcv smallest example application")
 vxl_ship(RcvBind "VxlRcv smallest example application, bound at run time")
 vxl_ship(VxlCap "VxlRcv capture program")
+vxl_ship(vxlcap_info_win "VxlRcv capture file summary")
 
 # The shipped set, for the checks and scripts: one path per line.
 get_property(shipped GLOBAL PROPERTY VXL_SHIPPED)

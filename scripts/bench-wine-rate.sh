@@ -9,6 +9,9 @@
 #
 #   scripts/bench-wine-rate.sh    (run by scripts/bench-packets.sh; with
 #   VXL_PORT_ACCESSES_PER_PACKET set it also gives the time per access)
+#
+# The rate is kept in build/win32/drain-rate.txt, which scripts/demo.sh
+# --replay compares a replay's rate with.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -63,6 +66,11 @@ r_above="$(receive "$above" 1024 "$long")"
 echo "$r_below"
 echo "$r_above"
 ceiling="$(echo "$r_above" | awk '{print $NF}')"
+# Kept for scripts/demo.sh --replay, which warns of a replay above it.
+if [ "$ceiling" -gt 0 ]; then
+  echo "$ceiling packets/s, read by RcvExample.exe under Wine with the stand-in driver (scripts/bench-wine-rate.sh, $(date -u '+%Y-%m-%d %H:%M UTC'))" \
+    > "$root/build/win32/drain-rate.txt"
+fi
 echo "stand-in driver under Wine: the drain keeps up with about $ceiling packets/s (read rate with the station 20 % above); $(echo "$r_below" | awk '{print $2, "packets/s: lost", $8}')"
 accesses="${VXL_PORT_ACCESSES_PER_PACKET:-}"
 if [ -n "$accesses" ] && [ "$ceiling" -gt 0 ]; then

@@ -8,7 +8,7 @@
 # live, interrupt-driven, then the statistics.
 #
 #   scripts/demo.sh [--seconds N] [--json] [--poll] [--exports] [--gui]
-#                   [--replay FILE [--speed K] [--loop]]
+#                   [--replay FILE [--speed K] [--loop] [--max-gap S]]
 #
 #   --seconds N  how long to receive (default 10)
 #   --json       the example's JSON output (one object per record)
@@ -20,9 +20,14 @@
 #   --replay FILE  the virtual card's station plays a capture file (VxlCap.exe)
 #                  at its recorded timing instead of the default broadcast;
 #                  --speed K K times faster (0: as fast as the example reads),
-#                  --loop over and over. A file that cannot be played ends
-#                  the demo with its reason (exit 7, no card); the packets
-#                  the card's FIFO lost are told at the end.
+#                  --loop over and over, --max-gap S no silence longer than
+#                  S seconds (a lunch break). A file that cannot be played
+#                  (a directory, missing, unreadable, not a capture) ends
+#                  the demo with its reason (exit 7, no card). A time stamp
+#                  that steps back or more than a day ahead plays one TV
+#                  line after the packet before: the first is told as the
+#                  replay meets it, and the end counts them beside the
+#                  packets the card's FIFO lost.
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -33,6 +38,7 @@ seconds=10
 replay=
 speed=1
 loop=no
+max_gap=
 gui=0
 exports=0
 example_args=()
@@ -46,11 +52,35 @@ while [ $# -gt 0 ]; do
     --replay) replay="${2:?--replay needs a capture file}"; shift 2 ;;
     --speed) speed="${2:?--speed needs a number}"; shift 2 ;;
     --loop) loop=yes; shift ;;
-    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --max-gap) max_gap="${2:?--max-gap needs a number of seconds}"; shift 2 ;;
+    -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
 case "$seconds" in ''|*[!0-9.]*) echo "demo.sh: --seconds needs a number" >&2; exit 2 ;; esac
+case "$speed" in ''|*[!0-9.]*) echo "demo.sh: --speed needs a number" >&2; exit 2 ;; esac
+if [ -n "$max_gap" ] && ! awk -v s="$max_gap" 'BEGIN { exit !(s ~ /^[0-9]*\.?[0-9]+$/ && s > 0) }'; then
+  echo "demo.sh: --max-gap needs a number of seconds above 0" >&2; exit 2
+fi
+if [ -z "$replay" ] && { [ -n "$max_gap" ] || [ "$loop" = yes ]; }; then
+  echo "demo.sh: --loop and --max-gap go with --replay FILE" >&2; exit 2
+fi
+
+# A capture that cannot be played ends the demo at once with exit 7 and its
+# reason; one that opens but is no capture is told by the virtual card.
+if [ -n "$replay" ]; then
+  case "$replay" in /*) ;; *) replay="$caller/$replay" ;; esac
+  why=
+  if [ -d "$replay" ]; then why="it is a directory"
+  elif [ ! -e "$replay" ]; then why="no such file"
+  elif [ ! -f "$replay" ]; then why="not a regular file"
+  elif ! head -c 1 "$replay" >/dev/null 2>&1; then why="cannot read it"
+  fi
+  if [ -n "$why" ]; then
+    echo "demo.sh: cannot replay $replay: $why" >&2
+    exit 7
+  fi
+fi
 
 say() { echo "== $*" >&2; }
 
@@ -130,15 +160,17 @@ if [ "$gui" = 1 ]; then
   exit 0
 fi
 
-# The reader under Wine drains about 900 packets/s (docs/packets.md): warn
-# when the capture's mean rate times the speed is above that.
-reader_rate=900
+# The drain's rate under Wine on this machine, when scripts/bench-wine-rate.sh
+# has measured it: warn when the capture's mean rate times the speed is
+# above it; without a measurement say so, and let the loss count tell.
+rate_file="$root/build/win32/drain-rate.txt"
 u64_at() { od -An -t u8 -j "$2" -N 8 "$1" | tr -d ' '; }
 replay_rate_check() {
-  local file="$1" speed="$2" size hs n last
+  local file="$1" speed="$2" size hs n last measured=
   size=$(stat -c %s "$file")
   [ "$size" -ge 64 ] || return 0
   hs=$(od -An -t u2 -j 10 -N 2 "$file" | tr -d ' ')
+  [ "$size" -ge "$hs" ] || return 0
   n=$(( (size - hs) / 49 ))
   [ "$n" -ge 2 ] || return 0
   last=$(u64_at "$file" $(( hs + (n - 1) * 49 )))
@@ -146,24 +178,28 @@ replay_rate_check() {
     last=$(u64_at "$file" $(( hs + (n - 1) * 49 + 33 )))
     n=$((n - 1))
   fi
-  awk -v n="$n" -v us="$last" -v k="$speed" -v max="$reader_rate" 'BEGIN {
+  [ -r "$rate_file" ] && measured="$(awk 'NR == 1 && $1 ~ /^[0-9]+$/ {print $1}' "$rate_file")"
+  awk -v n="$n" -v us="$last" -v k="$speed" -v max="$measured" 'BEGIN {
     if (us <= 0 || k <= 0) exit 0
     rate = n * 1e6 / us
-    if (rate * k > max)
-      printf "== warning: %.0f packets/s recorded x speed %s = %.0f/s, above the %d/s the reader drains under Wine: the card'"'"'s FIFO will lose packets (use a lower --speed, or --speed 0)\n", rate, k, rate * k, max > "/dev/stderr"
+    # A time stamp far ahead makes the mean meaningless: no figure.
+    if (rate * k < 1) exit 0
+    if (max == "")
+      printf "== %.0f packets/s recorded x speed %s = %.0f/s; the drain rate under Wine on this machine is not measured (scripts/bench-wine-rate.sh measures it): the FIFO count at the end tells\n", rate, k, rate * k > "/dev/stderr"
+    else if (rate * k > max)
+      printf "== warning: %.0f packets/s recorded x speed %s = %.0f/s, above the %d/s the reader drains under Wine on this machine (measured by scripts/bench-wine-rate.sh): the card'"'"'s FIFO may lose packets once it is full (use a lower --speed, or --speed 0)\n", rate, k, rate * k, max > "/dev/stderr"
   }'
 }
 
 mode="interrupt-driven"
 [[ " ${example_args[*]:-} " == *" --poll "* ]] && mode="polled on a timer"
 if [ -n "$replay" ]; then
-  case "$replay" in /*) ;; *) replay="$caller/$replay" ;; esac
-  [ -r "$replay" ] || { echo "demo.sh: cannot read the capture $replay" >&2; exit 2; }
-  printf 'station = 40, 1, capture=%s, speed=%s, loop=%s\n' "$replay" "$speed" "$loop" > "$demo/replay.conf"
+  printf 'station = 40, 1, capture=%s, speed=%s, loop=%s%s\n' "$replay" "$speed" "$loop" \
+    "${max_gap:+, max_gap=$max_gap}" > "$demo/replay.conf"
   export VXL_CARD_CONFIG="$demo/replay.conf" VXL_DRIVER_LOG="$demo/replay.driver.log"
-  say "replaying $replay (speed $speed, loop $loop) on channel 40, magazine 1"
+  say "replaying $replay (speed $speed, loop $loop${max_gap:+, gaps of at most $max_gap s}) on channel 40, magazine 1"
   rm -f "$VXL_DRIVER_LOG"
-  replay_rate_check "$replay" "$speed"
+  replay_rate_check "$replay" "$speed" || true
 fi
 say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
 # Wine needs an X display even for the example's hidden window; a private
@@ -174,13 +210,26 @@ trap 'true' INT
 rc=0
 "$root/scripts/wine-run.sh" RcvExample.exe --seconds "$seconds" "${example_args[@]}" || rc=$?
 if [ -n "$replay" ]; then
-  reason="$(sed -n 's/^error: config [^:]*: //p' "$VXL_DRIVER_LOG" 2>/dev/null | tr -d '\r' | head -n1)"
+  log="$(tr -d '\r' < "$VXL_DRIVER_LOG" 2>/dev/null || true)"
+  reason="$(sed -n 's/^error: config [^:]*: //p' <<<"$log" | head -n1)"
   if [ -n "$reason" ]; then
     echo "demo.sh: cannot replay $replay: ${reason% (the card answers as absent)}" >&2
-    [ "$rc" != 0 ] || rc=7
-    exit $rc
+    exit 7
   fi
-  lost="$(sed -n 's/^unload .* lost=\([0-9]*\).*/\1/p' "$VXL_DRIVER_LOG" 2>/dev/null | tail -n1)"
-  [ -z "$lost" ] || say "the card's FIFO lost $lost packets$([ "$lost" = 0 ] || echo ": the replay ran faster than the example drained")"
+  unload="$(grep '^unload ' <<<"$log" | tail -n1)"
+  field() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" <<<"$unload"; }
+  lost="$(field lost)"
+  if [ -n "$lost" ]; then
+    sent="$(field station_packets)" read="$(field packets_read)" fifo="$(field fifo)" steps="$(field replay_steps)"
+    # The first step was told by the stand-in driver as the replay met it.
+    damaged=
+    [ -z "$steps" ] || [ "$steps" = 0 ] ||
+      damaged=" ($steps records with damaged time stamps among them, each played one TV line after the packet before)"
+    if [ "$lost" = 0 ]; then
+      say "the card's FIFO lost 0 packets: the example read all ${sent:-?} the station played$damaged"
+    else
+      say "the card's FIFO lost $lost packets: the replay ran faster than the example drained (the station played ${sent:-?}, the example read ${read:-?}; the FIFO holds ${fifo:-?})$damaged"
+    fi
+  fi
 fi
 exit $rc

@@ -27,7 +27,7 @@ bin="$root/build/win32/bin"
 lib="$root/build/win32/lib"
 stage="$root/build/kit/$name"
 rm -rf "$root/build/kit" "$root"/build/vxlrcv-kit*.zip
-mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards}
+mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards,tools}
 
 need() { [ -e "$1" ] || { echo "package.sh: $1 is missing" >&2; exit 1; }; }
 # What ships, as cmake/Shipped.cmake lists it, and the stand-in driver.
@@ -49,6 +49,16 @@ cp examples/Makefile.clang "$stage/examples/"
 mkdir -p "$stage/examples/nosdk"
 cp examples/nosdk/*.h examples/nosdk/crt0.c "$stage/examples/nosdk/"
 cp kit/def/*.def "$stage/def/"
+# The capture tools: vxlcap-info.exe is in bin/ (shipped); its source, and
+# the Linux vxlcap-info as a release build (the C++ runtime linked in, the
+# C library the system's).
+mkdir -p "$stage/tools/src/format"
+cp capture/vxlcap_info_win.cpp "$stage/tools/src/"
+cp format/capture_format.h "$stage/tools/src/format/"
+cmake -S . -B build/capture-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXL_SANITIZE=OFF \
+  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc" >/dev/null
+cmake --build build/capture-release --target vxlcap-info -j "$(nproc)" >/dev/null
+strip -o "$stage/tools/vxlcap-info" build/capture-release/bin/vxlcap-info
 
 for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
   need "docs/$doc.md"

@@ -115,7 +115,7 @@ std::vector<std::string> Split(const std::string& s, char separator)
     return parts;
 }
 
-// "channel, magazine[, rate=R][, ber=B][, seed=S][, packets=PATH][, capture=PATH[, speed=K][, loop=yes]]"
+// "channel, magazine[, rate=R][, ber=B][, seed=S][, packets=PATH][, capture=PATH[, speed=K][, loop=yes][, max_gap=S]]"
 bool ParseStation(const std::string& text, StationEntry* entry, std::string* why)
 {
     std::vector<std::string> parts = Split(text, ',');
@@ -166,6 +166,10 @@ bool ParseStation(const std::string& text, StationEntry* entry, std::string* why
             replayOption = true;
             continue;
         }
+        if (key == "max_gap" && ParseDouble(value, &entry->maxGapS) && entry->maxGapS > 0) {
+            replayOption = true;
+            continue;
+        }
         if (key == "broadcast" && !value.empty()) {
             entry->broadcast = value;
             continue;
@@ -174,7 +178,7 @@ bool ParseStation(const std::string& text, StationEntry* entry, std::string* why
         return false;
     }
     if (replayOption && entry->captureFile.empty()) {
-        *why = "speed and loop go with capture=PATH";
+        *why = "speed, loop and max_gap go with capture=PATH";
         return false;
     }
     if (!entry->captureFile.empty() && !entry->packetsFile.empty()) {
@@ -438,6 +442,7 @@ VirtualRig::VirtualRig(const RigConfig& config, const BroadcastFactory& broadcas
             Replay replay;
             replay.speed = entry.speed;
             replay.loop = entry.loop;
+            replay.maxGapS = entry.maxGapS;
             auto feed = std::make_shared<CaptureFeed>();
             std::string error;
             if (feed->Open(entry.captureFile, &error))

@@ -21,6 +21,7 @@ struct StationEntry {
     std::string captureFile; // a capture to play at its recorded timing; empty: none
     double speed = 1.0;      // of the capture: K times faster; 0 as fast as the reader drains
     bool loop = false;       // play the capture over and over
+    double maxGapS = 0;      // of the capture: no gap plays longer than this many seconds; 0 no cap
 };
 
 // Makes the packet source of a station that names no packets file. Without

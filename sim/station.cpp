@@ -106,6 +106,10 @@ void Station::RestartReplay()
     replayBaseUs_ = 0;
     passPackets_ = 0;
     passLastUs_ = 0;
+    passCutUs_ = 0;
+    firstPass_ = true;
+    replaySteps_ = 0;
+    firstStep_ = ReplayStep{};
     replayStarted_ = false;
     replayStartUs_ = 0;
     replaySent_ = false;
@@ -117,6 +121,11 @@ void Station::SetReplay(Replay replay)
     replay_ = std::move(replay);
     feed_ = replay_.feed ? replay_.feed : std::make_shared<VectorFeed>(std::move(replay_.packets));
     replay_.packets.clear();
+    // The cap in recording time; one beyond any offset is none.
+    const double capUs = replay_.maxGapS * 1e6 * replay_.speed;
+    maxGapUs_ = replay_.maxGapS > 0 && replay_.speed > 0 && capUs < 1.8e19 ? uint64_t(capUs) : 0;
+    if (replay_.maxGapS > 0 && replay_.speed > 0 && capUs < 1.8e19 && maxGapUs_ == 0)
+        maxGapUs_ = 1;
     replaying_ = true;
     RestartReplay();
 }
@@ -130,11 +139,22 @@ bool Station::LoadNext()
     for (int pass = 0; pass < 2; ++pass) {
         TimedPacket p;
         if (feed_->Next(&p)) {
-            // A step back plays as no step.
-            if (passPackets_ > 0 && p.atUs < passLastUs_)
-                p.atUs = passLastUs_;
-            passLastUs_ = p.atUs;
             ++passPackets_;
+            // The first packet's offset counts from the recording's start.
+            if (p.atUs < passLastUs_ || p.atUs - passLastUs_ > kReplayJumpUs) {
+                // A step: played as if at the offset before, which puts it
+                // one TV line after the packet before; the offsets after it
+                // are measured from that offset again.
+                if (firstPass_ && replaySteps_++ == 0)
+                    firstStep_ = ReplayStep{passPackets_, passLastUs_, p.atUs};
+                p.atUs = passLastUs_;
+            } else {
+                const uint64_t gap = p.atUs - passLastUs_;
+                if (maxGapUs_ != 0 && gap > maxGapUs_)
+                    passCutUs_ += gap - maxGapUs_;
+                passLastUs_ = p.atUs;
+            }
+            p.atUs -= passCutUs_;
             replayPacket_ = p;
             replayLoaded_ = true;
             return true;
@@ -144,12 +164,15 @@ bool Station::LoadNext()
         // A pass lasts to the last packet plus one mean spacing, so that a
         // loop keeps the recorded rhythm across the seam.
         if (replayCycleUs_ == 0) {
-            const uint64_t spacing = passPackets_ > 1 ? passLastUs_ / (passPackets_ - 1) : 40000;
-            replayCycleUs_ = passLastUs_ + (spacing ? spacing : 1);
+            const uint64_t played = passLastUs_ - passCutUs_;
+            const uint64_t spacing = passPackets_ > 1 ? played / (passPackets_ - 1) : 40000;
+            replayCycleUs_ = played + (spacing ? spacing : 1);
         }
         replayBaseUs_ += replayCycleUs_;
         passPackets_ = 0;
         passLastUs_ = 0;
+        passCutUs_ = 0;
+        firstPass_ = false;
     }
     replayEnded_ = true;
     return false;

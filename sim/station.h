@@ -32,8 +32,10 @@ PacketSource PlaceholderSource();
 PacketSource CyclingSource(std::vector<Packet> packets);
 
 // A recorded broadcast played back at its own timing: each packet with its
-// arrival offset. Offsets normally rise; one that lies before the one
-// before it counts as equal to it.
+// arrival offset. Offsets normally rise; one that lies before the last one
+// played by its offset, or more than a day after it (a damaged record),
+// is a step: it plays one TV line after the packet before, and the packets
+// after it play at their own offsets again.
 struct TimedPacket {
     uint64_t atUs = 0;
     Packet packet{};
@@ -50,6 +52,20 @@ struct Replay {
     std::shared_ptr<ReplayFeed> feed;  // or one read as it plays; used instead of `packets` when set
     double speed = 1.0; // K times faster than recorded; 0: as fast as the reader drains
     bool loop = false;  // start again after the last packet; otherwise go quiet
+    double maxGapS = 0; // no gap between packets plays longer than this (seconds played); 0: no cap
+};
+
+// A time stamp more than this after the one before is taken for damage, not
+// for a silence: a trading day's capture lasts hours.
+constexpr uint64_t kReplayJumpUs = 86400ull * 1000000ull;
+
+// The first step of a recording's time stamps (back, or ahead by more than
+// a day): the packet record's number in the recording (1 for the first) and
+// the two offsets.
+struct ReplayStep {
+    uint64_t record = 0;
+    uint64_t fromUs = 0; // the last offset played by
+    uint64_t toUs = 0;   // the record's own
 };
 
 // At speed 0 a batch this large is offered whenever the card's FIFO is empty
@@ -80,6 +96,10 @@ public:
     void SetReplay(Replay replay);
     // A replay played once has sent its last packet.
     bool ReplayDone() const { return replaying_ && replayEnded_; }
+    // Steps of the recording's time stamps met so far (a loop counts its
+    // first pass only), and the first of them.
+    uint64_t ReplaySteps() const { return replaySteps_; }
+    const ReplayStep& FirstReplayStep() const { return firstStep_; }
     // Broadcast from time 0 again, with the error generator reseeded.
     void Reset();
 
@@ -119,7 +139,12 @@ private:
     uint64_t replayCycleUs_ = 0;   // one pass of the recording, for looping; 0 until the first pass ended
     uint64_t replayBaseUs_ = 0;    // recording time at which the current pass began
     uint64_t passPackets_ = 0;     // packets of the current pass read so far
-    uint64_t passLastUs_ = 0;      // and the offset of the last
+    uint64_t passLastUs_ = 0;      // and the last offset played by (a step's is not)
+    uint64_t passCutUs_ = 0;       // recording time the gap cap has taken out of this pass
+    uint64_t maxGapUs_ = 0;        // the cap in recording time; 0: none
+    bool firstPass_ = true;
+    uint64_t replaySteps_ = 0;
+    ReplayStep firstStep_;
     bool replayStarted_ = false;
     uint64_t replayStartUs_ = 0;   // clock time at which the card first took the station in
     bool replaySent_ = false;

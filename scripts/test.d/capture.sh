@@ -171,7 +171,10 @@ python3 scripts/make-capture.py "$work/fast.vxc" --megabytes 0.3 > /dev/null
 rc=0
 scripts/demo.sh --replay "$work/fast.vxc" --speed 1000 --seconds 3 > "$work/demo-fast.out" 2> "$work/demo-fast.err" || rc=$?
 [ "$rc" = 0 ] || fail "demo.sh --speed 1000: exit $rc: $(tail -n 3 "$work/demo-fast.err")"
-grep -q "^== warning: .*speed 1000" "$work/demo-fast.err" || fail "demo.sh --speed 1000: no warning: $(grep '^==' "$work/demo-fast.err")"
+# The rate told at the start: a warning against the drain rate measured on
+# this machine, or that none has been measured.
+grep -q "^== .*packets/s recorded x speed 1000 = " "$work/demo-fast.err" ||
+  fail "demo.sh --speed 1000: no rate told: $(grep '^==' "$work/demo-fast.err")"
 unload="$(grep '^unload ' build/win32/demo/replay.driver.log | tail -n1)"
 value() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" <<<"$unload"; }
 passed="$(value station_packets)"; read="$(value packets_read)"; lost="$(value lost)"; pending="$(value pending)"
@@ -181,7 +184,7 @@ passed="$(value station_packets)"; read="$(value packets_read)"; lost="$(value l
   fail "speed 1000: lost $lost, but $passed passed - $read read - $pending pending = $((passed - read - pending))"
 grep -q "^== the card's FIFO lost $lost packets" "$work/demo-fast.err" ||
   fail "demo.sh --speed 1000: the report does not tell the card's $lost: $(grep "FIFO" "$work/demo-fast.err")"
-echo "ok: demo.sh --speed 1000: warned; the card's FIFO lost $lost of $passed packets ($read read, $pending left), as the demo told"
+echo "ok: demo.sh --speed 1000: rate told; the card's FIFO lost $lost of $passed packets ($read read, $pending left), as the demo told"
 
 # 5. Whole trading days, in constant memory (tools built without sanitizers,
 # whose shadow memory would not fit the limit either).

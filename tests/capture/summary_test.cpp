@@ -125,6 +125,36 @@ TEST(CaptureSummary, TellsStepsBackAndHowTheCaptureEnded)
     EXPECT_EQ(text.find("format version 1.0;"), 0u) << text;
 }
 
+// A record stamped more than a day after the latest offset is damage: no
+// gap, not in the duration, not the offset the next one steps from; the
+// first is told with its record number and both offsets. Story() with the
+// offsets 0, 10 ms, 10 ms + a day + 1 us, 20 ms, 505,445,836,783 s, 2.51 s.
+TEST(CaptureSummary, TellsTimeStampsMoreThanADayAhead)
+{
+    Capture c = Story();
+    const uint64_t offsets[] = {0, 10000, 10000 + 86400000000ull + 1, 20000, 505445836783000000ull, 2510000};
+    for (size_t i = 0; i < c.records.size(); ++i)
+        c.records[i].offsetUs = offsets[i];
+    const capture::Summary s = capture::Summarize(c);
+    EXPECT_EQ(s.jumpsAhead, 2u);
+    EXPECT_EQ(s.firstJumpRecord, 3u);
+    EXPECT_EQ(s.firstJumpFromUs, 10000u);
+    EXPECT_EQ(s.firstJumpToUs, 86400010001u);
+    EXPECT_EQ(s.backwardSteps, 0u);
+    EXPECT_EQ(s.durationUs, 2510000u);
+    ASSERT_EQ(s.gaps.size(), 1u);
+    EXPECT_EQ(s.gaps[0].lengthUs, 2490000u);
+    const std::string text = capture::FormatSummary(s);
+    EXPECT_NE(text.find(", duration 2.510 s\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\ntime stamps more than a day ahead (damaged): 2, the first at record 3: 86400.010001 s after "
+                        "0.010000 s ("),
+              std::string::npos)
+        << text;
+    // A day exactly is a silence.
+    c.records[2].offsetUs = 10000 + 86400000000ull;
+    EXPECT_EQ(capture::Summarize(c).jumpsAhead, 1u);
+}
+
 TEST(CaptureSummary, DeliveredRecordsOfTheRegisteredItems)
 {
     // (2,1) registered: its record, and the (3,1) record is not wanted.
@@ -180,6 +210,33 @@ TEST(CaptureHex, PlainPacketsAtARateAndErrors)
     EXPECT_EQ(error, "line 2: a packet is 41 bytes");
     EXPECT_FALSE(capture::FromHexText("\n\nDF zz\n", 100, &c, &error));
     EXPECT_EQ(error, "line 3: not hex");
+}
+
+// Header texts are code page 936 in the file and UTF-8 on the terminal:
+// each GBK character converted (the source's literals compile to GBK, the
+// u8 ones stay UTF-8), what is no character shown as \xNN.
+TEST(CaptureSummary, HeaderTextsShowAsUtf8)
+{
+    auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
+    struct Case {
+        std::string gbk;
+        std::string shown;
+    } cases[] = {
+        {"CCTV-2", "CCTV-2"},
+        {"测试台", utf8(u8"测试台")},
+        {"上海 浦东", utf8(u8"上海 浦东")},
+        {std::string("测试台").substr(0, 5), utf8(u8"测试") + "\\xCC"}, // a field cut inside a character
+        {"\xFF" "A", "\\xFFA"},                                          // no GBK lead byte
+        {"say \"hi\"\\\x01", "say \\x22hi\\x22\\x5C\\x01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(capture::TextOfCodePage936(c.gbk.c_str()), c.shown) << c.shown;
+
+    Capture capture;
+    std::strcpy(capture.header.station, "测试台");
+    std::strcpy(capture.header.place, "上海");
+    const std::string text = capture::FormatSummary(capture::Summarize(capture));
+    EXPECT_NE(text.find(utf8(u8"\nstation \"测试台\", place \"上海\"; ")), std::string::npos) << text;
 }
 
 TEST(CaptureItems, NamesAsTheConfigurationWritesThem)

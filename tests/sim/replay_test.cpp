@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 
 #include "format/capture_reader.h"
 #include "sim/card_setup.h"
@@ -188,6 +189,157 @@ TEST(Replay, NeverCloserThanATvLine)
     }
 }
 
+// Damaged time stamps: a step back, or ahead by more than a day from the
+// last offset played by, plays one TV line after the packet before, and the
+// packets after it at their own offsets; the first step is kept with the
+// record's number and both offsets. (offsets, clock times, packets due by
+// each, steps, first step)
+TEST(Replay, AStepInTheTimeStampsPlaysAsTheNextLine)
+{
+    constexpr uint64_t kDay = 86400000000ull;
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> offsets;
+        std::vector<std::pair<uint64_t, size_t>> due;
+        uint64_t steps;
+        sim::ReplayStep first;
+    } cases[] = {
+        {"rising", {0, 1000, 2000}, {{1999, 2}, {2000, 3}}, 0, {}},
+        {"a day ahead is no step", {0, kDay, kDay + 100}, {{kDay - 1, 1}, {kDay, 2}, {kDay + 100, 3}}, 0, {}},
+        {"a day and a microsecond ahead", {0, 1000, 1000 + kDay + 1, 3000},
+         {{1063, 2}, {1064, 3}, {2999, 3}, {3000, 4}}, 1, {3, 1000, 1000 + kDay + 1}},
+        {"ahead, the first record", {kDay + 1, 500}, {{0, 1}, {499, 1}, {500, 2}}, 1, {1, 0, kDay + 1}},
+        {"back, then ahead", {0, 1000, 10, ~uint64_t(0) - 1, 2000},
+         {{1063, 2}, {1064, 3}, {1127, 3}, {1128, 4}, {1999, 4}, {2000, 5}}, 2, {3, 1000, 10}},
+        // The offsets after a step measure from the last one played by
+        // (1000), not from the step: 1500 is half a millisecond on.
+        {"ahead, then a little later", {1000, 505445836783000000ull, 1500}, {{1063, 1}, {1064, 2}, {1499, 2}, {1500, 3}},
+         1, {2, 1000, 505445836783000000ull}},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        r.speed = 1.0;
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            r.packets.push_back({c.offsets[i], Numbered(uint8_t(i + 1))});
+        Bench b;
+        b.station.SetReplay(r);
+        b.station.Run(0, b.card, b.tuner);
+        size_t got = 0;
+        for (const auto& [now, due] : c.due) {
+            b.station.Run(now, b.card, b.tuner);
+            got += b.Take().size();
+            EXPECT_EQ(got, due) << c.what << " at " << now;
+        }
+        EXPECT_TRUE(b.station.ReplayDone()) << c.what;
+        EXPECT_EQ(b.station.ReplaySteps(), c.steps) << c.what;
+        EXPECT_EQ(b.station.FirstReplayStep().record, c.first.record) << c.what;
+        EXPECT_EQ(b.station.FirstReplayStep().fromUs, c.first.fromUs) << c.what;
+        EXPECT_EQ(b.station.FirstReplayStep().toUs, c.first.toUs) << c.what;
+    }
+}
+
+// 10 s of a packet every 10 ms with 50 records in the middle overwritten
+// with random bytes: it plays to its end on time. The 50 play one line
+// apart after record 500 (offset 4.99 s), record 551 at its 5.5 s.
+TEST(Replay, ARunOfDamagedRecordsDoesNotStallThePlay)
+{
+    Replay r;
+    r.speed = 1.0;
+    std::mt19937_64 random(29);
+    for (int i = 0; i < 1000; ++i) {
+        uint64_t at = uint64_t(i) * 10000;
+        if (i >= 500 && i < 550) {
+            at = random();
+            ASSERT_TRUE(at < 4990000 || at > 4990000 + sim::kReplayJumpUs); // the fixture's damage is a step
+        }
+        r.packets.push_back({at, Numbered(uint8_t(i))});
+    }
+    const uint64_t firstDamaged = r.packets[500].atUs;
+    Bench b;
+    b.card.Config().fifoCapacity = 2000;
+    b.station.SetReplay(r);
+    b.station.Run(0, b.card, b.tuner);
+    size_t got = 0;
+    const std::pair<uint64_t, size_t> due[] = {
+        {4990000, 500}, {4990000 + 50 * 64 - 1, 549}, {4990000 + 50 * 64, 550}, {5499999, 550}, {5500000, 551},
+        {9989999, 999}, {9990000, 1000},
+    };
+    for (const auto& [now, count] : due) {
+        b.station.Run(now, b.card, b.tuner);
+        got += b.Take().size();
+        EXPECT_EQ(got, count) << "at " << now;
+    }
+    EXPECT_TRUE(b.station.ReplayDone());
+    EXPECT_EQ(b.station.ReplaySteps(), 50u);
+    EXPECT_EQ(b.station.FirstReplayStep().record, 501u);
+    EXPECT_EQ(b.station.FirstReplayStep().fromUs, 4990000u);
+    EXPECT_EQ(b.station.FirstReplayStep().toUs, firstDamaged);
+    EXPECT_EQ(b.card.LostPackets(), 0u);
+}
+
+// The gap cap, in seconds played: an hour's silence (a lunch break) plays
+// in 2 s at any speed, and the packets after it keep their spacing; the
+// lead-in before the first packet is a gap too. (speed, offsets, clock
+// times, packets due by each)
+TEST(Replay, MaxGapCapsEveryGap)
+{
+    constexpr uint64_t kHour = 3600000000ull;
+    struct Case {
+        double speed;
+        std::vector<uint64_t> offsets;
+        std::vector<std::pair<uint64_t, size_t>> due;
+    } cases[] = {
+        {1.0, {0, 1000, 1000 + kHour, 2000 + kHour}, {{2000999, 2}, {2001000, 3}, {2001999, 3}, {2002000, 4}}},
+        // At speed 10 the cap is 20 s of recording: 1000 + 20 s, then 1 ms later, over 10.
+        {10.0, {0, 1000, 1000 + kHour, 2000 + kHour}, {{100, 2}, {2000099, 2}, {2000100, 3}, {2000199, 3}, {2000200, 4}}},
+        {1.0, {kHour, kHour + 1000}, {{1999999, 0}, {2000000, 1}, {2001000, 2}}},
+        // Gaps under the cap are untouched.
+        {1.0, {0, 1500000, 3000000}, {{1499999, 1}, {1500000, 2}, {3000000, 3}}},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        r.speed = c.speed;
+        r.maxGapS = 2.0;
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            r.packets.push_back({c.offsets[i], Numbered(uint8_t(i + 1))});
+        Bench b;
+        b.station.SetReplay(r);
+        b.station.Run(0, b.card, b.tuner);
+        // Run(0) plays what is due at 0.
+        size_t got = b.Take().size();
+        for (const auto& [now, count] : c.due) {
+            b.station.Run(now, b.card, b.tuner);
+            got += b.Take().size();
+            EXPECT_EQ(got, count) << "speed " << c.speed << " at " << now;
+        }
+        EXPECT_TRUE(b.station.ReplayDone()) << c.speed;
+    }
+}
+
+// In a loop the gap cap and the steps hold in every pass; the steps are
+// counted once. A pass of 0, 1 h (capped to 1 s), a step: played 0, 1 s,
+// 1 s + a line; a pass lasts 1 s + the mean spacing 0.5 s.
+TEST(Replay, LoopedRecordingKeepsItsCapAndCountsItsStepsOnce)
+{
+    Replay r;
+    r.speed = 1.0;
+    r.loop = true;
+    r.maxGapS = 1.0;
+    r.packets = {{0, Numbered(1)}, {3600000000ull, Numbered(2)}, {5, Numbered(3)}};
+    Bench b;
+    b.station.SetReplay(r);
+    b.station.Run(0, b.card, b.tuner);
+    b.station.Run(1000064, b.card, b.tuner);
+    EXPECT_EQ(b.Take(), (std::vector<int>{1, 2, 3}));
+    b.station.Run(1499999, b.card, b.tuner);
+    EXPECT_EQ(b.Take(), std::vector<int>{});
+    b.station.Run(1500000, b.card, b.tuner);
+    EXPECT_EQ(b.Take(), std::vector<int>{1});
+    b.station.Run(2500064, b.card, b.tuner);
+    EXPECT_EQ(b.Take(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(b.station.ReplaySteps(), 1u);
+}
+
 // A looped recording whose packets share one offset (5 us): each pass lasts
 // a line per packet, so a second holds packets at 5 + 64 k us, k = 0..15624,
 // and a run ends (no flood, no hang).
@@ -236,6 +388,11 @@ TEST_F(ReplayConfig, CaptureOptionsAndTheirErrors)
     EXPECT_EQ(config.stations[0].captureFile, dir + "replay_good.vxc");
     EXPECT_EQ(config.stations[0].speed, 0.0);
     EXPECT_TRUE(config.stations[0].loop);
+    EXPECT_EQ(config.stations[0].maxGapS, 0.0);
+    ASSERT_TRUE(sim::LoadRigConfig(Write("replay_gap.conf", "station = 40, 1, capture=replay_good.vxc, max_gap=2.5\n"),
+                                   &config, &error))
+        << error;
+    EXPECT_EQ(config.stations[0].maxGapS, 2.5);
 
     struct Case {
         const char* line;
@@ -249,8 +406,11 @@ TEST_F(ReplayConfig, CaptureOptionsAndTheirErrors)
                                                          "replay_none.vxc"},
         {"station = 40, 1, capture=replay_good.vxc, speed=-1", "line 1: bad station option 'speed=-1'"},
         {"station = 40, 1, capture=replay_good.vxc, loop=maybe", "line 1: bad station option 'loop=maybe'"},
-        {"station = 40, 1, speed=2", "line 1: speed and loop go with capture=PATH"},
-        {"station = 40, 1, loop=yes, rate=300", "line 1: speed and loop go with capture=PATH"},
+        {"station = 40, 1, speed=2", "line 1: speed, loop and max_gap go with capture=PATH"},
+        {"station = 40, 1, loop=yes, rate=300", "line 1: speed, loop and max_gap go with capture=PATH"},
+        {"station = 40, 1, max_gap=5", "line 1: speed, loop and max_gap go with capture=PATH"},
+        {"station = 40, 1, capture=replay_good.vxc, max_gap=0", "line 1: bad station option 'max_gap=0'"},
+        {"station = 40, 1, capture=replay_good.vxc, max_gap=x", "line 1: bad station option 'max_gap=x'"},
         {"station = 40, 1, capture=replay_good.vxc, packets=p.txt",
          "line 1: a station plays packets=PATH or capture=PATH, not both"},
     };
@@ -286,6 +446,43 @@ TEST_F(ReplayConfig, TheRigPlaysTheCapture)
     rig.Card().Advance(40000);
     EXPECT_EQ(rig.Card().PendingPackets(), 3u);
     EXPECT_TRUE(rig.Stations()[0].ReplayDone());
+}
+
+// Through the rig from a file: a record stamped 10^15 us (damage) plays one
+// line after the packet before, and max_gap=1 plays an hour's silence in a
+// second: packets at 0, 64 us, and 1 s.
+TEST_F(ReplayConfig, TheRigPlaysDamagedStampsAndCapsGaps)
+{
+    capture::Capture c;
+    const uint64_t offsets[] = {0, 1000000000000000ull, 3600000000ull};
+    for (int i = 0; i < 3; ++i) {
+        CaptureRecord r;
+        r.offsetUs = offsets[i];
+        r.packet[0] = 0xDF;
+        r.packet[1] = uint8_t(i + 1);
+        c.records.push_back(r);
+    }
+    sim::RigConfig config = sim::DefaultRigConfig();
+    config.card.tunerType = 0;
+    config.fitted = sim::TunerKind::ThreeWire;
+    std::string error;
+    ASSERT_TRUE(sim::ParseRigConfig("station = 40, 1, max_gap=1, capture=" +
+                                        Write("replay_damaged.vxc", capture::EncodeCapture(c)),
+                                    &config, &error))
+        << error;
+    sim::VirtualRig rig(config);
+    TuneTo40(rig.Tuner());
+    rig.Card().Advance(1000); // the recording's time 0 at the first step after tuning
+    EXPECT_EQ(rig.Card().PendingPackets(), 1u);
+    rig.Card().Advance(100);
+    EXPECT_EQ(rig.Card().PendingPackets(), 2u);
+    rig.Card().Advance(998000);
+    EXPECT_EQ(rig.Card().PendingPackets(), 2u);
+    rig.Card().Advance(2000);
+    EXPECT_EQ(rig.Card().PendingPackets(), 3u);
+    EXPECT_TRUE(rig.Stations()[0].ReplayDone());
+    EXPECT_EQ(rig.Stations()[0].ReplaySteps(), 1u);
+    EXPECT_EQ(rig.Stations()[0].FirstReplayStep().record, 2u);
 }
 
 // A capture many read buffers long, played as fast as the reader drains:

@@ -56,6 +56,7 @@ struct DriverState {
     FILE* log = nullptr;
     std::string logPath;
     uint64_t advancedUs = 0;
+    bool stepLogged = false; // the first step of a replay's time stamps, logged once
 };
 
 DriverState driver;
@@ -117,6 +118,32 @@ const sim::BroadcastFactory Broadcast = [](const sim::StationEntry& entry) {
     return entry.broadcast.empty() || entry.broadcast == "default" ? sim::DefaultBroadcastSource() : sim::PacketSource();
 };
 
+// Called with the lock held: the first step of a replayed capture's time
+// stamps, once, as the replay meets it: in the log, and on the program's
+// standard error, where whoever runs the replay sees it.
+void LogReplayStep()
+{
+    if (driver.stepLogged)
+        return;
+    for (const sim::Station& station : driver.rig->Stations())
+        if (station.ReplaySteps() != 0) {
+            const sim::ReplayStep& step = station.FirstReplayStep();
+            driver.stepLogged = true;
+            Log("replay step: record %llu stamped %llu us after %llu us (played one TV line after the packet before)",
+                (unsigned long long)step.record, (unsigned long long)step.toUs, (unsigned long long)step.fromUs);
+            std::fprintf(stderr,
+                         "vxlrcv.vxd: warning: the capture's record %llu is stamped %llu.%06llu s, %s the %llu.%06llu s "
+                         "of the record before it: it plays one TV line after the packet before, as does every later "
+                         "record whose stamp steps back or more than a day ahead\n",
+                         (unsigned long long)step.record, (unsigned long long)(step.toUs / 1000000),
+                         (unsigned long long)(step.toUs % 1000000),
+                         step.toUs < step.fromUs ? "before" : "more than a day after",
+                         (unsigned long long)(step.fromUs / 1000000), (unsigned long long)(step.fromUs % 1000000));
+            std::fflush(stderr);
+            return;
+        }
+}
+
 // Called with the lock held.
 void PostIfInterrupting()
 {
@@ -144,6 +171,7 @@ DWORD WINAPI RunClock(LPVOID)
             driver.rig->Card().Advance(elapsedUs - driver.advancedUs);
             driver.advancedUs = elapsedUs;
         }
+        LogReplayStep();
         PostIfInterrupting();
     }
     return 0;
@@ -188,8 +216,9 @@ void Start()
         unsigned(config.stations.size()));
     for (const sim::StationEntry& entry : config.stations)
         if (!entry.captureFile.empty())
-            Log("replay %s on channel %d magazine %d, speed %g, %s", entry.captureFile.c_str(), entry.station.channel,
-                entry.station.magazine, entry.speed, entry.loop ? "in a loop" : "once");
+            Log("replay %s on channel %d magazine %d, speed %g, %s, gaps %s", entry.captureFile.c_str(),
+                entry.station.channel, entry.station.magazine, entry.speed, entry.loop ? "in a loop" : "once",
+                entry.maxGapS > 0 ? (std::to_string(entry.maxGapS) + " s at most").c_str() : "as recorded");
     InstallPortTrap(&lockedCard);
 
     // The clock thread runs this module's code until the process ends: pin
@@ -212,24 +241,27 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
     } else if (reason == DLL_PROCESS_DETACH && driver.rig) {
         // What the card got and handed over, for scripts that check a
         // program's statistics. The clock thread is gone: no lock.
-        uint64_t passed = 0, bitErrors = 0;
+        uint64_t passed = 0, bitErrors = 0, steps = 0;
         for (const sim::Station& station : driver.rig->Stations()) {
             passed += station.Passed();
             bitErrors += station.BitErrors();
+            steps += station.ReplaySteps();
         }
         // The program's exit may have closed the C runtime's streams by now:
         // append with the system's calls.
         // The card's state as the program left it ends the line.
         const sim::VirtualCard& card = driver.rig->Card();
-        char line[300];
+        char line[400];
         int n = std::snprintf(line, sizeof line,
                               "unload station_packets=%llu bit_errors=%llu packets_read=%llu lost=%llu pending=%llu posts=%u"
-                              " decoder_mode=%u decoder_magazine=%u interrupt_operation=%u interrupt_requests=%u\r\n",
+                              " decoder_mode=%u decoder_magazine=%u interrupt_operation=%u interrupt_requests=%u"
+                              " fifo=%llu replay_steps=%llu\r\n",
                               (unsigned long long)passed, (unsigned long long)bitErrors,
                               (unsigned long long)card.PacketsRead(), (unsigned long long)card.LostPackets(),
                               (unsigned long long)card.PendingPackets(),
                               driver.notify.posts, unsigned(card.Decoder().mode()), unsigned(card.Decoder().magazine()),
-                              unsigned(card.InterruptOperation()), unsigned(card.InterruptRequests()));
+                              unsigned(card.InterruptOperation()), unsigned(card.InterruptRequests()),
+                              (unsigned long long)card.Config().fifoCapacity, (unsigned long long)steps);
         HANDLE file = INVALID_HANDLE_VALUE;
         if (!driver.logPath.empty())
             file = CreateFileA(driver.logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
