@@ -11,7 +11,7 @@
 # the kit) with wine/make-prefix.sh: 32-bit, Windows 98 mode (so that
 # \\.\VXLRCV.VXD loads the stand-in driver), made to look like a Chinese
 # Windows 98 (fonts, colours). On every run it puts VxlRcv.dll, Tavcon6.dll
-# and the stand-in driver vxlrcv.vxd into the prefix's system directory,
+# and the stand-in driver wine/vxlrcv.vxd into the prefix's system directory,
 # copies wine/vxlrcv6.ini to the Windows directory unless one is there
 # already (the setup program rewrites it), runs Wine with code page 936
 # (LANG=zh_CN.UTF-8) and, when there is no X display, starts a private Xvfb
@@ -54,9 +54,12 @@ system="$WINEPREFIX/drive_c/windows/system32"
 [ -d "$WINEPREFIX/drive_c/windows/system" ] && [ ! -d "$system" ] && system="$WINEPREFIX/drive_c/windows/system"
 # A changed file replaces the old one whole (a run at the same time keeps
 # the one it has loaded).
-for f in VxlRcv.dll Tavcon6.dll vxlrcv.vxd; do
-  if ! cmp -s "$kit/bin/$f" "$system/$f"; then
-    cp "$kit/bin/$f" "$system/$f.$$" && mv -f "$system/$f.$$" "$system/$f"
+# The stand-in driver lives here in wine/, not in bin/: Wine in Windows 98
+# mode finds \\.\VXLRCV.VXD on the DLL search path, system directory included.
+for f in bin/VxlRcv.dll bin/Tavcon6.dll wine/vxlrcv.vxd; do
+  name="$(basename "$f")"
+  if ! cmp -s "$kit/$f" "$system/$name"; then
+    cp "$kit/$f" "$system/$name.$$" && mv -f "$system/$name.$$" "$system/$name"
   fi
 done
 ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
