@@ -44,12 +44,17 @@ kit = sys.argv[1]
 failures = []
 docs = ["README.md"] + ["docs/" + d for d in sorted(os.listdir(os.path.join(kit, "docs"))) if d.endswith(".md")]
 for need in ["README.md", "LICENSE.txt", "CHANGELOG.md", "bin/VxlRcv.dll", "bin/Tavcon.exe", "bin/Tavcon6.dll",
-             "bin/vxlrcv.vxd", "include/vxlrcv.h", "include/vxlrcv.pas", "include/vxlrcv.bas", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
+             "wine/vxlrcv.vxd", "include/vxlrcv.h", "include/vxlrcv.pas", "include/vxlrcv.bas", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
              "examples/RcvBind.c",
              "examples/Makefile", "examples/Makefile.msc", "wine/run.sh", "wine/vxlrcv6.ini",
              "docs/application-guide.md", "docs/broadcast.md", "docs/screenshots/settings.png"]:
     if not os.path.exists(os.path.join(kit, need)):
         failures.append(f"the kit lacks {need}")
+# bin/ is what goes onto a PC: no stand-in driver there, under any spelling
+# (on Windows 9x it would hide the card's driver).
+for name in os.listdir(os.path.join(kit, "bin")):
+    if name.lower().endswith(".vxd"):
+        failures.append(f"bin/ holds the driver {name}, which would hide the card's driver beside a program")
 # The README's table of contents: every path in its first column.
 readme = open(os.path.join(kit, "README.md"), encoding="utf-8").read()
 listed = re.findall(r"^\| `([^`]+)`(?:, `([^`]+)`)?", readme, re.M)
@@ -60,7 +65,8 @@ for row in listed:
 # Every path named: `a/b` in code (not a command line, a URL, an absolute
 # or Windows path, or one with variables), and every link target.
 # Made on first use by wine/run.sh, as the documents say.
-MADE = {"wine/prefix"}
+# And what examples/Makefile.clang makes, in its own directory.
+MADE = {"wine/prefix", "examples/clang/", "examples/clang/RcvMinimal.exe"}
 named = 0
 for doc in docs:
     text = open(os.path.join(kit, doc), encoding="utf-8").read()
@@ -135,22 +141,73 @@ imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvBind.exe | sed -n 's/^\t
 echo "ok: examples/Makefile.msc built RcvBind.exe (imports: $imports)"
 
 # examples/Makefile.clang as a customer without Visual C++ or a Windows SDK
-# runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's.
-cp -r "$work/examples.orig" examples-clang
-make -s -C examples-clang -f Makefile.clang SDK=no > "$work/clang.log" 2>&1 ||
+# runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's. In the
+# same directory right after the MinGW build: it builds its own programs
+# (into clang/), not none because MinGW's are there.
+make -s -C examples -f Makefile.clang SDK=no > "$work/clang.log" 2>&1 ||
   { cat "$work/clang.log"; fail "examples/Makefile.clang"; }
 [ ! -s "$work/clang.log" ] || { cat "$work/clang.log"; fail "examples/Makefile.clang printed warnings"; }
 for program in RcvMinimal RcvBind; do
-  imports="$(i686-w64-mingw32-objdump -p "examples-clang/$program.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+  [ -e "examples/clang/$program.exe" ] || fail "examples/Makefile.clang after examples/Makefile: no clang/$program.exe"
+  imports="$(i686-w64-mingw32-objdump -p "examples/clang/$program.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
   want="KERNEL32.dll USER32.dll VxlRcv.dll msvcrt.dll "
   [ $program = RcvBind ] && want="KERNEL32.dll USER32.dll msvcrt.dll "
   [ "$imports" = "$want" ] || fail "examples/Makefile.clang: $program.exe imports $imports"
+  # Its own program, not MinGW's under another name.
+  cmp -s "examples/$program.exe" "examples/clang/$program.exe" && fail "examples/clang/$program.exe is the MinGW build"
 done
-python3 "$here/../../../scripts/check-imports.py" examples-clang/*.exe | sed 's/^/  /'
+python3 "$here/../../../scripts/check-imports.py" examples/clang/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang import what Windows 95/98 lack"
-python3 "$here/../../../scripts/check-binaries.py" examples-clang/*.exe | sed 's/^/  /'
+python3 "$here/../../../scripts/check-binaries.py" examples/clang/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang do not run on every PC of the card's era"
-echo "ok: examples/Makefile.clang built RcvMinimal.exe and RcvBind.exe with clang and lld-link, no SDK, no warnings"
+echo "ok: examples/Makefile.clang built clang/RcvMinimal.exe and clang/RcvBind.exe beside MinGW's with clang and lld-link, no SDK, no warnings"
+
+# --- what the guide teaches, with both makefiles --------------------------------------
+# Every C block of the guide marked <!-- build: KIND [NAME] --> builds with
+# examples/Makefile (MinGW) and examples/Makefile.clang (no SDK), as a
+# customer's own program beside the examples: a program as it stands, a
+# fragment inside a function of a program that has the guide's headers.
+# examples/nosdk/ declares every function a program of the era commonly
+# needs, as MinGW's headers do, and def/*.def lists each of them.
+cp -r "$work/examples.orig" examples-guide
+python3 - "$kit/docs/application-guide.md" examples-guide > "$work/guide-snippets.txt" <<'PY2' || fail "the guide's C blocks"
+import re, sys, textwrap
+guide, out = sys.argv[1], sys.argv[2]
+text = open(guide, encoding="utf-8").read()
+blocks = re.findall(r"^([ \t]*)<!-- build: (program|fragment)(?: (\w+))? -->\n\1```c\n(.*?)^\1```", text, re.M | re.S)
+if len(blocks) < 4:
+    sys.exit(f"only {len(blocks)} marked C blocks in the guide")
+unmarked = len(re.findall(r"^[ \t]*```c$", text, re.M)) - len(blocks)
+if unmarked:
+    sys.exit(f"{unmarked} C blocks of the guide are not marked for building")
+for number, (indent, kind, name, body) in enumerate(blocks, 1):
+    body = textwrap.dedent(body)
+    name = name or f"guide{number}"
+    if kind == "fragment":
+        body = ("#include <windows.h>\n#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+                "#include \"vxlrcv.h\"\n\nvoid handle(const InfoRecord *r)\n{\n    (void)r;\n}\n\n"
+                "static int Fragment(void)\n{\n" + textwrap.indent(body, "    ") + "    return 0;\n}\n\n"
+                "int main(void)\n{\n    return Fragment();\n}\n")
+    open(f"{out}/{name}.c", "w", encoding="utf-8").write(body)
+    print(name)
+PY2
+python3 "$here/nosdk_check.py" "$kit" examples-guide | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "examples/nosdk/ against MinGW's headers"
+cp -r examples-guide "$work/examples-guide.orig"
+mapfile -t snippets < "$work/guide-snippets.txt"
+for name in "${snippets[@]}"; do
+  make -s -C examples-guide "$name.exe" > "$work/snippet.log" 2>&1 ||
+    { cat "$work/snippet.log"; fail "the guide's $name block with examples/Makefile"; }
+  make -s -C examples-guide -f Makefile.clang SDK=no "clang/$name.exe" >> "$work/snippet.log" 2>&1 ||
+    { cat "$work/snippet.log"; fail "the guide's $name block with examples/Makefile.clang"; }
+  [ ! -s "$work/snippet.log" ] || { cat "$work/snippet.log"; fail "the guide's $name block: warnings"; }
+done
+echo "ok: the guide's C blocks (${snippets[*]}) build with examples/Makefile and examples/Makefile.clang, no warnings"
+make -s -C examples-guide -f Makefile.clang SDK=no clang/nosdkrefs.exe > "$work/refs.log" 2>&1 ||
+  { cat "$work/refs.log"; fail "a program using every function of examples/nosdk/ does not link with def/*.def"; }
+python3 "$here/../../../scripts/check-imports.py" examples-guide/clang/nosdkrefs.exe | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "examples/nosdk/ declares functions that Windows 95/98 lack"
+echo "ok: every function of examples/nosdk/ links through def/*.def and is one that Windows 95/98 export"
 
 # A polling program without any window, as the guide describes it:
 # InitRcv(NULL, 0), CtrlIntr(0) once, ReceiveInfo on every tick.
@@ -202,7 +259,7 @@ run example.json examples/RcvExample.exe --json --seconds 6
 python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed 's/^/  /'
 echo "ok: RcvExample (MinGW, from the kit) under wine/run.sh"
 
-for build in examples examples-msvc examples-clang; do
+for build in examples examples-msvc examples/clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
     program="${run%:*}" card="${run#*:}"
     first="card kind 202"
@@ -218,8 +275,7 @@ for build in examples examples-msvc examples-clang; do
   done
 done
 
-cp "$work/nowindow/poll.exe" examples-clang/PollNoWindow.exe
-run poll.out examples-clang/PollNoWindow.exe
+run poll.out "$work/nowindow/poll.exe"
 [ "$(cat "$work/poll.out.rc")" = 0 ] && [ "$(head -n1 "$work/poll.out")" = "card kind 202" ] &&
   [ "$(sed -n 's/^records of 2,1: //p' "$work/poll.out")" -gt 0 ] ||
   fail "polling without a window: exit $(cat "$work/poll.out.rc"): $(cat "$work/poll.out") $(cat "$work/poll.out.err")"
@@ -229,6 +285,22 @@ run utf8 examples-utf8/RcvExample.exe --seconds 2
 [ "$(cat "$work/utf8.rc")" = 8 ] && grep -q '^error: this program was compiled without GBK string literals' "$work/utf8.err" ||
   fail "RcvExample without GBK literals: exit $(cat "$work/utf8.rc"), $(cat "$work/utf8.err")"
 echo "ok: RcvExample built without -fexec-charset=GBK refuses to run (exit 8)"
+
+# The guide's UTF-8 program: the short messages of the broadcast (GBK on the
+# air) as UTF-8, from both builds. The texts are those of docs/broadcast.md.
+for build in examples-guide examples-guide/clang; do
+  run utf8.out "$build/utf8.exe"
+  [ "$(cat "$work/utf8.out.rc")" = 0 ] || fail "$build/utf8.exe: exit $(cat "$work/utf8.out.rc"): $(cat "$work/utf8.out.err")"
+  grep -qx '上证所：今日全天交易正常进行' "$work/utf8.out" && grep -qx '央行公布本周公开市场操作结果' "$work/utf8.out" ||
+    fail "$build/utf8.exe printed no short message in UTF-8: $(head -n 3 "$work/utf8.out")"
+  echo "ok: the guide's UTF-8 program ($build/utf8.exe) printed $(wc -l < "$work/utf8.out") short messages in UTF-8"
+done
+# Each makefile's clean leaves the directory as it was before its build.
+make -s -C examples-guide clean
+make -s -C examples-guide -f Makefile.clang clean
+diff -r "$work/examples-guide.orig" examples-guide > "$work/clean.diff" ||
+  { cat "$work/clean.diff"; fail "make clean and make -f Makefile.clang clean leave files behind"; }
+echo "ok: make clean and make -f Makefile.clang clean remove everything the builds made"
 
 # Two runs at once in one prefix, as two terminals would start them: the
 # second one starts and ends while the first one receives; both end with
