@@ -238,6 +238,24 @@ C
 i686-w64-mingw32-gcc-win32 -std=c89 -Wall -Iinclude "$work/nowindow/poll.c" -Llib -lvxlrcv -static -o "$work/nowindow/poll.exe" ||
   fail "the polling program without a window does not build"
 
+# The guide's Delphi example for Win32, with Free Pascal's i386 compiler and
+# win32 units (built once from Debian's fpc-source into the build tree),
+# against the kit's include/vxlrcv.pas as it stands: stdcall on the ABI
+# where it means something.
+mapfile -t fpc < <(bash "$here/fpc_win32.sh" "${VXL_FPC_WIN32:-$here/../../../build/fpc-win32}")
+[ ${#fpc[@]} = 2 ] || fail "no Free Pascal for Win32"
+mkdir -p "$work/delphi"
+awk '/^```pascal$/ {on = 1; next} /^```$/ {on = 0} on' "$kit/docs/application-guide.md" > "$work/delphi/rcvpoll.pas"
+grep -q '^program ' "$work/delphi/rcvpoll.pas" || fail "no Delphi example in the guide"
+"${fpc[0]}" -n @"${fpc[1]}" -Mdelphi -vwn -Fuinclude -FU"$work/delphi" -FE"$work/delphi" "$work/delphi/rcvpoll.pas" \
+  > "$work/delphi.log" 2>&1 || { cat "$work/delphi.log"; fail "the guide's Delphi example does not build for Win32"; }
+grep -E '(Warning|Note|Hint):' "$work/delphi.log" | grep -v '^fpc.cfg' && fail "the guide's Delphi example builds for Win32 with warnings"
+format="$(i686-w64-mingw32-objdump -f "$work/delphi/rcvpoll.exe" | sed -n 's/.*file format //p')"
+[ "$format" = pei-i386 ] || fail "the Delphi example is no Win32 program: $format"
+i686-w64-mingw32-objdump -p "$work/delphi/rcvpoll.exe" | grep -qx $'\tDLL Name: VxlRcv.dll' ||
+  fail "the Delphi example for Win32 does not import VxlRcv.dll"
+echo "ok: the guide's Delphi example built for Win32 by Free Pascal $("${fpc[0]}" -iV) (i386), importing VxlRcv.dll"
+
 # RcvExample as a careless customer builds it: no GBK literals.
 cp -r "$work/examples.orig" examples-utf8
 make -s -C examples-utf8 RcvExample.exe CXXFLAGS="-std=c++20 -O2" > /dev/null 2>&1 ||
@@ -295,6 +313,16 @@ for build in examples-guide examples-guide/clang; do
     fail "$build/utf8.exe printed no short message in UTF-8: $(head -n 3 "$work/utf8.out")"
   echo "ok: the guide's UTF-8 program ($build/utf8.exe) printed $(wc -l < "$work/utf8.out") short messages in UTF-8"
 done
+# The Delphi example receives through VxlRcv.dll: ten seconds of polling,
+# each record as item and payload size, as RcvMinimal prints them.
+run delphi.out "$work/delphi/rcvpoll.exe"
+[ "$(cat "$work/delphi.out.rc")" = 0 ] && [ "$(head -n1 "$work/delphi.out")" = "card kind 202" ] ||
+  fail "the Delphi example under Wine: exit $(cat "$work/delphi.out.rc"): $(head -n 2 "$work/delphi.out") $(cat "$work/delphi.out.err")"
+for item in 2,1 3,1 12,2 13,2; do
+  grep -q "^$item: 30 bytes$" "$work/delphi.out" || fail "the Delphi example under Wine: no $item records"
+done
+echo "ok: the guide's Delphi example for Win32 under wine/run.sh: $(($(wc -l < "$work/delphi.out") - 1)) records"
+
 # Each makefile's clean leaves the directory as it was before its build.
 make -s -C examples-guide clean
 make -s -C examples-guide -f Makefile.clang clean
