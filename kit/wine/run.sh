@@ -17,7 +17,9 @@
 # (LANG=zh_CN.UTF-8) and, when there is no X display, starts a private Xvfb
 # (one for all runs in the prefix at the same time; the last one out ends
 # it). --seconds N ends the program after N seconds; without an X display a
-# window nobody sees otherwise stays until Ctrl+C. Making the prefix takes
+# window nobody sees otherwise stays until Ctrl+C; a program with windows
+# runs there in a Wine virtual desktop, which draws captions and frames as
+# Windows does (the server has no window manager). Making the prefix takes
 # about 16 s and 590 MB of disk, once. Runs at the same time in one prefix
 # leave each other alone.
 #
@@ -115,15 +117,22 @@ subsystem="$( [ -n "$pe" ] && od -An -t u2 -j $((pe + 92)) -N 2 "$program" 2>/de
 if [ "$headless" = 1 ] && [ -z "$seconds" ] && [ "$subsystem" = 2 ]; then
   echo "run.sh: no X display: $(basename "$program") runs on a private X server nobody sees (DISPLAY=$DISPLAY); Ctrl+C here ends it, --seconds N before the program ends it after N seconds" >&2
 fi
+# The private X server has no window manager: windows there would have no
+# caption or frame, and a dialog would look pasted onto its owner. A Wine
+# virtual desktop the size of the screen draws them, as Windows does.
+launch=(wine "$program")
+if [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
+  launch=(wine explorer /desktop=vxlrcv,1024x768 "$program")
+fi
 set +e
 if [ -n "$seconds" ]; then
-  timeout --foreground "$seconds" wine "$program" "$@"
+  timeout --foreground "$seconds" "${launch[@]}" "$@"
   rc=$?
   [ "$rc" != 124 ] || rc=0
 elif [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
   # Wine gives a program with windows no Ctrl+C of its own: this script
   # passes it on as the end of the program it started.
-  wine "$program" "$@" &
+  "${launch[@]}" "$@" &
   child=$!
   trap 'kill -TERM "$child" 2>/dev/null' INT
   while :; do
