@@ -120,10 +120,31 @@ fi
 # The private X server has no window manager: windows there would have no
 # caption or frame, and a dialog would look pasted onto its owner. A Wine
 # virtual desktop the size of the screen draws them, as Windows does.
+# There the program is a process of its own beside the desktop's: the end
+# of the run (--seconds, Ctrl+C) ends the program's processes of this run,
+# found by a mark in their environment, and no other run's.
 launch=(wine "$program")
+desktop=0
 if [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
   launch=(wine explorer /desktop=vxlrcv,1024x768 "$program")
+  desktop=1
+  export VXL_RUN_MARK="$$.$RANDOM$RANDOM"
 fi
+end_marked() {
+  [ "$desktop" = 1 ] || return 0
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid="${environ#/proc/}"
+    pid="${pid%/environ}"
+    [ "$pid" != $$ ] || continue
+    # (Wine's own services may carry the mark too when this run started
+    # them: they stay, for the other runs.)
+    if { tr '\0' '\n' < "$environ"; } 2>/dev/null | grep -qx "VXL_RUN_MARK=$VXL_RUN_MARK" &&
+      { tr '\0' ' ' < "/proc/$pid/cmdline"; } 2>/dev/null | grep -qiF "$(basename "$program")"; then
+      kill -TERM "$pid" 2>/dev/null || true
+    fi
+  done
+}
 set +e
 if [ -n "$seconds" ]; then
   timeout --foreground "$seconds" "${launch[@]}" "$@"
@@ -145,4 +166,5 @@ else
   wine "$program" "$@"
   rc=$?
 fi
+end_marked
 exit $rc

@@ -20,7 +20,13 @@
 #     RcvMinimal and RcvBind from both builds with the default card and with
 #     a card of kind 4 (polling);
 #   - a polling program with no window at all (InitRcv(NULL, 0)) receives;
-#   - RcvExample built without GBK string literals refuses to run.
+#   - RcvExample built without GBK string literals refuses to run;
+#   - every C block of the guide builds with both makefiles, the UTF-8 one
+#     runs, and examples/nosdk/ and def/*.def hold what a program of
+#     Windows 95/98 commonly calls; both makefiles' clean remove all;
+#   - the guide's Delphi example, built for Win32 by Free Pascal, receives;
+#   - bin/ holds no stand-in driver; the setup program on the private display
+#     runs in a Wine virtual desktop.
 #
 # usage: kit_test.sh KIT.zip
 set -euo pipefail
@@ -356,3 +362,35 @@ run setup --seconds 4 bin/Tavcon.exe
 [ "$(cat "$work/setup.rc")" = 0 ] && [ $(($(date +%s) - start)) -lt 30 ] ||
   fail "wine/run.sh --seconds 4 bin/Tavcon.exe: exit $(cat "$work/setup.rc") after $(($(date +%s) - start)) s"
 echo "ok: wine/run.sh --seconds 4 bin/Tavcon.exe ended after $(($(date +%s) - start)) s"
+
+# On its private display (no window manager) the setup program runs in a
+# Wine virtual desktop, which draws the captions a bare X server lacks; the
+# end of the run ends the program too, not only the desktop.
+VXL_DRIVER_LOG="$work/desktop.driver.log" wine/run.sh --seconds 20 bin/Tavcon.exe > "$work/desktop.out" 2>&1 &
+desktop_run=$!
+found=
+for _ in $(seq 90); do
+  if { read -r _ display < "$WINEPREFIX/.vxl-xvfb"; } 2>/dev/null &&
+    DISPLAY=":$display" xdotool search --name 'Wine desktop' > /dev/null 2>&1 &&
+    DISPLAY=":$display" xdotool search --name '参数设置' > /dev/null 2>&1; then
+    found=1
+    break
+  fi
+  sleep 0.2
+done
+wait "$desktop_run" || fail "wine/run.sh --seconds 20 bin/Tavcon.exe: exit $?: $(cat "$work/desktop.out")"
+[ -n "$found" ] || fail "headless, the setup program's dialog is not in a Wine virtual desktop"
+setup_alive() {
+  local environ
+  for environ in /proc/[0-9]*/environ; do
+    if { tr '\0' '\n' < "$environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+      { tr '\0' ' ' < "${environ%environ}cmdline"; } 2>/dev/null | grep -qi 'tavcon\.exe'; then
+      return 0
+    fi
+  done
+  return 1
+}
+# (a signalled process takes a moment to go)
+for _ in $(seq 25); do setup_alive || break; sleep 0.2; done
+! setup_alive || fail "the setup program outlived wine/run.sh --seconds 20"
+echo "ok: headless, wine/run.sh runs the setup program in a Wine virtual desktop, and ends it after --seconds"
