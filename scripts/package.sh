@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the developer kit, build/vxlrcv-kit-VERSION.zip, a directory
 # vxlrcv-kit-VERSION that stands alone: the DLLs, the setup program, the
-# stand-in driver and the examples as built here; the header, both import
-# libraries and the export tables; the examples' sources with their build
+# and the examples as built here; the header, both import
+# libraries and the export tables; the stand-in driver in wine/; the examples' sources with their build
 # files; the Wine scripts and virtual-card configurations; the customer
 # documentation with its screenshots; README, licence and change log.
 #
@@ -30,14 +30,18 @@ rm -rf "$root/build/kit" "$root"/build/vxlrcv-kit*.zip
 mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards,tools}
 
 need() { [ -e "$1" ] || { echo "package.sh: $1 is missing" >&2; exit 1; }; }
-# What ships, as cmake/Shipped.cmake lists it, and the stand-in driver.
+# What ships, as cmake/Shipped.cmake lists it, in bin/: what goes onto a PC.
 need "$root/build/win32/shipped.txt"
 mapfile -t shipped < "$root/build/win32/shipped.txt"
 [ ${#shipped[@]} -gt 0 ] || { echo "package.sh: build/win32/shipped.txt names nothing" >&2; exit 1; }
-for f in "${shipped[@]}" "$bin/vxlrcv.vxd"; do
+for f in "${shipped[@]}"; do
   need "$f"
   cp "$f" "$stage/bin/"
 done
+# The stand-in driver goes with the Wine bench, never beside the programs: on
+# Windows 9x a vxlrcv.vxd in a program's directory hides the card's driver.
+need "$bin/vxlrcv.vxd"
+cp "$bin/vxlrcv.vxd" "$stage/wine/"
 cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"

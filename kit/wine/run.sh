@@ -11,13 +11,15 @@
 # the kit) with wine/make-prefix.sh: 32-bit, Windows 98 mode (so that
 # \\.\VXLRCV.VXD loads the stand-in driver), made to look like a Chinese
 # Windows 98 (fonts, colours). On every run it puts VxlRcv.dll, Tavcon6.dll
-# and the stand-in driver vxlrcv.vxd into the prefix's system directory,
+# and the stand-in driver wine/vxlrcv.vxd into the prefix's system directory,
 # copies wine/vxlrcv6.ini to the Windows directory unless one is there
 # already (the setup program rewrites it), runs Wine with code page 936
 # (LANG=zh_CN.UTF-8) and, when there is no X display, starts a private Xvfb
 # (one for all runs in the prefix at the same time; the last one out ends
 # it). --seconds N ends the program after N seconds; without an X display a
-# window nobody sees otherwise stays until Ctrl+C. Making the prefix takes
+# window nobody sees otherwise stays until Ctrl+C; a program with windows
+# runs there in a Wine virtual desktop, which draws captions and frames as
+# Windows does (the server has no window manager). Making the prefix takes
 # about 16 s and 590 MB of disk, once. Runs at the same time in one prefix
 # leave each other alone.
 #
@@ -54,9 +56,12 @@ system="$WINEPREFIX/drive_c/windows/system32"
 [ -d "$WINEPREFIX/drive_c/windows/system" ] && [ ! -d "$system" ] && system="$WINEPREFIX/drive_c/windows/system"
 # A changed file replaces the old one whole (a run at the same time keeps
 # the one it has loaded).
-for f in VxlRcv.dll Tavcon6.dll vxlrcv.vxd; do
-  if ! cmp -s "$kit/bin/$f" "$system/$f"; then
-    cp "$kit/bin/$f" "$system/$f.$$" && mv -f "$system/$f.$$" "$system/$f"
+# The stand-in driver lives here in wine/, not in bin/: Wine in Windows 98
+# mode finds \\.\VXLRCV.VXD on the DLL search path, system directory included.
+for f in bin/VxlRcv.dll bin/Tavcon6.dll wine/vxlrcv.vxd; do
+  name="$(basename "$f")"
+  if ! cmp -s "$kit/$f" "$system/$name"; then
+    cp "$kit/$f" "$system/$name.$$" && mv -f "$system/$name.$$" "$system/$name"
   fi
 done
 ini="$WINEPREFIX/drive_c/windows/vxlrcv6.ini"
@@ -112,15 +117,43 @@ subsystem="$( [ -n "$pe" ] && od -An -t u2 -j $((pe + 92)) -N 2 "$program" 2>/de
 if [ "$headless" = 1 ] && [ -z "$seconds" ] && [ "$subsystem" = 2 ]; then
   echo "run.sh: no X display: $(basename "$program") runs on a private X server nobody sees (DISPLAY=$DISPLAY); Ctrl+C here ends it, --seconds N before the program ends it after N seconds" >&2
 fi
+# The private X server has no window manager: windows there would have no
+# caption or frame, and a dialog would look pasted onto its owner. A Wine
+# virtual desktop the size of the screen draws them, as Windows does.
+# There the program is a process of its own beside the desktop's: the end
+# of the run (--seconds, Ctrl+C) ends the program's processes of this run,
+# found by a mark in their environment, and no other run's.
+launch=(wine "$program")
+desktop=0
+if [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
+  launch=(wine explorer /desktop=vxlrcv,1024x768 "$program")
+  desktop=1
+  export VXL_RUN_MARK="$$.$RANDOM$RANDOM"
+fi
+end_marked() {
+  [ "$desktop" = 1 ] || return 0
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid="${environ#/proc/}"
+    pid="${pid%/environ}"
+    [ "$pid" != $$ ] || continue
+    # (Wine's own services may carry the mark too when this run started
+    # them: they stay, for the other runs.)
+    if { tr '\0' '\n' < "$environ"; } 2>/dev/null | grep -qx "VXL_RUN_MARK=$VXL_RUN_MARK" &&
+      { tr '\0' ' ' < "/proc/$pid/cmdline"; } 2>/dev/null | grep -qiF "$(basename "$program")"; then
+      kill -TERM "$pid" 2>/dev/null || true
+    fi
+  done
+}
 set +e
 if [ -n "$seconds" ]; then
-  timeout --foreground "$seconds" wine "$program" "$@"
+  timeout --foreground "$seconds" "${launch[@]}" "$@"
   rc=$?
   [ "$rc" != 124 ] || rc=0
 elif [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
   # Wine gives a program with windows no Ctrl+C of its own: this script
   # passes it on as the end of the program it started.
-  wine "$program" "$@" &
+  "${launch[@]}" "$@" &
   child=$!
   trap 'kill -TERM "$child" 2>/dev/null' INT
   while :; do
@@ -133,4 +166,5 @@ else
   wine "$program" "$@"
   rc=$?
 fi
+end_marked
 exit $rc

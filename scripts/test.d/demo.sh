@@ -32,7 +32,7 @@ scripts/package.sh > /dev/null
 # The kit is named with the project's version.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)"
 listing="$(unzip -Z1 "build/vxlrcv-kit-$version.zip" | sed 's|^vxlrcv-kit-[^/]*/||')"
-for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe bin/vxlrcv.vxd bin/RcvExample.exe include/vxlrcv.h \
+for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe wine/vxlrcv.vxd bin/RcvExample.exe include/vxlrcv.h \
          lib/libvxlrcv.a lib/VxlRcv.lib def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp \
          examples/RcvMinimal.c docs/application-guide.md; do
   if ! grep -qx "$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi

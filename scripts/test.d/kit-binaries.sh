@@ -7,8 +7,8 @@
 #     runtime under the binaries cmake/Shipped.cmake links without one
 #     (build/win32/no-runtime.txt; scripts/check-binaries.py).
 # The kit ships its binaries stripped; the build tree's unstripped copies
-# name the functions of a fault. vxlrcv.vxd is left out: the stand-in driver
-# for Wine, which the real card's driver replaces on a Windows 9x PC.
+# name the functions of a fault. The stand-in driver for Wine is not in bin/
+# (it lives in wine/): the card's own driver takes its place on a real PC.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 [ -e build/win32/CMakeCache.txt ] || scripts/package.sh > /dev/null

@@ -20,7 +20,13 @@
 #     RcvMinimal and RcvBind from both builds with the default card and with
 #     a card of kind 4 (polling);
 #   - a polling program with no window at all (InitRcv(NULL, 0)) receives;
-#   - RcvExample built without GBK string literals refuses to run.
+#   - RcvExample built without GBK string literals refuses to run;
+#   - every C block of the guide builds with both makefiles, the UTF-8 one
+#     runs, and examples/nosdk/ and def/*.def hold what a program of
+#     Windows 95/98 commonly calls; both makefiles' clean remove all;
+#   - the guide's Delphi example, built for Win32 by Free Pascal, receives;
+#   - bin/ holds no stand-in driver; the setup program on the private display
+#     runs in a Wine virtual desktop.
 #
 # usage: kit_test.sh KIT.zip
 set -euo pipefail
@@ -44,12 +50,17 @@ kit = sys.argv[1]
 failures = []
 docs = ["README.md"] + ["docs/" + d for d in sorted(os.listdir(os.path.join(kit, "docs"))) if d.endswith(".md")]
 for need in ["README.md", "LICENSE.txt", "CHANGELOG.md", "bin/VxlRcv.dll", "bin/Tavcon.exe", "bin/Tavcon6.dll",
-             "bin/vxlrcv.vxd", "include/vxlrcv.h", "include/vxlrcv.pas", "include/vxlrcv.bas", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
+             "wine/vxlrcv.vxd", "include/vxlrcv.h", "include/vxlrcv.pas", "include/vxlrcv.bas", "lib/libvxlrcv.a", "lib/VxlRcv.lib", "examples/RcvMinimal.c",
              "examples/RcvBind.c",
              "examples/Makefile", "examples/Makefile.msc", "wine/run.sh", "wine/vxlrcv6.ini",
              "docs/application-guide.md", "docs/broadcast.md", "docs/screenshots/settings.png"]:
     if not os.path.exists(os.path.join(kit, need)):
         failures.append(f"the kit lacks {need}")
+# bin/ is what goes onto a PC: no stand-in driver there, under any spelling
+# (on Windows 9x it would hide the card's driver).
+for name in os.listdir(os.path.join(kit, "bin")):
+    if name.lower().endswith(".vxd"):
+        failures.append(f"bin/ holds the driver {name}, which would hide the card's driver beside a program")
 # The README's table of contents: every path in its first column.
 readme = open(os.path.join(kit, "README.md"), encoding="utf-8").read()
 listed = re.findall(r"^\| `([^`]+)`(?:, `([^`]+)`)?", readme, re.M)
@@ -60,7 +71,8 @@ for row in listed:
 # Every path named: `a/b` in code (not a command line, a URL, an absolute
 # or Windows path, or one with variables), and every link target.
 # Made on first use by wine/run.sh, as the documents say.
-MADE = {"wine/prefix"}
+# And what examples/Makefile.clang makes, in its own directory.
+MADE = {"wine/prefix", "examples/clang/", "examples/clang/RcvMinimal.exe"}
 named = 0
 for doc in docs:
     text = open(os.path.join(kit, doc), encoding="utf-8").read()
@@ -135,22 +147,73 @@ imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvBind.exe | sed -n 's/^\t
 echo "ok: examples/Makefile.msc built RcvBind.exe (imports: $imports)"
 
 # examples/Makefile.clang as a customer without Visual C++ or a Windows SDK
-# runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's.
-cp -r "$work/examples.orig" examples-clang
-make -s -C examples-clang -f Makefile.clang SDK=no > "$work/clang.log" 2>&1 ||
+# runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's. In the
+# same directory right after the MinGW build: it builds its own programs
+# (into clang/), not none because MinGW's are there.
+make -s -C examples -f Makefile.clang SDK=no > "$work/clang.log" 2>&1 ||
   { cat "$work/clang.log"; fail "examples/Makefile.clang"; }
 [ ! -s "$work/clang.log" ] || { cat "$work/clang.log"; fail "examples/Makefile.clang printed warnings"; }
 for program in RcvMinimal RcvBind; do
-  imports="$(i686-w64-mingw32-objdump -p "examples-clang/$program.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+  [ -e "examples/clang/$program.exe" ] || fail "examples/Makefile.clang after examples/Makefile: no clang/$program.exe"
+  imports="$(i686-w64-mingw32-objdump -p "examples/clang/$program.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
   want="KERNEL32.dll USER32.dll VxlRcv.dll msvcrt.dll "
   [ $program = RcvBind ] && want="KERNEL32.dll USER32.dll msvcrt.dll "
   [ "$imports" = "$want" ] || fail "examples/Makefile.clang: $program.exe imports $imports"
+  # Its own program, not MinGW's under another name.
+  cmp -s "examples/$program.exe" "examples/clang/$program.exe" && fail "examples/clang/$program.exe is the MinGW build"
 done
-python3 "$here/../../../scripts/check-imports.py" examples-clang/*.exe | sed 's/^/  /'
+python3 "$here/../../../scripts/check-imports.py" examples/clang/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang import what Windows 95/98 lack"
-python3 "$here/../../../scripts/check-binaries.py" examples-clang/*.exe | sed 's/^/  /'
+python3 "$here/../../../scripts/check-binaries.py" examples/clang/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile.clang do not run on every PC of the card's era"
-echo "ok: examples/Makefile.clang built RcvMinimal.exe and RcvBind.exe with clang and lld-link, no SDK, no warnings"
+echo "ok: examples/Makefile.clang built clang/RcvMinimal.exe and clang/RcvBind.exe beside MinGW's with clang and lld-link, no SDK, no warnings"
+
+# --- what the guide teaches, with both makefiles --------------------------------------
+# Every C block of the guide marked <!-- build: KIND [NAME] --> builds with
+# examples/Makefile (MinGW) and examples/Makefile.clang (no SDK), as a
+# customer's own program beside the examples: a program as it stands, a
+# fragment inside a function of a program that has the guide's headers.
+# examples/nosdk/ declares every function a program of the era commonly
+# needs, as MinGW's headers do, and def/*.def lists each of them.
+cp -r "$work/examples.orig" examples-guide
+python3 - "$kit/docs/application-guide.md" examples-guide > "$work/guide-snippets.txt" <<'PY2' || fail "the guide's C blocks"
+import re, sys, textwrap
+guide, out = sys.argv[1], sys.argv[2]
+text = open(guide, encoding="utf-8").read()
+blocks = re.findall(r"^([ \t]*)<!-- build: (program|fragment)(?: (\w+))? -->\n\1```c\n(.*?)^\1```", text, re.M | re.S)
+if len(blocks) < 4:
+    sys.exit(f"only {len(blocks)} marked C blocks in the guide")
+unmarked = len(re.findall(r"^[ \t]*```c$", text, re.M)) - len(blocks)
+if unmarked:
+    sys.exit(f"{unmarked} C blocks of the guide are not marked for building")
+for number, (indent, kind, name, body) in enumerate(blocks, 1):
+    body = textwrap.dedent(body)
+    name = name or f"guide{number}"
+    if kind == "fragment":
+        body = ("#include <windows.h>\n#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+                "#include \"vxlrcv.h\"\n\nvoid handle(const InfoRecord *r)\n{\n    (void)r;\n}\n\n"
+                "static int Fragment(void)\n{\n" + textwrap.indent(body, "    ") + "    return 0;\n}\n\n"
+                "int main(void)\n{\n    return Fragment();\n}\n")
+    open(f"{out}/{name}.c", "w", encoding="utf-8").write(body)
+    print(name)
+PY2
+python3 "$here/nosdk_check.py" "$kit" examples-guide | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "examples/nosdk/ against MinGW's headers"
+cp -r examples-guide "$work/examples-guide.orig"
+mapfile -t snippets < "$work/guide-snippets.txt"
+for name in "${snippets[@]}"; do
+  make -s -C examples-guide "$name.exe" > "$work/snippet.log" 2>&1 ||
+    { cat "$work/snippet.log"; fail "the guide's $name block with examples/Makefile"; }
+  make -s -C examples-guide -f Makefile.clang SDK=no "clang/$name.exe" >> "$work/snippet.log" 2>&1 ||
+    { cat "$work/snippet.log"; fail "the guide's $name block with examples/Makefile.clang"; }
+  [ ! -s "$work/snippet.log" ] || { cat "$work/snippet.log"; fail "the guide's $name block: warnings"; }
+done
+echo "ok: the guide's C blocks (${snippets[*]}) build with examples/Makefile and examples/Makefile.clang, no warnings"
+make -s -C examples-guide -f Makefile.clang SDK=no clang/nosdkrefs.exe > "$work/refs.log" 2>&1 ||
+  { cat "$work/refs.log"; fail "a program using every function of examples/nosdk/ does not link with def/*.def"; }
+python3 "$here/../../../scripts/check-imports.py" examples-guide/clang/nosdkrefs.exe | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "examples/nosdk/ declares functions that Windows 95/98 lack"
+echo "ok: every function of examples/nosdk/ links through def/*.def and is one that Windows 95/98 export"
 
 # A polling program without any window, as the guide describes it:
 # InitRcv(NULL, 0), CtrlIntr(0) once, ReceiveInfo on every tick.
@@ -181,6 +244,24 @@ C
 i686-w64-mingw32-gcc-win32 -std=c89 -Wall -Iinclude "$work/nowindow/poll.c" -Llib -lvxlrcv -static -o "$work/nowindow/poll.exe" ||
   fail "the polling program without a window does not build"
 
+# The guide's Delphi example for Win32, with Free Pascal's i386 compiler and
+# win32 units (built once from Debian's fpc-source into the build tree),
+# against the kit's include/vxlrcv.pas as it stands: stdcall on the ABI
+# where it means something.
+mapfile -t fpc < <(bash "$here/fpc_win32.sh" "${VXL_FPC_WIN32:-$here/../../../build/fpc-win32}")
+[ ${#fpc[@]} = 2 ] || fail "no Free Pascal for Win32"
+mkdir -p "$work/delphi"
+awk '/^```pascal$/ {on = 1; next} /^```$/ {on = 0} on' "$kit/docs/application-guide.md" > "$work/delphi/rcvpoll.pas"
+grep -q '^program ' "$work/delphi/rcvpoll.pas" || fail "no Delphi example in the guide"
+"${fpc[0]}" -n @"${fpc[1]}" -Mdelphi -vwn -Fuinclude -FU"$work/delphi" -FE"$work/delphi" "$work/delphi/rcvpoll.pas" \
+  > "$work/delphi.log" 2>&1 || { cat "$work/delphi.log"; fail "the guide's Delphi example does not build for Win32"; }
+grep -E '(Warning|Note|Hint):' "$work/delphi.log" | grep -v '^fpc.cfg' && fail "the guide's Delphi example builds for Win32 with warnings"
+format="$(i686-w64-mingw32-objdump -f "$work/delphi/rcvpoll.exe" | sed -n 's/.*file format //p')"
+[ "$format" = pei-i386 ] || fail "the Delphi example is no Win32 program: $format"
+i686-w64-mingw32-objdump -p "$work/delphi/rcvpoll.exe" | grep -qx $'\tDLL Name: VxlRcv.dll' ||
+  fail "the Delphi example for Win32 does not import VxlRcv.dll"
+echo "ok: the guide's Delphi example built for Win32 by Free Pascal $("${fpc[0]}" -iV) (i386), importing VxlRcv.dll"
+
 # RcvExample as a careless customer builds it: no GBK literals.
 cp -r "$work/examples.orig" examples-utf8
 make -s -C examples-utf8 RcvExample.exe CXXFLAGS="-std=c++20 -O2" > /dev/null 2>&1 ||
@@ -202,7 +283,7 @@ run example.json examples/RcvExample.exe --json --seconds 6
 python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed 's/^/  /'
 echo "ok: RcvExample (MinGW, from the kit) under wine/run.sh"
 
-for build in examples examples-msvc examples-clang; do
+for build in examples examples-msvc examples/clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
     program="${run%:*}" card="${run#*:}"
     first="card kind 202"
@@ -218,8 +299,7 @@ for build in examples examples-msvc examples-clang; do
   done
 done
 
-cp "$work/nowindow/poll.exe" examples-clang/PollNoWindow.exe
-run poll.out examples-clang/PollNoWindow.exe
+run poll.out "$work/nowindow/poll.exe"
 [ "$(cat "$work/poll.out.rc")" = 0 ] && [ "$(head -n1 "$work/poll.out")" = "card kind 202" ] &&
   [ "$(sed -n 's/^records of 2,1: //p' "$work/poll.out")" -gt 0 ] ||
   fail "polling without a window: exit $(cat "$work/poll.out.rc"): $(cat "$work/poll.out") $(cat "$work/poll.out.err")"
@@ -229,6 +309,32 @@ run utf8 examples-utf8/RcvExample.exe --seconds 2
 [ "$(cat "$work/utf8.rc")" = 8 ] && grep -q '^error: this program was compiled without GBK string literals' "$work/utf8.err" ||
   fail "RcvExample without GBK literals: exit $(cat "$work/utf8.rc"), $(cat "$work/utf8.err")"
 echo "ok: RcvExample built without -fexec-charset=GBK refuses to run (exit 8)"
+
+# The guide's UTF-8 program: the short messages of the broadcast (GBK on the
+# air) as UTF-8, from both builds. The texts are those of docs/broadcast.md.
+for build in examples-guide examples-guide/clang; do
+  run utf8.out "$build/utf8.exe"
+  [ "$(cat "$work/utf8.out.rc")" = 0 ] || fail "$build/utf8.exe: exit $(cat "$work/utf8.out.rc"): $(cat "$work/utf8.out.err")"
+  grep -qx '上证所：今日全天交易正常进行' "$work/utf8.out" && grep -qx '央行公布本周公开市场操作结果' "$work/utf8.out" ||
+    fail "$build/utf8.exe printed no short message in UTF-8: $(head -n 3 "$work/utf8.out")"
+  echo "ok: the guide's UTF-8 program ($build/utf8.exe) printed $(wc -l < "$work/utf8.out") short messages in UTF-8"
+done
+# The Delphi example receives through VxlRcv.dll: ten seconds of polling,
+# each record as item and payload size, as RcvMinimal prints them.
+run delphi.out "$work/delphi/rcvpoll.exe"
+[ "$(cat "$work/delphi.out.rc")" = 0 ] && [ "$(head -n1 "$work/delphi.out")" = "card kind 202" ] ||
+  fail "the Delphi example under Wine: exit $(cat "$work/delphi.out.rc"): $(head -n 2 "$work/delphi.out") $(cat "$work/delphi.out.err")"
+for item in 2,1 3,1 12,2 13,2; do
+  grep -q "^$item: 30 bytes$" "$work/delphi.out" || fail "the Delphi example under Wine: no $item records"
+done
+echo "ok: the guide's Delphi example for Win32 under wine/run.sh: $(($(wc -l < "$work/delphi.out") - 1)) records"
+
+# Each makefile's clean leaves the directory as it was before its build.
+make -s -C examples-guide clean
+make -s -C examples-guide -f Makefile.clang clean
+diff -r "$work/examples-guide.orig" examples-guide > "$work/clean.diff" ||
+  { cat "$work/clean.diff"; fail "make clean and make -f Makefile.clang clean leave files behind"; }
+echo "ok: make clean and make -f Makefile.clang clean remove everything the builds made"
 
 # Two runs at once in one prefix, as two terminals would start them: the
 # second one starts and ends while the first one receives; both end with
@@ -258,3 +364,35 @@ run setup --seconds 4 bin/Tavcon.exe
 [ "$(cat "$work/setup.rc")" = 0 ] && [ $(($(date +%s) - start)) -lt 120 ] ||
   fail "wine/run.sh --seconds 4 bin/Tavcon.exe: exit $(cat "$work/setup.rc") after $(($(date +%s) - start)) s"
 echo "ok: wine/run.sh --seconds 4 bin/Tavcon.exe ended after $(($(date +%s) - start)) s"
+
+# On its private display (no window manager) the setup program runs in a
+# Wine virtual desktop, which draws the captions a bare X server lacks; the
+# end of the run ends the program too, not only the desktop.
+VXL_DRIVER_LOG="$work/desktop.driver.log" wine/run.sh --seconds 20 bin/Tavcon.exe > "$work/desktop.out" 2>&1 &
+desktop_run=$!
+found=
+for _ in $(seq 90); do
+  if { read -r _ display < "$WINEPREFIX/.vxl-xvfb"; } 2>/dev/null &&
+    DISPLAY=":$display" xdotool search --name 'Wine desktop' > /dev/null 2>&1 &&
+    DISPLAY=":$display" xdotool search --name '参数设置' > /dev/null 2>&1; then
+    found=1
+    break
+  fi
+  sleep 0.2
+done
+wait "$desktop_run" || fail "wine/run.sh --seconds 20 bin/Tavcon.exe: exit $?: $(cat "$work/desktop.out")"
+[ -n "$found" ] || fail "headless, the setup program's dialog is not in a Wine virtual desktop"
+setup_alive() {
+  local environ
+  for environ in /proc/[0-9]*/environ; do
+    if { tr '\0' '\n' < "$environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" &&
+      { tr '\0' ' ' < "${environ%environ}cmdline"; } 2>/dev/null | grep -qi 'tavcon\.exe'; then
+      return 0
+    fi
+  done
+  return 1
+}
+# (a signalled process takes a moment to go)
+for _ in $(seq 25); do setup_alive || break; sleep 0.2; done
+! setup_alive || fail "the setup program outlived wine/run.sh --seconds 20"
+echo "ok: headless, wine/run.sh runs the setup program in a Wine virtual desktop, and ends it after --seconds"

@@ -306,6 +306,30 @@ bool WaitFor(Condition condition)
     return condition();
 }
 
+// Moves the pointer off the dialog before keys are sent. Under Wine 8 an
+// arrow key pressed while the pointer rests over an up-down steps its field
+// by -2 instead of one (the control's key timer falls into its mouse
+// auto-repeat with no arrow selected); Windows steps by one.
+void PointerAway(HWND dialog)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    RECT r;
+    GetWindowRect(dialog, &r);
+    POINT away = {width - 1, height - 1};
+    if (PtInRect(&r, away))
+        away = {0, 0};
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>(away.x * 65535L / (width - 1));
+    input.mi.dy = static_cast<LONG>(away.y * 65535L / (height - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof(INPUT));
+    WaitFor([&] {
+        POINT now;
+        return GetCursorPos(&now) && now.x == away.x && now.y == away.y;
+    });
+}
+
 // Presses a key and waits until the focus is on the control expected;
 // gives the control that has it.
 int KeyTo(HWND dialog, WORD key, bool shift, int expected)
@@ -481,6 +505,7 @@ int Keyboard(const std::string& bin, const std::string& iniFile)
     Sleep(500);
     SetForegroundWindow(dialog);
     Sleep(200);
+    PointerAway(dialog);
     CHECK(GetForegroundWindow() == dialog, "settings dialog in front");
     CHECK(FocusId(dialog) == 1021, "first focus on 确定: %d", FocusId(dialog));
 
