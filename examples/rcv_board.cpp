@@ -328,7 +328,7 @@ constexpr const char* kIndexNames[2] = {"上证综指", "深证成指"};
 
 // Colours of a Chinese quote screen: black ground, red up, green down.
 constexpr COLORREF kGround = RGB(0, 0, 0);
-constexpr COLORREF kMarkedGround = RGB(0, 0, 128);
+constexpr COLORREF kMarkedGround = RGB(0, 0, 96);
 constexpr COLORREF kRise = RGB(255, 64, 64);
 constexpr COLORREF kFall = RGB(0, 208, 0);
 constexpr COLORREF kFlat = RGB(224, 224, 224);
@@ -337,9 +337,9 @@ constexpr COLORREF kFrame = RGB(128, 0, 0);
 constexpr COLORREF kAxis = RGB(160, 160, 160);
 constexpr COLORREF kLine = RGB(255, 255, 255);
 
-// How long a changed row stays marked: less than half of the default
-// broadcast's cycle (0.7 s), so that a row is seen to change.
-constexpr DWORD kMarkMs = 300;
+// How long a changed row stays marked: well under the default broadcast's
+// cycle (0.7 s), so that a row is seen to change.
+constexpr DWORD kMarkMs = 250;
 
 struct Screen {
     HDC dc;           // the off-screen copy of the client area
@@ -929,6 +929,8 @@ void TakeRecord(const InfoRecord& r)
     // Anything else is an item this board does not show.
 }
 
+void AgeMarks();
+
 void FetchRecords()
 {
     const int32_t n = g_run.lib.ReceiveInfo();
@@ -943,6 +945,9 @@ void FetchRecords()
         }
         TakeRecord(r);
     }
+    // Here too, not only on the timer: WM_TIMER comes only when no other
+    // message waits, and notifications may keep the queue busy.
+    AgeMarks();
 }
 
 // --- the dump: what the window shows, as text ----------------------------------
