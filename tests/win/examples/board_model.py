@@ -2,7 +2,7 @@
 """Checks what RcvBoard's window showed against an independent reading of the
 records of the same run.
 
-    board_model.py DUMP RECORDS
+    board_model.py [--fixture] DUMP RECORDS
 
 DUMP is the board's --dump file (GBK text, tab-separated: what the window
 shows); RECORDS the run's records as the library handed them over (--records:
@@ -13,7 +13,12 @@ index record and the trading minutes of its minute records, the broadcast
 clock, the short messages and the notices joined from their parts. The board
 must show exactly that: the same stocks in the same order, the same cells
 (prices to 1/1000, change, change in percent to 1/100 rounded half away from
-zero), as many chart points as minutes arrived, the records counted.
+zero), as many chart points as minutes arrived, the records counted, and as
+undecodable the records that do not read by those layouts.
+
+With --fixture the run is of a station of a few good and damaged records
+(board_packets.cpp), not the default broadcast: damaged records must have
+come, and the default broadcast's 32 stocks and minute data are not asked for.
 """
 import struct
 import sys
@@ -116,7 +121,12 @@ def model(records):
             minute_records[MINUTE[item]] += 1
             minutes[MINUTE[item]].add(m)
         elif item == CLOCK:
-            t = p[:15].decode("ascii")
+            t = p[:15].decode("latin-1")
+            ok = len(p) >= 15 and (t[:8] + t[9:]).isdigit() and t[8] == " "
+            if not ok or not (1 <= int(t[4:6]) <= 12 and 1 <= int(t[6:8]) <= 31 and int(t[9:11]) < 24
+                              and int(t[11:13]) < 60 and int(t[13:15]) < 60):
+                undecodable += 1
+                continue
             clock = "%s-%s-%s %s:%s:%s" % (t[0:4], t[4:6], t[6:8], t[9:11], t[11:13], t[13:15])
         elif r["cls"] in (4, 5):
             text = p.split(b"\0")[0]
@@ -153,10 +163,16 @@ def read_dump(path):
 
 
 def main():
-    dump = read_dump(sys.argv[1])
-    want = model(read_records(sys.argv[2]))
-    if want["records"] < 100:
+    args = sys.argv[1:]
+    fixture = args[:1] == ["--fixture"]
+    if fixture:
+        args = args[1:]
+    dump = read_dump(args[0])
+    want = model(read_records(args[1]))
+    if want["records"] < (20 if fixture else 100):
         fail("only %d records in the run" % want["records"])
+    if fixture and want["undecodable"] == 0:
+        fail("no damaged record in the run")
 
     title = dump.get("title", [[""]])[0][0]
     if "RcvBoard" not in title or "默认广播" not in title:
@@ -173,7 +189,7 @@ def main():
             fail("rows: window shows %d (%s), the records give %d (%s)" % (
                 len(rows), [r[1] for r in rows], len(want["rows"]), [w[1] for w in want["rows"]]))
     # The default broadcast's 32 stocks all come within a cycle.
-    if len(want["rows"]) != 32:
+    if not fixture and len(want["rows"]) != 32:
         fail("the records hold %d stocks, the default broadcast sends 32" % len(want["rows"]))
 
     for m, line in enumerate(dump.get("index", [])):
@@ -192,7 +208,7 @@ def main():
         if minute_records != "minute_records %d" % want["minute_records"][m]:
             fail("chart %d: %s, the records hold %d minute records" % (m, minute_records,
                                                                      want["minute_records"][m]))
-        if want["minute_records"][m] == 0:
+        if want["minute_records"][m] == 0 and not fixture:
             fail("chart %d: no minute records in the run" % m)
     if len(dump.get("index", [])) != 2:
         fail("the dump has %d index lines, not 2" % len(dump.get("index", [])))
@@ -222,8 +238,9 @@ def main():
         for f in failures:
             print("FAILED: " + f)
         return 1
-    print("ok: %d rows, %d+%d chart points, %d messages, clock %s, %d records match the records' own reading"
-          % (len(rows), len(want["minutes"][0]), len(want["minutes"][1]), len(shown), clock, want["records"]))
+    print("ok: %d rows, %d+%d chart points, %d messages, clock %s, %d records (%d undecodable) match the records' "
+          "own reading" % (len(rows), len(want["minutes"][0]), len(want["minutes"][1]), len(shown), clock,
+                           want["records"], want["undecodable"]))
     return 0
 
 

@@ -12,6 +12,9 @@
 #   no_card     an empty slot: exit code 7 and RcvExample's words
 #   bad_config  port 768: exit code 6 and RcvExample's words
 #   kind4       a card of kind 4, which raises no interrupts: exit code 9
+#   damaged     a station of good and damaged records (board_packets.cpp):
+#               the damaged ones are counted as undecodable and change
+#               nothing, the good ones show as the records give them
 #   no_interrupts  the card interrupts on 10, the configuration says 5:
 #               after 3 s the board says so and reads the card on a timer
 #               (its rows then match the records again)
@@ -85,6 +88,16 @@ no_interrupts)
   dumped status | grep -q '通知 0 ' || { echo "FAILED: notifications: $(dumped status)"; exit 1; }
   python3 "$here/board_model.py" "$work/dump" "$work/records"
   echo "ok: interrupt line 5, card on 10: $(dumped error | cut -c1-80)"
+  ;;
+damaged)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/board.packets") ||
+    { echo "FAILED: win_board_packets"; exit 1; }
+  printf 'station = 40, 1, rate=100, packets=board.packets\n' > "$work/damaged.conf"
+  export VXL_CARD_CONFIG="$work/damaged.conf"
+  run --seconds 4
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+  python3 "$here/board_model.py" --fixture "$work/dump" "$work/records"
   ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;
