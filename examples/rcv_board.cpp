@@ -289,6 +289,7 @@ struct Run {
     Counters counters;
     char silenceNote[256];
     char problem[1024]; // the last error or note, for the dump
+    int listExtent;     // the list's widest line, in pixels
 };
 constinit Run g_run = {};
 
@@ -726,7 +727,7 @@ int FindRow(int market, int segment, const char* code, bool* added)
 
 void TakeQuotation(const InfoRecord& r, int market)
 {
-    Quotation q;
+    Quotation q = {}; // zeros after the name's end too: rows are compared whole
     if (!ReadQuotation(r, &q)) {
         ++g_run.counters.undecodable;
         return;
@@ -841,8 +842,13 @@ void ListMessage(vxl_u32 number, vxl_u8 infoClass, int segment, const char* text
     m.segment = segment;
     Text copy(m.text, sizeof m.text);
     copy.Add(line.text.Chars());
-    // Newest on top.
+    // Newest on top; the list scrolls sideways to the longest line.
     SendMessageA(g_run.list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(m.text));
+    SIZE extent = {};
+    if (GetTextExtentPoint32A(g_screen.dc, m.text, lstrlenA(m.text), &extent) && extent.cx + 8 > g_run.listExtent) {
+        g_run.listExtent = extent.cx + 8;
+        SendMessageA(g_run.list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(g_run.listExtent), 0);
+    }
 }
 
 int TextLength(const InfoRecord& r)
@@ -1260,7 +1266,7 @@ HWND CreateBoardWindow(HINSTANCE instance)
 HWND CreateMessageList(HWND window, HINSTANCE instance)
 {
     HWND list = CreateWindowExA(0, "LISTBOX", "",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_BORDER | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
                                 kChartLeft, kListTop, kChartWidth, kListHeight, window, nullptr, instance, nullptr);
     if (list)
         SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(g_screen.font), FALSE);
