@@ -324,6 +324,12 @@ constexpr Column kColumns[] = {
     {"涨跌", 350, false}, {"涨幅", 420, false}, {"最高", 495, false}, {"最低", 570, false},
 };
 constexpr int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+
+// Where a column's text starts (left-aligned) or ends (right-aligned).
+int ColumnX(int c)
+{
+    return kTableLeft + (kColumns[c].alignLeft ? (c == 0 ? 2 : kColumns[c - 1].right + 8) : kColumns[c].right);
+}
 constexpr const char* kMarketNames[kMarkets] = {"沪A", "深A", "沪B", "深B"};
 constexpr const char* kIndexNames[2] = {"上证综指", "深证成指"};
 
@@ -416,7 +422,7 @@ void DrawRow(int i)
     for (int c = 0; c < kColumnCount; ++c) {
         Buffer<48> cell;
         CellText(row, c, cell.text);
-        const int x = kTableLeft + (kColumns[c].alignLeft ? (c == 0 ? 2 : kColumns[c - 1].right + 8) : kColumns[c].right);
+        const int x = ColumnX(c);
         PutText(x, r.top, cell.text, CellColour(row, c), !kColumns[c].alignLeft);
     }
     Show(r);
@@ -427,7 +433,7 @@ void DrawTableHeader()
     RECT r = {kTableLeft, kTableTop, kTableLeft + kTableWidth, kTableTop + kLineHeight};
     Fill(r, g_screen.ground);
     for (int c = 0; c < kColumnCount; ++c) {
-        const int x = kTableLeft + (kColumns[c].alignLeft ? (c == 0 ? 2 : kColumns[c - 1].right + 8) : kColumns[c].right);
+        const int x = ColumnX(c);
         PutText(x, kTableTop, kColumns[c].title, lstrlenA(kColumns[c].title), kAxis, !kColumns[c].alignLeft);
     }
     SelectObject(g_screen.dc, g_screen.frame);

@@ -36,7 +36,7 @@ std::vector<uint8_t> Row(const char* code, const char* name, uint32_t close, uin
     return p;
 }
 
-sim::RecordSpec Spec(uint32_t number, uint8_t infoClass, std::optional<uint8_t> segment, std::vector<uint8_t> payload)
+sim::RecordSpec Fields(uint32_t number, uint8_t infoClass, std::optional<uint8_t> segment, std::vector<uint8_t> payload)
 {
     sim::RecordSpec s;
     s.number = number;
@@ -77,19 +77,19 @@ int main(int argc, char** argv)
     Put32(index, 2);
     const sim::RecordSpec records[] = {
         // Good.
-        Spec(2, 1, 11, Row("600217", tianmu, 23400, 23361, 23617, 23199)),
-        Spec(2, 1, 0, Row("600101", shenjiang, 10350, 10300, 10400, 10250)),
-        Spec(3, 1, 0, Row("000102", tianmu, 11200, 11300, 11300, 11100)),
-        Spec(33, 2, std::nullopt, index),
-        Spec(34, 2, 0, Minute("0930", 321000)),
-        Spec(0x10001, 5, std::nullopt, Text("20261218 093012")),
+        Fields(2, 1, 11, Row("600217", tianmu, 23400, 23361, 23617, 23199)),
+        Fields(2, 1, 0, Row("600101", shenjiang, 10350, 10300, 10400, 10250)),
+        Fields(3, 1, 0, Row("000102", tianmu, 11200, 11300, 11300, 11100)),
+        Fields(33, 2, std::nullopt, index),
+        Fields(34, 2, 0, Minute("0930", 321000)),
+        Fields(0x10001, 5, std::nullopt, Text("20261218 093012")),
         // Bad.
-        Spec(2, 1, 1, Row("60O117", shenjiang, 6820, 6800, 6850, 6790)),
-        Spec(2, 1, 2, Row("600129", shenjiang, 4370, 4500, 4400, 4300)),
-        Spec(3, 1, 1, std::vector<uint8_t>(20, '1')),
-        Spec(34, 2, 150, Minute("1200", 321000)),
-        Spec(34, 2, 5, Minute("0931", 321000)),
-        Spec(0x10001, 5, std::nullopt, Text("20261318 093012")),
+        Fields(2, 1, 1, Row("60O117", shenjiang, 6820, 6800, 6850, 6790)),
+        Fields(2, 1, 2, Row("600129", shenjiang, 4370, 4500, 4400, 4300)),
+        Fields(3, 1, 1, std::vector<uint8_t>(20, '1')),
+        Fields(34, 2, 150, Minute("1200", 321000)),
+        Fields(34, 2, 5, Minute("0931", 321000)),
+        Fields(0x10001, 5, std::nullopt, Text("20261318 093012")),
     };
     FILE* f = std::fopen(argv[1], "w");
     if (!f)
