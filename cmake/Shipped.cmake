@@ -104,6 +104,7 @@ vxl_ship(Tavcon "Vexlor receiver card setup program" ENTRY _TavconStart)
 vxl_ship(RcvExample "VxlRcv example application")
 vxl_ship(RcvMinimal "VxlRcv smallest example application")
 vxl_ship(RcvBind "VxlRcv smallest example application, bound at run time")
+vxl_ship(RcvBoard "VxlRcv quote board")
 vxl_ship(VxlCap "VxlRcv capture program")
 vxl_ship(vxlcap_info_win "VxlRcv capture file summary")
 

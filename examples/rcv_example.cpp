@@ -41,6 +41,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "board_records.h"
 #include "vxlrcv.h"
 
 namespace {
@@ -78,15 +79,17 @@ struct Options {
     Encoding encoding = Encoding::Auto;
     double seconds = 0; // 0: until Ctrl+C
     bool json = false;
+    bool raw = false; // quotation rows in hexadecimal, not decoded
     bool poll = false;
     UINT pollMs = 100;
 };
 
 void Usage()
 {
-    fputs("usage: RcvExample [--seconds N] [--json] [--poll [MS]] [--library PATH] [--encoding gbk|utf8]\n"
+    fputs("usage: RcvExample [--seconds N] [--json] [--raw] [--poll [MS]] [--library PATH] [--encoding gbk|utf8]\n"
           "  --seconds N     stop after N seconds (default: run until Ctrl+C)\n"
           "  --json          one JSON object per record (and one for the statistics)\n"
+          "  --raw           quotation rows in hexadecimal instead of decoded\n"
           "  --poll [MS]     read on a timer every MS milliseconds (default 100)\n"
           "                  instead of on the driver's notification\n"
           "  --library PATH  the receiver library to load (default VxlRcv.dll)\n"
@@ -136,6 +139,8 @@ bool ParseOptions(int argc, char** argv, Options* o)
                 return false;
         } else if (strcmp(a, "--json") == 0) {
             o->json = true;
+        } else if (strcmp(a, "--raw") == 0) {
+            o->raw = true;
         } else if (strcmp(a, "--poll") == 0) {
             o->poll = true;
             if (v && v[0] >= '0' && v[0] <= '9') {
@@ -241,6 +246,8 @@ char g_noticeUtf8Bytes[3 * kNoticeBytes];
 
 // The text output's encoding: true for GBK bytes as they are, false for UTF-8.
 bool g_gbkOutput = false;
+// --raw: quotation rows in hexadecimal as received, not decoded.
+bool g_rawQuotations = false;
 
 // Windows 9x, not Wine: GetVersion's top bit marks the 9x family; Wine in
 // Windows 98 mode sets it too, and is told apart by ntdll's wine_get_version.
@@ -437,6 +444,36 @@ void AddPayloadText(Text& out, const InfoRecord& r)
     AddOutputText(out, r.Payload, end);
 }
 
+// A price in 1/1000 of the currency unit, "4.353"; with `sign`, "+0.017".
+void AddPrice(Text& out, long v, bool sign)
+{
+    const unsigned long magnitude = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    out.Format("%s%lu.%03lu", v < 0 ? "-" : (sign && v > 0 ? "+" : ""), magnitude / 1000, magnitude % 1000);
+}
+
+// A quotation row of the default broadcast (docs/broadcast.md) decoded:
+// code, name, last price, change and change in percent from the previous
+// close, the previous close. False for a record that does not read as one.
+bool AddQuotation(Text& out, const InfoRecord& r)
+{
+    board::Quotation q;
+    if (board::QuotationMarket(r) == board::kNoMarket || !board::ReadQuotation(r, &q))
+        return false;
+    out.Add(q.code);
+    out.Add(' ');
+    AddOutputText(out, reinterpret_cast<const uint8_t*>(q.name), strlen(q.name));
+    out.Add("  last ");
+    AddPrice(out, q.last, false);
+    out.Add("  change ");
+    const long change = long(q.last) - q.previousClose;
+    AddPrice(out, change, true);
+    const int pct = board::PercentHundredths(change, q.previousClose);
+    const unsigned magnitude = pct < 0 ? -pct : pct;
+    out.Format(" (%s%u.%02u%%)  prev ", pct < 0 ? "-" : (pct > 0 ? "+" : ""), magnitude / 100, magnitude % 100);
+    AddPrice(out, q.previousClose, false);
+    return true;
+}
+
 void PrintRecord(const InfoRecord& r, bool json)
 {
     const size_t length = PayloadLength(r);
@@ -467,7 +504,7 @@ void PrintRecord(const InfoRecord& r, bool json)
         line.Add('"');
         AddPayloadText(line, r);
         line.Add('"');
-    } else {
+    } else if (g_rawQuotations || !AddQuotation(line, r)) {
         AddHex(line, r.Payload, length, " ");
     }
     Out(line);
@@ -946,6 +983,7 @@ int main(int argc, char** argv)
         g_gbkOutput = false;
     else
         g_gbkOutput = g_run.options.encoding == Encoding::Gbk || DefaultsToGbk();
+    g_rawQuotations = g_run.options.raw;
     int rc = LoadReceiverLibrary(g_run.options.library, &g_run.lib);
     if (rc != kExitOk)
         return rc;

@@ -7,16 +7,22 @@
 # application RcvExample.exe under Wine against the virtual card: records
 # live, interrupt-driven, then the statistics.
 #
-#   scripts/demo.sh [--seconds N] [--json] [--poll] [--exports] [--gui]
-#                   [--replay FILE [--speed K] [--loop] [--max-gap S]]
+#   scripts/demo.sh [--seconds N] [--json] [--raw] [--poll] [--exports] [--gui]
+#                   [--board] [--replay FILE [--speed K] [--loop] [--max-gap S]]
 #
 #   --seconds N  how long to receive (default 10)
 #   --json       the example's JSON output (one object per record)
+#   --raw        quotation rows in hexadecimal as received, not decoded
 #   --poll       read on a timer instead of on the driver's notification
 #   --exports    also print the export tables of the two DLLs
 #   --gui        run the setup program Tavcon.exe instead: on $DISPLAY when
 #                set, otherwise under Xvfb, taking screenshots into
 #                build/win32/demo/screenshots/
+#   --board      run the quote board RcvBoard.exe instead: on $DISPLAY when
+#                set (until its window is closed, or --seconds), otherwise
+#                under Xvfb for --seconds, with a screenshot every 5 s in
+#                build/win32/demo/screenshots/ and what the window showed
+#                at the end printed
 #   --replay FILE  the virtual card's station plays a capture file (VxlCap.exe)
 #                  at its recorded timing instead of the default broadcast;
 #                  --speed K K times faster (0: as fast as the example reads),
@@ -35,6 +41,8 @@ root="$PWD"
 jobs="$(nproc)"
 
 seconds=10
+seconds_given=0
+board=0
 replay=
 speed=1
 loop=no
@@ -44,8 +52,10 @@ exports=0
 example_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
-    --seconds) seconds="${2:?--seconds needs a number}"; shift 2 ;;
+    --seconds) seconds="${2:?--seconds needs a number}"; seconds_given=1; shift 2 ;;
     --json) example_args+=(--json); shift ;;
+    --raw) example_args+=(--raw); shift ;;
+    --board) board=1; shift ;;
     --poll) example_args+=(--poll); shift ;;
     --exports) exports=1; shift ;;
     --gui) gui=1; shift ;;
@@ -53,7 +63,7 @@ while [ $# -gt 0 ]; do
     --speed) speed="${2:?--speed needs a number}"; shift 2 ;;
     --loop) loop=yes; shift ;;
     --max-gap) max_gap="${2:?--max-gap needs a number of seconds}"; shift 2 ;;
-    -h|--help) sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -114,7 +124,7 @@ if [ ! -e "$bin/vxlrcv.vxd" ]; then
   exit 1
 fi
 cp "$bin/vxlrcv.vxd" "$demo/vxlrcv.vxd"
-for f in RcvExample.exe VxlRcv.dll Tavcon6.dll Tavcon.exe; do
+for f in RcvExample.exe RcvBoard.exe VxlRcv.dll Tavcon6.dll Tavcon.exe; do
   [ -e "$bin/$f" ] && cp "$bin/$f" "$demo/"
 done
 
@@ -201,14 +211,50 @@ if [ -n "$replay" ]; then
   rm -f "$VXL_DRIVER_LOG"
   replay_rate_check "$replay" "$speed" || true
 fi
+# The quote board: on the user's display, or under Xvfb with screenshots.
+run_board() {
+  if [ -n "${DISPLAY:-}" ]; then
+    say "running RcvBoard.exe on $DISPLAY$([ "$seconds_given" = 1 ] && echo " for $seconds s" || echo " (closing its window ends it)")"
+    local args=()
+    [ "$seconds_given" = 1 ] && args=(--seconds "$seconds")
+    "$root/scripts/wine-run.sh" RcvBoard.exe "${args[@]}"
+    return
+  fi
+  local shots="$demo/screenshots" end t
+  mkdir -p "$shots"
+  rm -f "$shots"/board-*.png "$demo/board.txt"
+  say "no DISPLAY: running RcvBoard.exe under Xvfb for $seconds s, screenshots in $shots"
+  start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; return 1; }
+  "$root/scripts/wine-run.sh" explorer /desktop=vxl,1024x768 RcvBoard.exe --seconds "$seconds" --no-box \
+    --dump "Z:$demo/board.txt" > "$demo/board.log" 2>&1 &
+  local run=$!
+  end=$(awk -v s="$seconds" 'BEGIN{print int(s)}')
+  for t in $(seq 5 5 "$end"); do
+    sleep 5
+    import -window root "$shots/board-$(printf %02d "$t")s.png" 2>/dev/null && echo "screenshot $shots/board-$(printf %02d "$t")s.png"
+  done
+  wait "$run" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -s "$demo/board.txt" ] || { echo "demo.sh: the board wrote nothing (see $demo/board.log)" >&2; return 1; }
+  # What the window showed at the end, as text.
+  echo "== what the board showed after $seconds s ($demo/board.txt):"
+  iconv -f gbk -t utf-8 "$demo/board.txt" | tr -d '\r' | tr '\t' ' '
+  if grep -q "^error	error: " "$demo/board.txt"; then return 7; fi
+}
+
+rc=0
+if [ "$board" = 1 ]; then
+  trap 'true' INT
+  run_board || rc=$?
+else
 say "receiving for $seconds s: RcvExample.exe under Wine, $mode"
 # Wine needs an X display even for the example's hidden window; a private
 # one keeps the run independent of the user's.
 start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
 # Ctrl+C reaches the example, which prints its statistics and ends.
 trap 'true' INT
-rc=0
 "$root/scripts/wine-run.sh" RcvExample.exe --seconds "$seconds" "${example_args[@]}" || rc=$?
+fi
 if [ -n "$replay" ]; then
   log="$(tr -d '\r' < "$VXL_DRIVER_LOG" 2>/dev/null || true)"
   reason="$(sed -n 's/^error: config [^:]*: //p' <<<"$log" | head -n1)"

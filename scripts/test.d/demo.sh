@@ -2,7 +2,9 @@
 # The main job's command itself, shortened: scripts/demo.sh --seconds 5 must
 # print the card, live records of the three selected kinds (Shanghai
 # quotations, Shenzhen quotations, short messages with their text) and the
-# statistics. Then the developer kit: scripts/package.sh must build a zip
+# statistics, quotation rows decoded (code, name, last, change); with
+# --board the quote board under Xvfb, its screenshots and what its window
+# showed. Then the developer kit: scripts/package.sh must build a zip
 # with everything an application developer needs.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -21,6 +23,7 @@ need "Shanghai quotations (2,1)" '^[0-9:.]+ 2,1 ' 10
 need "Shanghai B shares (12,2)" '^[0-9:.]+ 12,2 ' 2
 need "Shenzhen quotations (3,1)" '^[0-9:.]+ 3,1 ' 10
 need "Shenzhen B shares (13,2)" '^[0-9:.]+ 13,2 ' 2
+need "quotation rows decoded" '^[0-9:.]+ (2,1|3,1|12,2|13,2) .*  [0-9]{6} .+  last [0-9]+\.[0-9]{3}  change (0\.000|[-+][0-9]+\.[0-9]{3}) \((0\.00|[-+][0-9]+\.[0-9]{2})%\)  prev [0-9]+\.[0-9]{3}$' 20
 need "short messages with text" '^[0-9:.]+ [0-7],2 .*"[^"]*(上证所|深交所|央行|申江银行|东海航运|沪指|深成指|美元|港币|沪铜|大豆|天气|本系统|接收卡)[^"]*"$' 4
 need "statistics" '^stats: [0-9.]+ s, notifications [1-9][0-9]*, packets [1-9][0-9]*, decoded [0-9]+, bad [0-9]+, records [1-9][0-9]*;' 1
 # Nothing that was not selected, apart from classes 4 and 5.
@@ -28,13 +31,24 @@ if grep -E '^[0-9:.]+ ' "$out" | awk '{print $2}' | grep -vxE '2,1|3,1|12,2|13,2
   echo "FAILED: records of items that were not selected"; fail=1
 fi
 
+board="$(mktemp)"
+trap 'rm -f "$out" "$board"' EXIT
+env -u DISPLAY scripts/demo.sh --board --seconds 6 > "$board" 2>/dev/null || { echo "FAILED: demo.sh --board: exit $?"; fail=1; }
+out_board() { grep -cE -- "$1" "$board" || true; }
+if [ "$(out_board '^screenshot .*/board-05s\.png$')" != 1 ] || [ "$(out_board '^row (沪A|深A|沪B|深B) [0-9]{6} ')" != 32 ] ||
+   [ "$(out_board '^index (上证综指|深证成指) [0-9]+\.[0-9]{2} ')" != 2 ] || [ "$(out_board '^status .* 无法解码 0 ')" != 1 ]; then
+  echo "FAILED: demo.sh --board: $(head -c 600 "$board")"; fail=1
+else
+  echo "ok: demo.sh --board: a screenshot, 32 rows, 2 indices, no undecodable record"
+fi
+
 scripts/package.sh > /dev/null
 # The kit is named with the project's version.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)"
 listing="$(unzip -Z1 "build/vxlrcv-kit-$version.zip" | sed 's|^vxlrcv-kit-[^/]*/||')"
-for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe wine/vxlrcv.vxd bin/RcvExample.exe include/vxlrcv.h \
+for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe wine/vxlrcv.vxd bin/RcvExample.exe bin/RcvBoard.exe include/vxlrcv.h \
          lib/libvxlrcv.a lib/VxlRcv.lib def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp \
-         examples/RcvMinimal.c docs/application-guide.md; do
+         examples/RcvMinimal.c examples/rcv_board.cpp examples/board_records.h docs/application-guide.md; do
   if ! grep -qx "$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi
 done
 # The guide shows examples/RcvMinimal.c in full; the two must not drift apart.

@@ -282,6 +282,12 @@ run example.json examples/RcvExample.exe --json --seconds 6
 [ "$(cat "$work/example.json.rc")" = 0 ] || fail "RcvExample: exit $(cat "$work/example.json.rc"): $(cat "$work/example.json.err")"
 python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed 's/^/  /'
 echo "ok: RcvExample (MinGW, from the kit) under wine/run.sh"
+# The quote board as built from the kit: its window against the run's records.
+run board examples/RcvBoard.exe --seconds 6 --no-box --dump "Z:$work/board.dump" --records "Z:$work/board.records"
+[ "$(cat "$work/board.rc")" = 0 ] || fail "RcvBoard: exit $(cat "$work/board.rc"): $(cat "$work/board.err")"
+python3 "$here/board_model.py" "$work/board.dump" "$work/board.records" | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" = 0 ] || fail "RcvBoard (MinGW, from the kit): its window does not show the run's records"
+echo "ok: RcvBoard (MinGW, from the kit) under wine/run.sh"
 
 for build in examples examples-msvc examples/clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
