@@ -2,8 +2,28 @@
 # libraries against the host stand-ins of platform/, the virtual card, and
 # the GoogleTest suites.
 
-find_package(GTest REQUIRED)
-find_package(benchmark QUIET)
+# The 32-bit build of the same suites (preset shipped): the receiver and
+# the platform seam compiled as the DLL is (the shipped -march/-mtune,
+# Release's -O3, position-dependent code as in a PE image), linked with the
+# DLL's own block functions in place of glibc's, so that the i386 assembly
+# runs in the fast loop. A second receiver, vxlrcv_app_portable, is the
+# same with the portable C++ forced on; the application suite runs on both.
+option(VXL_SHIPPED_CORE "32-bit build of the host suites, the receiver compiled as it ships" OFF)
+if(VXL_SHIPPED_CORE)
+  # (-Wrestrict: GCC 12 warns falsely inside libstdc++'s string at -O3.)
+  add_compile_options(-m32 -fno-pic -Wno-restrict)
+  add_link_options(-m32 -no-pie)
+  set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+  # GoogleTest for 32-bit, from the Debian sources.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(vxl_runtime OBJECT ${VXL_ROOT}/platform/win32/runtime.cpp)
+  target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_RUNTIME_FLAGS})
+else()
+  find_package(GTest REQUIRED)
+  find_package(benchmark QUIET)
+endif()
 
 if(VXL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -30,19 +50,31 @@ add_library(vxl_host_platform STATIC ${VXL_HOST_PLATFORM_SOURCES})
 vxl_common(vxl_host_platform)
 vxl_shipped_code(vxl_host_platform)
 
-add_library(vxlrcv_app STATIC ${VXL_RECEIVER_SOURCES})
-vxl_common(vxlrcv_app)
-vxl_shipped_code(vxlrcv_app)
-target_compile_options(vxlrcv_app PRIVATE ${VXL_LIBRARY_FLAGS})
-target_link_libraries(vxlrcv_app PUBLIC vxl_host_platform)
+# One variant of the receiver as a static library over the host platform.
+function(vxl_host_receiver target)
+  add_library(${target} STATIC ${ARGN})
+  vxl_common(${target})
+  vxl_shipped_code(${target})
+  target_compile_options(${target} PRIVATE ${VXL_LIBRARY_FLAGS})
+  target_link_libraries(${target} PUBLIC vxl_host_platform)
+  if(VXL_SHIPPED_CORE)
+    target_compile_options(${target} PRIVATE ${VXL_SHIPPED_ARCH_FLAGS})
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:vxl_runtime>)
+  endif()
+endfunction()
+if(VXL_SHIPPED_CORE)
+  target_compile_options(vxl_host_platform PRIVATE ${VXL_SHIPPED_ARCH_FLAGS})
+endif()
 
-add_library(vxlrcv_setup STATIC ${VXL_SETUP_SOURCES})
-vxl_common(vxlrcv_setup)
-vxl_shipped_code(vxlrcv_setup)
-vxl_include_scope_test(vxlrcv_app)
-target_compile_options(vxlrcv_setup PRIVATE ${VXL_LIBRARY_FLAGS})
+vxl_host_receiver(vxlrcv_app ${VXL_RECEIVER_SOURCES})
+vxl_host_receiver(vxlrcv_setup ${VXL_SETUP_SOURCES})
 target_compile_definitions(vxlrcv_setup PUBLIC VXLRCV_SETUP_BUILD)
-target_link_libraries(vxlrcv_setup PUBLIC vxl_host_platform)
+vxl_include_scope_test(vxlrcv_app)
+set(VXL_HOST_BUILDS app setup)
+if(VXL_SHIPPED_CORE)
+  vxl_host_receiver(vxlrcv_app_portable ${VXL_RECEIVER_SOURCES})
+  target_compile_definitions(vxlrcv_app_portable PUBLIC VXL_FORCE_PORTABLE=1)
+endif()
 
 add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})
 vxl_common(vxl_sim)
@@ -58,7 +90,7 @@ list(FILTER VXL_APP_TEST_SOURCES EXCLUDE REGEX "_setup_test\\.cpp$")
 file(GLOB VXL_TEST_SUPPORT CONFIGURE_DEPENDS ${VXL_ROOT}/tests/support/*.cpp)
 
 include(GoogleTest)
-foreach(build app setup)
+foreach(build ${VXL_HOST_BUILDS})
   string(TOUPPER ${build} BUILD)
   if(NOT VXL_${BUILD}_TEST_SOURCES)
     continue()
@@ -78,3 +110,16 @@ foreach(list ${VXL_ROOM_LISTS})
   get_filename_component(dir ${list} DIRECTORY)
   add_subdirectory(${dir})
 endforeach()
+
+# The application suite once more on the portable C++, as the rooms above
+# have made it up (their sources and libraries).
+if(VXL_SHIPPED_CORE)
+  get_target_property(sources tests_app SOURCES)
+  get_target_property(libraries tests_app LINK_LIBRARIES)
+  list(TRANSFORM libraries REPLACE "^vxlrcv_app$" vxlrcv_app_portable)
+  add_executable(tests_app_portable ${sources})
+  vxl_common(tests_app_portable)
+  vxl_gbk(tests_app_portable)
+  target_link_libraries(tests_app_portable PRIVATE ${libraries})
+  gtest_discover_tests(tests_app_portable TEST_PREFIX "portable." DISCOVERY_TIMEOUT 60)
+endif()

@@ -27,9 +27,7 @@
 # The block functions of the binaries without a C runtime: compiled so that
 # GCC does not turn their loops back into calls of themselves.
 add_library(vxl_runtime OBJECT ${VXL_ROOT}/platform/win32/runtime.cpp)
-target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_SHIPPED_ARCH_FLAGS}
-  -ffreestanding -fno-tree-loop-distribute-patterns
-  -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_RUNTIME_FLAGS})
 
 # The compiler and code generation of shipped code, for a shipped binary and
 # for the objects it links (the receiver's variants). NO_RUNTIME: for a

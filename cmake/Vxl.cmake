@@ -22,6 +22,20 @@ set(VXL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 # with the same flags (also written to build/<preset>/shipped-flags.txt).
 set(VXL_SHIPPED_ARCH_FLAGS -march=i486 -mtune=pentium)
 
+# The block functions of the binaries without a C runtime
+# (platform/win32/runtime.cpp), compiled so that GCC does not turn their
+# loops back into calls of themselves; the 32-bit host build (preset
+# shipped) links the same in place of glibc's.
+set(VXL_RUNTIME_FLAGS ${VXL_SHIPPED_ARCH_FLAGS} -ffreestanding -fno-tree-loop-distribute-patterns
+    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+
+# The receiver's packet path has i386 assembly beside its portable C++
+# (the headers of receiver/ test VXL_FORCE_PORTABLE); this forces the C++ on a 32-bit build too.
+option(VXL_FORCE_PORTABLE "Build the receiver's portable C++ in place of its i386 assembly" OFF)
+if(VXL_FORCE_PORTABLE)
+  add_compile_definitions(VXL_FORCE_PORTABLE=1)
+endif()
+
 function(vxl_common target)
   target_include_directories(${target} PUBLIC ${VXL_ROOT})
   target_compile_options(${target} PRIVATE ${VXL_WARNINGS})

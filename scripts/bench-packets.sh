@@ -8,7 +8,7 @@
 #     (tests/bench/bench_stream.h), on the host build (x86-64, -O3);
 #   - the same on the shipped code: the receiver core built as the DLL is
 #     compiled (32-bit, the shipped -march/-mtune, -O3, the library's flags,
-#     plain i486 memcpy/memset; scripts/build-shipped-core.sh) through the
+#     plain i486 memcpy/memset; the preset shipped) through the
 #     virtual card, ReceiveInfo and DataAcquisition, against Debian's i386
 #     libzvbi, and the port layer per port access;
 #   - the virtual card per packet read, with and without the host port seam
@@ -95,8 +95,10 @@ done
 fi
 
 echo "== shipped code: 32-bit as the DLL is compiled, $records records per stream, ours and zvbi on the same packets"
-scripts/build-shipped-core.sh --zvbi
-m32=build/shipped-core
+scripts/setup-deps.sh g++-multilib libzvbi-dev:i386
+cmake --preset shipped >/dev/null
+cmake --build --preset shipped --target packets_bench zvbi_bench -j "$(nproc)" >/dev/null
+m32=build/shipped/tests/bench
 # The port loop: the port layer's entries from the drain (the host port
 # seam and the card behind it are not counted, see below).
 port_loop='^(QueryStatus|ReadPacket|QueryAndReadPacket|CommandAndWait|PortCall::|\(anonymous namespace\)::WaitOn)'
@@ -115,7 +117,10 @@ for name in "${streams[@]}"; do
     --toggle-collect='PortIn(unsigned short)' --toggle-collect='PortOut(unsigned short, unsigned char)' \
     "${clock_counts[@]}" "$m32/packets_bench" --card="$records" $flag $calls 2>/dev/null)"
   read="$(echo "$ours" | grep '^read' | field read)"
-  ours_486="$(scripts/i486-clocks.py "$dir/callgrind.m32.ours" --per "$read" --group "port=$port_loop")"
+  # The seam's calls stand for the DLL's in and out instructions, whose
+  # time is the port access's own (below).
+  ours_486="$(scripts/i486-clocks.py "$dir/callgrind.m32.ours" --per "$read" --group "port=$port_loop" \
+    --port-call '<_Z(6PortInt|7PortOutth)>')"
   accesses="$("$m32/packets_bench" --accesses="$records" $flag $calls | awk '/^port accesses/ {print $NF}')"
   peer="$(valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.m32.zvbi" --collect-atstart=no \
     --toggle-collect=vbi_idl_demux_feed "${clock_counts[@]}" "$m32/zvbi_bench" --packets="$records" --seed=12 $flag 2>/dev/null)"

@@ -10,7 +10,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev llvm valgrind
           g++-mingw-w64-i686 g++-mingw-w64-i686-win32 wine wine32:i386 xvfb xauth fonts-wqy-zenhei locales imagemagick x11-apps
           fonts-wine fonts-arphic-gbsn00lp fonts-arphic-uming
-          xdotool zip python3 llvm lld g++-multilib fp-compiler)
+          xdotool zip unzip make procps fontconfig python3 llvm lld clang-tools-14 g++-multilib fp-compiler
+          qemu-user)
 only=$#
 [ $# = 0 ] || packages=("$@")
 

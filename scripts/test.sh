@@ -1,42 +1,43 @@
 #!/usr/bin/env bash
-# Every test, host and Windows side, from a fresh machine: installs what is
-# missing, builds both presets and runs their suites.
-set -euo pipefail
+# Every test, from a fresh machine: installs what is missing, then builds
+# and runs the three suites, each one ctest run:
+#   host     native, AddressSanitizer and UndefinedBehaviorSanitizer
+#   shipped  the same suites 32-bit, the receiver compiled as it ships (its
+#            i386 assembly and, forced on, its portable C++), the 486 model
+#   win32    the Windows side under Wine, and the end-to-end steps of
+#            scripts/test.d/ (label "step")
+# A suite that fails does not stop the others. The last line counts them
+# all: "test.sh: N passed, M failed"; the exit status is 1 after a failure.
+set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 jobs="$(nproc)"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 
-scripts/setup-deps.sh
+scripts/setup-deps.sh || { echo "test.sh: installing what the tests need failed"; echo "test.sh: 0 passed, 1 failed"; exit 1; }
 
-echo "== host build (sanitizers) =="
-cmake --preset host >/dev/null
-cmake --build --preset host -j "$jobs"
-ctest --preset host -j "$jobs" | tee "$logs/host.log"
-
-echo "== Windows build, tests under Wine =="
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs"
-ctest --preset win32 -j "$jobs" | tee "$logs/win32.log"
-
-steps=0
-for extra in scripts/test.d/*.sh; do
-  [ -e "$extra" ] || continue
-  echo "== $(basename "$extra" .sh) =="
-  bash "$extra"
-  steps=$((steps + 1))
+passed=0
+failed=0
+for preset in host shipped win32; do
+  echo "== $preset =="
+  if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$jobs"; }; then
+    echo "test.sh: the $preset build failed"
+    failed=$((failed + 1))
+    continue
+  fi
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$logs/$preset.log"
+  # "NN% tests passed, F tests failed out of T"
+  summary="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$logs/$preset.log" | tail -n1)"
+  if [ -z "$summary" ]; then
+    echo "test.sh: ctest --preset $preset printed no summary"
+    failed=$((failed + 1))
+    continue
+  fi
+  f="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")"
+  t="$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")"
+  passed=$((passed + t - f))
+  failed=$((failed + f))
 done
 
-# The steps' Wine prefixes are clones too: none may have changed the
-# templates through a hard link.
-VXL_WINE_TEMPLATES="$PWD/build/win32/wine/templates" scripts/wine-prefix.sh --check
-
-# One closing line over everything that ran (any failure has stopped the
-# script before this point).
-total=0
-for log in "$logs"/host.log "$logs"/win32.log; do
-  n="$(sed -n 's/.*tests passed, [0-9]* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n1)"
-  total=$((total + ${n:-0}))
-done
-echo "host and Windows suites: $total tests; extra steps: $steps"
-echo "test.sh: $((total + steps)) passed, 0 failed"
+echo "test.sh: $passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -6,7 +6,7 @@
 #ifndef VXL_RECEIVER_FRAME_CALLS_H
 #define VXL_RECEIVER_FRAME_CALLS_H
 
-#if defined(__i386__) && defined(__GNUC__)
+#if defined(__i386__) && defined(__GNUC__) && !defined(VXL_FORCE_PORTABLE)
 #define VXL_REGCALL __attribute__((regparm(3)))
 #else
 #define VXL_REGCALL

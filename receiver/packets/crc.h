@@ -78,7 +78,7 @@ constexpr uint16_t CrcOf(const uint8_t* bytes, int count)
 // the steps of eight, the register folded into their first two bytes.
 inline uint16_t CrcRun(const uint8_t* bytes, int count)
 {
-#if defined(__i386__) && defined(__GNUC__)
+#if defined(__i386__) && defined(__GNUC__) && !defined(VXL_FORCE_PORTABLE)
     uint32_t reg;
     const uint8_t* at = bytes;
     int steps = count;

@@ -138,7 +138,7 @@ inline int DecodeIntoPortable(const uint8_t* packet, InfoRecord* record)
 // masked words, each a load, an and with the mask word and a store.
 inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
 {
-#if defined(__i386__) && defined(__GNUC__)
+#if defined(__i386__) && defined(__GNUC__) && !defined(VXL_FORCE_PORTABLE)
     static_assert(offsetof(InfoRecord, Flags) == 0 && offsetof(InfoRecord, Class) == 1 &&
                       offsetof(InfoRecord, ClassHighBit) == 2 && offsetof(InfoRecord, Segmented) == 3 &&
                       offsetof(InfoRecord, Number) == 4 && offsetof(InfoRecord, Aux) == 8 &&

@@ -5,7 +5,8 @@
 // They were computed from the code as it was before the packet path was
 // reworked for speed; any change to what the path delivers, counts or keeps
 // changes them. Runs on the host build and on the 32-bit build compiled as
-// the shipped code is (scripts/test.d/packets-digest.sh).
+// the shipped code is (preset shipped), there on both the
+// assembly and the portable C++.
 //
 //   packets_digest [--print]   --print: the digests only, no comparison
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The check value as the packet path computes it at run time (PacketCrc),
 // against the broadcast encoder's, a long division done bit by bit: on
 // the 32-bit build compiled as the shipped code is, where the steps are in
-// assembly (scripts/build-shipped-core.sh; run by
-// scripts/test.d/packets-digest.sh). The host suite's coding tests check the
+// assembly (preset shipped, test
+// packets.crc_check). The host suite's coding tests check the
 // same function as the host build has it.
 //
 // Every length up to 72 from every start in an eight-byte step, on bytes of

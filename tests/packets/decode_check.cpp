@@ -1,7 +1,7 @@
 // Packet decoding as the 32-bit x86 build has it (DecodeInto, in assembly)
 // against the C++ decoding every other build uses (DecodeIntoPortable), on
-// the 32-bit build compiled as the shipped code is
-// (scripts/build-shipped-core.sh; run by scripts/test.d/packets-digest.sh).
+// the 32-bit build compiled as the shipped code is (preset shipped, test
+// packets.decode_check).
 // The host suite's decoding tests check the C++ one against hand-worked
 // packets; this checks that the two agree on every packet they are given:
 // the same verdict and, for a packet accepted, the same 57 bytes of record.
@@ -96,11 +96,26 @@ int main()
         const int a = DecodeInto(buffer, &fast);
         const int b = DecodeIntoPortable(buffer, &portable);
         const bool same = a == b && (a == 0 || std::memcmp(&fast, &portable, sizeof fast) == 0);
-        if (!same && ++failures <= 10) {
-            std::printf("decoding: packet %ld: assembly %d, C++ %d; bytes", n, a, b);
-            for (int i = 0; i < kPacketSize; ++i)
-                std::printf(" %02x", buffer[i]);
-            std::printf("\n");
+        if (!same) {
+            // Every disagreement counts, whichever side accepted; the first
+            // ten are shown with the packet and, where both accepted, the
+            // first record byte that differs.
+            if (++failures <= 10) {
+                std::printf("decoding: packet %ld: assembly %d, C++ %d", n, a, b);
+                if (a && b) {
+                    const uint8_t* x = reinterpret_cast<const uint8_t*>(&fast);
+                    const uint8_t* y = reinterpret_cast<const uint8_t*>(&portable);
+                    size_t at = 0;
+                    while (x[at] == y[at])
+                        ++at;
+                    std::printf("; record byte %zu: assembly %02x, C++ %02x", at, x[at], y[at]);
+                }
+                std::printf("; bytes");
+                for (int i = 0; i < kPacketSize; ++i)
+                    std::printf(" %02x", buffer[i]);
+                std::printf("\n");
+            }
+            continue;
         }
         if (a) {
             ++accepted;

@@ -223,10 +223,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
         const sim::VirtualCard& card = driver.rig->Card();
         char line[300];
         int n = std::snprintf(line, sizeof line,
-                              "unload station_packets=%llu bit_errors=%llu packets_read=%llu lost=%llu posts=%u"
+                              "unload station_packets=%llu bit_errors=%llu packets_read=%llu lost=%llu pending=%llu posts=%u"
                               " decoder_mode=%u decoder_magazine=%u interrupt_operation=%u interrupt_requests=%u\r\n",
                               (unsigned long long)passed, (unsigned long long)bitErrors,
                               (unsigned long long)card.PacketsRead(), (unsigned long long)card.LostPackets(),
+                              (unsigned long long)card.PendingPackets(),
                               driver.notify.posts, unsigned(card.Decoder().mode()), unsigned(card.Decoder().magazine()),
                               unsigned(card.InterruptOperation()), unsigned(card.InterruptRequests()));
         HANDLE file = INVALID_HANDLE_VALUE;

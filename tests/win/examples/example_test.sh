@@ -196,7 +196,7 @@ interrupt)
   runner=$!
   # The Windows program is the Wine process that wine-run.sh starts.
   program=
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do # ends as soon as the card line is there
     program=
     for p in $(pgrep -P "$runner" || true); do
       [ "$(cat "/proc/$p/comm" 2>/dev/null)" = Xvfb ] || program="$p"
