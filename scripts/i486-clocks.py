@@ -77,10 +77,10 @@ for op in ('inc', 'dec', 'neg', 'not'):
 # Shifts and rotates: by an immediate 2, by 1 or CL 3, in memory 4
 # (decided from the opcode byte below).
 SHIFTS = {'shl', 'sal', 'shr', 'sar', 'rol', 'ror'}
-# REP forms: clocks = fixed + per repetition. Callgrind counts each
-# repetition as one execution of the instruction; the fixed part is charged
-# once per run, the runs counted as the executions of the instruction after
-# it (where the run ends).
+# REP forms: clocks = fixed + per repetition. Callgrind counts one
+# execution per repetition and one more for the test that ends the run;
+# the runs are counted as the executions of the instruction after it (where
+# a run ends). A run of no repetitions is charged the fixed part too.
 REP = {'movs': (12, 3), 'stos': (7, 4), 'lods': (7, 4), 'cmps': (7, 7), 'scas': (7, 5)}
 # Instructions the i486 lacks, at the cost of what an i486 would do instead.
 LATER = {
@@ -164,7 +164,8 @@ def clocks_of(entry, count, taken, runs):
         base = 'movsx'
     if any(p.startswith('rep') for p in prefixes) and base in REP:
         fixed, each = REP[base]
-        return fixed * min(runs, count) + each * count, None, None
+        runs = min(runs, count)
+        return fixed * runs + each * (count - runs), None, None
     if mnemonic.startswith('j') and mnemonic not in ('jmp', 'jecxz', 'jcxz'):
         return count + 2 * taken + extra * count, None, None
     if mnemonic.startswith('set'):
@@ -198,7 +199,12 @@ def main():
     groups = [(g.split('=', 1)[0], re.compile(g.split('=', 1)[1])) for g in args.group]
 
     ir = collections.Counter()     # (object, address, function) -> executions
-    taken = collections.Counter()  # (object, address) -> conditional jumps taken
+    # (object, address) -> [times taken, times executed] of a conditional
+    # jump, as callgrind gives them: it counts the jumps taken also where it
+    # is not collecting (code that runs outside the counted functions too,
+    # such as memcmp), the executions only where it is. So the share taken
+    # is applied to the executions counted, and capped at all of them.
+    jumps = collections.defaultdict(lambda: [0, 0])
     ob = fn = None
     skip_next = False
     port_calls = 0
@@ -216,14 +222,15 @@ def main():
             elif line.startswith('calls='):
                 skip_next = True  # the call's inclusive cost, not an instruction's own
             elif line.startswith('jcnd='):
-                pending_jump = int(line[5:].split('/')[0])
+                pending_jump = [int(x) for x in line[5:].split()[0].split('/')]
             elif line.startswith('jump='):
-                pending_jump = 0
+                pending_jump = [0, 0]
             elif line.startswith('0x'):
                 fields = line.split()
                 addr = int(fields[0], 16)
                 if pending_jump is not None:
-                    taken[(ob, addr)] += pending_jump
+                    jumps[(ob, addr)][0] += pending_jump[0]
+                    jumps[(ob, addr)][1] += pending_jump[1]
                     pending_jump = None
                     continue
                 if len(fields) >= 3 and int(fields[2]):
@@ -248,8 +255,8 @@ def main():
         if entry is None:
             unknown[f'{o}+{addr:#x} (no instruction)'] += n
             continue
-        # A conditional jump's taken count goes with its first record.
-        t = taken.pop((o, addr), 0)
+        j = jumps.get((o, addr), [0, 0])
+        t = min(n, n * j[0] / j[1]) if j[1] else 0
         c, bad, late = clocks_of(entry, n, t, executions[(o, addr + len(entry[0]))])
         raw, words, operands = entry
         if args.port_call and words[-1] == 'call' and operands and re.search(args.port_call, operands[0]):
