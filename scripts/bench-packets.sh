@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # The packet path's cost in instructions, counted by callgrind (repeatable,
 # unlike times on a shared machine), side by side with libzvbi's IDL
-# format A demultiplexer on packets of the same sizes, copies and error rate:
-#   - the clean stream (each record once, no bit errors), the bench stream
-#     (each record three times, bit-error rate 1e-4) and the byte-error
-#     stream (three copies, 5 % of bytes damaged), 16 registered items
-#     (tests/bench/bench_stream.h), on the host build (x86-64, -O3);
-#   - the same on the shipped code: the receiver core built as the DLL is
-#     compiled (32-bit, the shipped -march/-mtune, -O3, the library's flags,
-#     plain i486 memcpy/memset; the preset shipped) through the
-#     virtual card, ReceiveInfo and DataAcquisition, against Debian's i386
-#     libzvbi, and the port layer per port access;
+# format A demultiplexer fed the same packets (the same records, copies and
+# damage, in its own format), every figure divided alike: per packet read
+# (the packets the card hands over, the packets fed) on both sides, then
+# per record delivered, with the records the station never sent counted
+# apart ("wrong"). The streams (tests/bench/bench_stream.h, 16 registered
+# items): clean (each record once, no bit errors), three-copy (each record
+# three times, bit-error rate 1e-4), byte-error (three copies, 5 % of bytes
+# damaged), and on the shipped code also the three-copy stream at the call
+# pattern of the default broadcast (1.6 packets per ReceiveInfo, as its
+# notifications give them, where the others queue 120 a call).
+#   - on the host build (x86-64, -O3): ours inside SelectRecords;
+#   - on the shipped code: the receiver core built as the DLL is compiled
+#     (32-bit, the shipped -march/-mtune, -O3, the library's flags, plain
+#     i486 memcpy/memset; the preset shipped) through the virtual card,
+#     ReceiveInfo and DataAcquisition, against Debian's i386 libzvbi: ours
+#     without the port loop, then the whole path with it beside the port
+#     accesses per packet, an estimate of i486 clocks per packet for both
+#     sides (scripts/i486-clocks.py) and the share of a 486's time that
+#     reception takes at 850 packets/s, each port access at ISA speed (1 us);
 #   - the virtual card per packet read, with and without the host port seam
 #     that carries each access to it, and the whole ReceiveInfo with it;
 # then the Google Benchmark timings. Installs what it needs from Debian's
@@ -19,11 +28,12 @@
 #
 #   scripts/bench-packets.sh [--no-wine] [--shipped-only]
 #
-# --shipped-only: the shipped code section alone (the four closing lines).
+# --shipped-only: the shipped code section alone.
 #
-# Last, unless --no-wine: the highest packet rate the shipped DLL sustains
-# under Wine with the stand-in driver (scripts/bench-wine-rate.sh, about two
-# minutes; builds the Windows side).
+# Last, unless --no-wine: under Wine with the stand-in driver, the packets
+# per ReceiveInfo of the default broadcast and the highest packet rate the
+# shipped DLL sustains (scripts/bench-wine-rate.sh, about three minutes;
+# builds the Windows side).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 wine=1
