@@ -20,9 +20,12 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/wine-prefix.sh" "$WINEPREFIX"
 
 . "$here/xvfb.sh"
+# Wine's own processes (the desktop, services) outlive the program and
+# still talk to the X server: end them first, or the server's end makes
+# them print "X connection ... broken" into the program's stderr.
 cleanup() {
-  stop_xvfb
   wineserver -k 2>/dev/null || true
+  stop_xvfb
 }
 trap cleanup EXIT
 if [ "${VXL_WINE_XVFB:-0}" = 1 ]; then

@@ -60,6 +60,7 @@ PortCall::PortCall() : frame_()
     if (Lib.PortCallDepth++ == 0) {
         Lib.PortOperations = 0;
         Lib.AcceptTimeouts = 0;
+        Lib.CardAnswered = 0;
     }
     EnterPortFaultFrame(&frame_, &Lib.PortsFaulted, &ClosePortCall);
 }
@@ -82,8 +83,11 @@ int WaitOn(uint16_t base, uint8_t bit, int polls)
         if (PortBudgetSpent())
             return kPollLimit;
         ++polls;
-        if (CardIn(base, kStatusRegister) & bit)
+        if (CardIn(base, kStatusRegister) & bit) {
+            if (polls < kPollLimit)
+                Lib.CardAnswered = 1;
             break;
+        }
     }
     return polls;
 }
@@ -118,12 +122,24 @@ int WaitForStatus(uint16_t base, uint8_t bit) { return WaitOn(base, bit, 0); }
 void CommandAndWait(uint16_t base, uint8_t byte)
 {
     CardOut(base, kDataRegister, byte);
+    if (Lib.PortCallDepth == 0) { // outside an export call nothing would end a skip
+        WaitForStatus(base, kAcceptBit);
+        return;
+    }
     if (Lib.AcceptTimeouts >= kTimeoutsBeforeSkip)
         return;
-    if (WaitForStatus(base, kAcceptBit) < kPollLimit)
-        Lib.AcceptTimeouts = 0;
-    else if (Lib.PortCallDepth > 0) // outside an export call nothing would end the skipping
-        ++Lib.AcceptTimeouts;
+    const int waits = Lib.CardAnswered ? kStallWaits : 1;
+    for (int wait = 0; wait < waits; ++wait) {
+        if (WaitForStatus(base, kAcceptBit) < kPollLimit) {
+            Lib.AcceptTimeouts = 0;
+            return;
+        }
+        if (PortBudgetSpent())
+            break;
+    }
+    // Not taken: a card that had answered has stopped, one that had not
+    // gets the second chance of the next byte.
+    Lib.AcceptTimeouts = waits > 1 ? kTimeoutsBeforeSkip : Lib.AcceptTimeouts + 1;
 }
 
 int32_t QueryCard(uint16_t base, uint8_t query)
@@ -168,6 +184,7 @@ namespace {
     if (PortIn(uint16_t(base + kStatusRegister)) & kReplyReadyBit) {
         const uint8_t status = PortIn(uint16_t(base + kDataRegister));
         CountFast(3);
+        Lib.CardAnswered = 1;
         return status;
     }
     CountFast(2);
@@ -222,6 +239,7 @@ bool PacketBytesFrom(uint16_t base, uint8_t* packet, int i)
         CountFast(2);
         return PacketAfterFirstPoll(base, packet, -1);
     }
+    Lib.CardAnswered = 1;
     int i = 0;
 #pragma GCC unroll 8
     for (; i < kPacketSize; ++i) {

@@ -98,14 +98,22 @@ private:
 // result of kPollLimit means time-out, even when the bit came on that read.
 int WaitForStatus(uint16_t base, uint8_t bit);
 
-// Writes one command or parameter byte and waits for AcceptBit. A byte never
-// taken costs kPollLimit reads; the caller's sequence goes on regardless.
-// A card busy past the limit once (one stall) costs the byte written right
-// after it, no more: the next wait is made as usual. Within one export call,
-// after kTimeoutsBeforeSkip waits in a row have timed out, the call's later
-// bytes are still written but not waited for: a card that has stopped
-// taking bytes does not make every further byte cost the full limit.
+// Writes one command or parameter byte and waits for AcceptBit. Outside an
+// export call: one wait; a byte never taken costs kPollLimit reads and the
+// caller's sequence goes on regardless. Within one export call it depends
+// on whether the card has answered any wait of the call yet:
+// - It has: a wait that times out is the card stalling. The byte is waited
+//   for again, up to kStallWaits waits in all, before the next byte is
+//   written: a stall of up to kStallWaits * kPollLimit reads loses nothing,
+//   where writing on would drop the next byte and shift the parameters of
+//   the rest of the sequence. A card that has not taken the byte by then
+//   has stopped; the call's later bytes are written but not waited for.
+// - It has not (no card, a dead one, or one that stalls from the call's
+//   first byte on): one wait per byte, and after kTimeoutsBeforeSkip waits
+//   in a row have timed out the call's later bytes are written but not
+//   waited for, so that a card that takes nothing costs two waits a call.
 constexpr int kTimeoutsBeforeSkip = 2;
+constexpr int kStallWaits = 8;
 void CommandAndWait(uint16_t base, uint8_t byte);
 
 // One discarded status read, the query byte (no accept wait), the reply

@@ -60,8 +60,11 @@ TEST_F(CardPortTest, ByteNeverAcceptedCostsTheLimitAndTheNextByteIsWrittenAnyway
     EXPECT_EQ(log[30001], Out(0, 255));
 }
 
-// Within one export call: accept delay per byte, 0 or never, and the
-// status reads the call makes in all.
+// Within one export call: accept delay per byte (the status reads that show
+// AcceptBit clear after the byte is written, or never), and the status reads
+// the call makes in all. A delay of d is seen on read d + 1; a wait ends
+// after 30,000 reads, and a card that has answered in the call gets eight
+// waits (240,000 reads) per byte.
 struct SkipCase {
     const char* name;
     std::vector<int> delays;
@@ -70,7 +73,7 @@ struct SkipCase {
 
 class WaitsWithinACall : public CardPortTest, public ::testing::WithParamInterface<SkipCase> {};
 
-TEST_P(WaitsWithinACall, EndOnlyAfterTwoTimeOutsInARow)
+TEST_P(WaitsWithinACall, FollowWhetherTheCardHasAnswered)
 {
     PortCall call;
     for (int delay : GetParam().delays) {
@@ -81,13 +84,44 @@ TEST_P(WaitsWithinACall, EndOnlyAfterTwoTimeOutsInARow)
     EXPECT_EQ(card.DataWrites().size(), GetParam().delays.size());
 }
 
+constexpr int kNever = sim::kNever;
+
 INSTANTIATE_TEST_SUITE_P(
     Cards, WaitsWithinACall,
-    ::testing::Values(SkipCase{"OneStallThenEveryByteWaited", {sim::kNever, 0, 0, 0}, 30000 + 3},
-                      SkipCase{"StallsApartKeepTheWaits", {sim::kNever, 0, sim::kNever, 0, sim::kNever, 0}, 3 * 30001},
-                      SkipCase{"TwoInARowEndTheWaits", {0, sim::kNever, sim::kNever, 0, 0}, 1 + 2 * 30000},
-                      SkipCase{"NeverAccepting", {sim::kNever, sim::kNever, sim::kNever, sim::kNever}, 2 * 30000}),
+    ::testing::Values(
+        // Nothing answered yet: one wait per byte, two time-outs in a row end the waits.
+        SkipCase{"FirstByteUntakenThenEveryByteWaited", {kNever, 0, 0, 0}, 30000 + 3},
+        SkipCase{"NeverAccepting", {kNever, kNever, kNever, kNever}, 2 * 30000},
+        SkipCase{"TwoInARowBeforeAnyAnswer", {kNever, kNever, 0, 0}, 2 * 30000},
+        // Answered once: a stall is waited out, the bytes after it waited as usual.
+        SkipCase{"StallPastOneWait", {0, 40000, 0, 0}, 1 + 40001 + 1 + 1},
+        SkipCase{"LongStallsApart", {0, 70000, 0, 200000, 0}, 1 + 70001 + 1 + 200001 + 1},
+        SkipCase{"StallSeenOnTheLastReadButOne", {0, 239998, 0, 0}, 1 + 239999 + 1 + 1},
+        // ...until eight waits have timed out: stopped, the rest written unwaited.
+        SkipCase{"StallSeenOnTheLastRead", {0, 239999, 0, 0}, 1 + 240000},
+        SkipCase{"StopsAfterAnAnswer", {0, kNever, 0, 0}, 1 + 240000},
+        SkipCase{"UntakenFirstThenAnsweredThenStops", {kNever, 0, kNever, 0}, 30000 + 1 + 240000}),
     [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+// A query's reply is an answer too: the set-up's first command after the
+// three queries is waited out.
+TEST_F(CardPortTest, AnAnsweredQueryMakesTheNextStallWaitedOut)
+{
+    card.Config().version = 5;
+    PortCall call;
+    EXPECT_EQ(QueryCard(base(), 254), 5);
+    card.Config().acceptDelay = 70000;
+    CommandAndWait(base(), 9);
+    EXPECT_EQ(StatusReads(), 2u + 70001u);
+}
+
+TEST_F(CardPortTest, WithoutAnAnswerTheSameStallCostsOneWait)
+{
+    card.Config().acceptDelay = 70000;
+    PortCall call;
+    CommandAndWait(base(), 9);
+    EXPECT_EQ(StatusReads(), 30000u);
+}
 
 TEST_F(CardPortTest, TheNextCallWaitsAgain)
 {

@@ -1,14 +1,34 @@
-// Setup build: one stall of a slow card costs the byte written right after
-// it and nothing more, in every export that sends command bytes.
+// Setup build: stalls of a slow card in every export that sends command
+// bytes; long stalls during the card set-up.
 #include "tests/card/stall.h"
 
 namespace {
 
 class OneStall : public ::testing::TestWithParam<stall::Run> {};
 
-TEST_P(OneStall, CostsOnlyTheByteWrittenRightAfterIt) { stall::CheckRun(GetParam()); }
+TEST_P(OneStall, CostsAByteOnlyBeforeTheCardHasAnsweredInTheCall) { stall::CheckRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Exports, OneStall, ::testing::ValuesIn(stall::Runs()),
+                         [](const ::testing::TestParamInfo<stall::Run>& info) {
+                             return std::string(info.param.name);
+                         });
+
+std::vector<stall::Run> SetUpRuns()
+{
+    std::vector<stall::Run> runs;
+    for (const stall::Run& run : stall::Runs())
+        if (run.setUp)
+            runs.push_back(run);
+    return runs;
+}
+
+class LongStall : public ::testing::TestWithParam<stall::Run> {};
+
+TEST_P(LongStall, DuringTheSetUpLosesNothing) { stall::CheckLongStalls(GetParam()); }
+
+TEST_P(LongStall, PastEightWaitsEndsTheWaitsOfTheCall) { stall::CheckStallNotRecovered(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Exports, LongStall, ::testing::ValuesIn(SetUpRuns()),
                          [](const ::testing::TestParamInfo<stall::Run>& info) {
                              return std::string(info.param.name);
                          });

@@ -98,11 +98,28 @@ struct RuleCase {
 
 class SelectionRules : public SelectTest, public ::testing::WithParamInterface<RuleCase> {};
 
+// Sixteen items that fill ItemTable but not FilterTable: (2, 1) and its
+// sub-items (33, 2) to (47, 2), which share their pairs (16 + 15 x 15 = 241
+// pairs of 256); then the given item, whose pair still goes into
+// FilterTable but which ItemTable has no room for.
+std::vector<std::pair<int32_t, int32_t>> FullItemTableThen(int32_t number, int32_t infoClass)
+{
+    std::vector<std::pair<int32_t, int32_t>> items = {{2, 1}};
+    for (int32_t n = 33; n <= 47; ++n)
+        items.push_back({n, 2});
+    items.push_back({number, infoClass});
+    return items;
+}
+
 TEST_P(SelectionRules, Decide)
 {
     const RuleCase& c = GetParam();
     for (auto [n, k] : c.registered)
         RegisterInfo(n, k);
+    if (c.registered.size() > 16) { // the table-full rows: the record's pair stored, not an item
+        ASSERT_EQ(Lib.ItemCount, 16);
+        ASSERT_EQ(Lib.FilterCount, 256);
+    }
     Stage(Seg(c.number, c.infoClass, c.segmented, "r"));
     EXPECT_EQ(ReceiveInfo(), c.delivered ? 1 : 0);
 }
@@ -129,7 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"class3_600_registered_segmented", {{0x600, 3}}, 0x600, 3, true, false},
         RuleCase{"class3_601_subitem_segmented", {{0x60, 2}}, 0x601, 3, true, false},
         RuleCase{"class3_601_subitem", {{0x60, 2}}, 0x601, 3, false, true},
-        RuleCase{"class3_123_registered", {{0x123, 3}}, 0x123, 3, false, true}),
+        RuleCase{"class3_123_registered", {{0x123, 3}}, 0x123, 3, false, true},
+        // Stored (its pair is in FilterTable) but not a registered item: from
+        // 512 on, class 3 is chosen anyway; below, it is not.
+        RuleCase{"class3_512_item_table_full", FullItemTableThen(512, 3), 512, 3, false, true},
+        RuleCase{"class3_512_item_table_full_segmented", FullItemTableThen(512, 3), 512, 3, true, false},
+        RuleCase{"class3_500_item_table_full", FullItemTableThen(500, 3), 500, 3, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectTest, DataAcquisitionBounds)

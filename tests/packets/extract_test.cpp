@@ -2,6 +2,8 @@
 // class rules of storage, the counters and a full RecordTable.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
 #include "tests/packets/staging.h"
@@ -61,6 +63,26 @@ TEST_F(ExtractTest, RecordRepeatsIgnoreFieldsOutsideTheComparison)
         EXPECT_EQ(Lib.DecodedCount, 2) << c.name;
         EXPECT_EQ(Lib.RecordCount, c.repeat ? 1 : 2) << c.name;
     }
+}
+
+// Two parts of one notice: the same item, payload and length, only the
+// segment byte differs. The second is no repeat: both are stored, in order.
+TEST_F(ExtractTest, RecordsThatDifferOnlyInSegmentAreBothStored)
+{
+    sim::RecordSpec first = Spec(0x1001, 4, "same text");
+    first.segment = 3;
+    sim::RecordSpec second = first;
+    second.segment = 4;
+    Stage(first);
+    Stage(second);
+    Run();
+    ASSERT_EQ(Lib.RecordCount, 2);
+    const InfoRecord a = Lib.RecordTable[0], b = Lib.RecordTable[1]; // (packed: fields copied out)
+    const int32_t segments[2] = {a.Segment, b.Segment};
+    EXPECT_EQ(segments[0], 3);
+    EXPECT_EQ(segments[1], 4);
+    ASSERT_EQ(int(a.PayloadLength), int(b.PayloadLength));
+    EXPECT_EQ(std::memcmp(a.Payload, b.Payload, a.PayloadLength), 0);
 }
 
 TEST_F(ExtractTest, ARepeatedRecordAfterAnotherIsStoredAgain)

@@ -1,7 +1,10 @@
 // Faulty cards for the bounds tests, host and Windows side: a device that
 // reads 0x00 everywhere, an empty slot, cards that never accept, never
 // reply or answer every handshake just inside the poll limit, a status
-// register stuck at 0x00 or 0xFF, random bytes, a flood of packets. Each is
+// register stuck at 0x00 or 0xFF, random bytes, a flood of packets, a slow
+// card (tests/card/busy_card.h) that stalls once for 70,005 status reads at
+// the 4th byte written to it, and one that answers the first 5 bytes and
+// never again. Each is
 // put behind a CountingPort, which counts the port operations and notes any
 // that leave the card's two register windows.
 #ifndef VXL_TESTS_SUPPORT_FAULT_CARDS_H
@@ -10,11 +13,13 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/port_handler.h"
 #include "sim/broadcast/encoder.h"
+#include "tests/card/busy_card.h"
 #include "sim/virtual_card.h"
 
 namespace faults {
@@ -113,7 +118,13 @@ inline sim::Packet Bulletin(int n)
     return sim::EncodeRecord(s);
 }
 
-enum class Kind { Dead, Empty, NeverAccepts, NeverReplies, Late, StatusLow, StatusHigh, Random, Flood };
+enum class Kind { Dead, Empty, NeverAccepts, NeverReplies, Late, StatusLow, StatusHigh, Random, Flood, StallsOnce, Dies };
+
+// The slow cards' stall: at the 4th byte, past two waits; the dying card's
+// last byte taken.
+constexpr int kStallAt = 4;
+constexpr int kStallReads = 70005;
+constexpr int kDiesAfter = 5;
 
 struct FaultCase {
     const char* name;
@@ -128,7 +139,8 @@ inline const std::vector<FaultCase>& Cases()
         {"NeverAccepts", Kind::NeverAccepts, false}, {"NeverReplies", Kind::NeverReplies, false},
         {"Answers29999", Kind::Late, true},         {"StatusStuck00", Kind::StatusLow, false},
         {"StatusStuckFF", Kind::StatusHigh, true},  {"RandomBytes", Kind::Random, true},
-        {"Flood10000", Kind::Flood, true},
+        {"Flood10000", Kind::Flood, true},          {"StallsOnce70005", Kind::StallsOnce, true},
+        {"AnswersFiveThenDies", Kind::Dies, true},
     };
     return cases;
 }
@@ -174,6 +186,9 @@ public:
         case Kind::Flood:
             packets = 10000;
             break;
+        case Kind::StallsOnce:
+        case Kind::Dies:
+            break;
         }
         if (!device_) {
             card_ = std::make_unique<sim::VirtualCard>(config);
@@ -185,6 +200,12 @@ public:
                 stuck_ = std::make_unique<StuckStatus>(card_.get(), kind == Kind::StatusLow ? 0x00 : 0xFF);
                 device_ = stuck_.get();
             }
+            if (kind == Kind::StallsOnce)
+                busy_ = std::make_unique<BusyCard>(card_.get(), std::set<int>{kStallAt}, kStallReads);
+            if (kind == Kind::Dies)
+                busy_ = std::make_unique<BusyCard>(card_.get(), std::set<int>{kDiesAfter + 1}, BusyCard::kForever);
+            if (busy_)
+                device_ = busy_.get();
         }
         counter_ = std::make_unique<CountingPort>(device_);
     }
@@ -197,6 +218,7 @@ private:
     std::unique_ptr<ConstantBus> constant_;
     std::unique_ptr<RandomBytes> random_;
     std::unique_ptr<StuckStatus> stuck_;
+    std::unique_ptr<BusyCard> busy_;
     PortHandler* device_ = nullptr;
     std::unique_ptr<CountingPort> counter_;
 };

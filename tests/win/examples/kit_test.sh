@@ -250,9 +250,11 @@ seconds="$(sed -n 's/^stats: \([0-9.]*\) s,.*/\1/p' "$work/long")"
 [ ! -e "$WINEPREFIX/.vxl-xvfb" ] || fail "two runs: the private X server outlived both runs"
 echo "ok: two runs at once: RcvMinimal 3 inside RcvExample --seconds 14, both with their statistics ($(grep '^stats: ' "$work/long" | cut -c1-60))"
 
-# The setup program without a display, ended by --seconds.
+# The setup program without a display, ended by --seconds (the bound only
+# tells an ending from a program left running: start-up under Wine on a
+# loaded machine may take a while).
 start="$(date +%s)"
 run setup --seconds 4 bin/Tavcon.exe
-[ "$(cat "$work/setup.rc")" = 0 ] && [ $(($(date +%s) - start)) -lt 30 ] ||
+[ "$(cat "$work/setup.rc")" = 0 ] && [ $(($(date +%s) - start)) -lt 120 ] ||
   fail "wine/run.sh --seconds 4 bin/Tavcon.exe: exit $(cat "$work/setup.rc") after $(($(date +%s) - start)) s"
 echo "ok: wine/run.sh --seconds 4 bin/Tavcon.exe ended after $(($(date +%s) - start)) s"

@@ -263,18 +263,19 @@ void RunOn(const char* dll)
                      "TestPcVersion of an unmapped CardSettings", false);
 
     // Faults in the middle of port sequences, on a card that takes no byte:
-    // both calls have had their two timed-out waits and write unwaited.
+    // both calls have given up waiting and write unwaited.
     r.card.Config().acceptDelay = sim::kNever;
     // 17 and 0 with their waits (2 x 30001); the write of 18 faults.
     portsToFault = 2 * 30001 + 1;
     ExpectCaught([](void*) { lib->retrieveCard(); }, "a fault in RetrieveCard", true);
     if (!l.Setup()) {
         // InitRcv's own scope and its TestPcVersion's: the card kind (3), three
-        // queries (4 each), 0xC0, 9 and 0 with their waits, the rest of the
-        // decoder programming and its closing 0 unwaited (6); the write of 17
-        // faults, between two commands (the card has none half taken).
+        // queries (4 each), 0xC0, 9 with its eight waits (the queries were
+        // answered), the rest of the decoder programming and its closing 0
+        // unwaited (7); the write of 17 faults, between two commands (the
+        // card has none half taken).
         r.card.Config().acceptDelay = sim::kNever;
-        portsToFault = 3 + 3 * 4 + 1 + 2 * 30001 + 6 + 1;
+        portsToFault = 3 + 3 * 4 + 1 + (1 + 8 * 30000) + 7 + 1;
         ExpectCaught([](void*) { lib->initRcv(nullptr, 2258); }, "a fault in InitRcv's TestPcVersion", true);
         StartUp();
     }

@@ -4,13 +4,18 @@
 // counted and held against the bounds.
 //
 //   win_fault_table CASE...   these cards (names as in fault_cards.h), both DLLs
-//   win_fault_table quick     every card but Answers29999, the costliest
+//   win_fault_table quick     every card but Answers29999, the costliest, and
+//                             the stalling and dying cards (see "stalls")
+//   win_fault_table stalls    the set-up of both DLLs through a 70,005-read
+//                             stall at its 4th and at its 8th byte, then the
+//                             stalling and dying cards' rows
 //   win_fault_table bases     bad base ports: no port touched
 //   win_fault_table nulls     null output pointers with a record ready
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "include/vxlrcv.h"
 #include "tests/win/faults/exports_by_name.h"
 #include "sim/rig/port_trap.h"
+#include "tests/card/busy_card.h"
 #include "tests/support/fault_cards.h"
 
 namespace {
@@ -177,12 +183,62 @@ void NullPointers()
     }
 }
 
+// The set-up of each DLL (InitRcv, the setup build's TestPcVersion) on a
+// slow card of kind 202, version 0x21, features 2 that stalls 70,005 status
+// reads at one byte: every byte reaches the card, in order, and it ends in
+// interrupt operation with the receiving decoder programming for magazine 1.
+void StalledSetUp()
+{
+    // From the protocol: the three queries, the decoder programming with its
+    // closing 0, the two switches on; InitRcv adds the tuner-type query.
+    const std::vector<uint8_t> detection = {254, 253, 252, 9, 0, 4, 7, 39, 3, 1, 0, 17, 255, 18, 255};
+    const std::array<uint8_t, 6> receiving = {0, 4, 7, 39, 3, 1};
+    for (const char* dll : {"VxlRcv.dll", "Tavcon6.dll"}) {
+        HMODULE m = LoadLibraryA(dll);
+        Expect(m != nullptr, std::string(dll) + " loads");
+        if (!m)
+            return;
+        for (int at : {4, 8}) {
+            sim::CardConfig config;
+            config.base = faults::kBase;
+            config.version = 0x21;
+            config.features = 2;
+            sim::VirtualCard card(config);
+            card.SetLogging(false);
+            BusyCard busy(&card, {at}, 70005);
+            SetTrapDevice(&busy);
+            std::vector<uint8_t> expected = detection;
+            int32_t result;
+            if (auto initRcv = Find<Init>(m, "InitRcv")) {
+                PutPort(faults::kBase);
+                result = initRcv(nullptr, 2258);
+                expected.push_back(252);
+            } else {
+                CardSettings s = {};
+                s.port = faults::kBase;
+                s.irq = 10;
+                s.magazine = 1;
+                result = Find<Detect>(m, "TestPcVersion")(&s);
+            }
+            SetTrapDevice(nullptr);
+            const std::string where = std::string(dll) + " stall at byte " + std::to_string(at);
+            Expect(result == (Find<Init>(m, "InitRcv") ? 202 : 1), where + ": result " + std::to_string(result));
+            Expect(busy.written == expected, where + ": the bytes written");
+            Expect(busy.taken == expected, where + ": " + std::to_string(busy.taken.size()) + " bytes taken");
+            Expect(card.DecoderProgrammings() == 1 && card.Decoder().parameters == receiving,
+                   where + ": the decoder programming");
+            Expect(card.InterruptOperation() && card.InterruptRequests(), where + ": the interrupt switches on");
+            std::printf("%s: %zu of %zu bytes taken\n", where.c_str(), busy.taken.size(), expected.size());
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::printf("usage: win_fault_table bases|nulls|quick|CASE...\n");
+        std::printf("usage: win_fault_table bases|nulls|quick|stalls|CASE...\n");
         return 2;
     }
     if (!InstallPortTrap(nullptr)) {
@@ -191,14 +247,19 @@ int main(int argc, char** argv)
     }
     for (int a = 1; a < argc; ++a) {
         const std::string which = argv[a];
-        bool known = which == "bases" || which == "nulls";
+        bool known = which == "bases" || which == "nulls" || which == "stalls";
+        if (which == "stalls")
+            StalledSetUp();
         if (which == "bases")
             BadBases();
         if (which == "nulls")
             NullPointers();
         for (const faults::FaultCase& c : faults::Cases()) {
-            // quick: every card but the costliest, which answers just inside the limit
-            if (which == c.name || (which == "quick" && c.kind != faults::Kind::Late)) {
+            // quick: every card but the costliest, which answers just inside
+            // the limit, and the slow ones, which "stalls" measures
+            const bool slow = c.kind == faults::Kind::StallsOnce || c.kind == faults::Kind::Dies;
+            if (which == c.name || (which == "quick" && c.kind != faults::Kind::Late && !slow) ||
+                (which == "stalls" && slow)) {
                 known = true;
                 MeasureCase(c, "VxlRcv.dll");
                 MeasureCase(c, "Tavcon6.dll");

@@ -292,11 +292,13 @@ int FocusId(HWND dialog)
     return GetDlgCtrlID(info.hwndFocus);
 }
 
-// Waits until the condition holds or two seconds have passed.
+// Waits until the condition holds, at most 20 seconds: a bound for a
+// program that never gets there, not an estimate of how fast one does (the
+// wait ends as soon as the condition holds).
 template <typename Condition>
 bool WaitFor(Condition condition)
 {
-    for (int waited = 0; waited < 2000; waited += 20) {
+    for (int waited = 0; waited < 20000; waited += 20) {
         if (condition())
             return true;
         Sleep(20);
@@ -432,7 +434,7 @@ int BadRangeDuringSearch(const std::string& bin)
         Type(search, 1049, "42");
         Sleep(200);
         Click(search, 1055);
-        Sleep(1000);
+        WaitFor([&] { return ItemText(search, 1030) == "搜索 40 频道"; });
         CHECK(ItemText(search, 1030) == "搜索 40 频道", "status %s", ItemText(search, 1030).c_str());
         Type(search, 1047, "10");
         Type(search, 1049, "9");
@@ -666,7 +668,7 @@ void StoredMagazine(const std::string& bin, const std::string& iniFile)
     HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
     CHECK(dialog != nullptr, "no settings dialog");
     if (dialog) {
-        Sleep(300);
+        WaitFor([&] { return ItemText(dialog, 1012) == "9" && FocusId(dialog) == 1012; });
         CHECK(ItemText(dialog, 1012) == "9", "magazine %s", ItemText(dialog, 1012).c_str());
         CHECK(FocusId(dialog) == 1012, "focus after the range message on %d, not the magazine field",
               FocusId(dialog));
@@ -794,32 +796,35 @@ int main(int argc, char** argv)
 
     Step("polling test, with the driver hooked to a line the card does not use");
     Click(dialog, 1003); // IRQ5: the card interrupts on line 10, so nothing is posted
-    Sleep(1000);
+    WaitFor([&] { return Checked(dialog, 1003) && !Checked(dialog, 1005); });
+    Sleep(1000); // a post already under way arrives
     CHECK(Checked(dialog, 1003) && !Checked(dialog, 1005), "IRQ5 checked");
     int posts = log.Posts(dialog);
     int total = ItemNumber(dialog, 1031);
     Sleep(1000);
     CHECK(log.Posts(dialog) == posts && ItemNumber(dialog, 1031) == total, "no updates without interrupts");
     Click(dialog, 1037);
-    Sleep(300);
+    WaitFor([&] { return Checked(dialog, 1037); });
     CHECK(Checked(dialog, 1037), "polling test ticked");
     const int shanghai = ItemNumber(dialog, 1042);
     const int shenzhen = ItemNumber(dialog, 1043);
     total = ItemNumber(dialog, 1031);
-    Sleep(2000);
+    WaitFor([&] {
+        return ItemNumber(dialog, 1031) > total && ItemNumber(dialog, 1042) > shanghai &&
+               ItemNumber(dialog, 1043) > shenzhen;
+    });
     CHECK(ItemNumber(dialog, 1031) > total, "total %d -> %s", total, ItemText(dialog, 1031).c_str());
     CHECK(ItemNumber(dialog, 1042) > shanghai, "Shanghai %d -> %s", shanghai, ItemText(dialog, 1042).c_str());
     CHECK(ItemNumber(dialog, 1043) > shenzhen, "Shenzhen %d -> %s", shenzhen, ItemText(dialog, 1043).c_str());
     CHECK(log.Posts(dialog) == posts, "polled, not interrupted: %d -> %d", posts, log.Posts(dialog));
     Click(dialog, 1037);
-    Sleep(300);
+    WaitFor([&] { return !Checked(dialog, 1037); });
     CHECK(!Checked(dialog, 1037), "polling test cleared");
     total = ItemNumber(dialog, 1031);
     Sleep(500);
     CHECK(ItemNumber(dialog, 1031) == total, "polling stopped");
     Click(dialog, 1005); // back to the card's line 10: interrupts again
-    for (waited = 0; log.Posts(dialog) == posts && waited < 5000; waited += 100)
-        Sleep(100);
+    WaitFor([&] { return log.Posts(dialog) > posts; });
     CHECK(log.Posts(dialog) > posts, "interrupts again on IRQ10");
 
     Step("channel out of range");
@@ -832,19 +837,19 @@ int main(int argc, char** argv)
 
     Step("the channel's up-down control wraps around");
     ClickArrow(dialog, 1019, true);
-    Sleep(300);
+    WaitFor([&] { return ItemText(dialog, 1011) == "1"; });
     CHECK(ItemText(dialog, 1011) == "1", "105 up: %s", ItemText(dialog, 1011).c_str());
     ClickArrow(dialog, 1019, false);
-    Sleep(300);
+    WaitFor([&] { return ItemText(dialog, 1011) == "105"; });
     CHECK(ItemText(dialog, 1011) == "105", "1 down: %s", ItemText(dialog, 1011).c_str());
     ClickArrow(dialog, 1020, false);
-    Sleep(300);
+    WaitFor([&] { return ItemText(dialog, 1012) == "0"; });
     CHECK(ItemText(dialog, 1012) == "0", "magazine 1 down: %s", ItemText(dialog, 1012).c_str());
     ClickArrow(dialog, 1020, true);
-    Sleep(300);
+    WaitFor([&] { return ItemText(dialog, 1012) == "1"; });
     CHECK(ItemText(dialog, 1012) == "1", "magazine 0 up: %s", ItemText(dialog, 1012).c_str());
     Type(dialog, 1011, "41");
-    Sleep(300);
+    WaitFor([&] { return ItemText(dialog, 1011) == "41"; });
     CHECK(ItemText(dialog, 1011) == "41", "channel %s", ItemText(dialog, 1011).c_str());
 
     Step("channel search 38..42");
@@ -873,7 +878,7 @@ int main(int argc, char** argv)
         SendMessageA(list, LB_SETCURSEL, 0, 0);
         Click(search, 1057);
         CHECK(WaitGone("#32770", "频道搜索", 5000), "search dialog closed");
-        Sleep(200);
+        WaitFor([&] { return ItemText(dialog, 1011) == "40"; });
         CHECK(ItemText(dialog, 1011) == "40", "taken channel %s", ItemText(dialog, 1011).c_str());
     }
 

@@ -19,7 +19,7 @@ import sys
 from pathlib import Path
 
 CHANNEL = re.compile(r"^(?:[0-9a-f]{4}:)?(?:fixme|err|warn|trace):")
-X_GONE = re.compile(r"^X connection to \S+ broken|^X Error of failed request|^  (?:Major|Minor) opcode|"
+X_GONE = re.compile(r"^(?:wine client error:[0-9a-f]+: )?X connection to \S+ broken|^X Error of failed request|^  (?:Major|Minor) opcode|"
                     r"^  (?:Resource id|Serial number|Current serial number)")
 FAULT = re.compile(r"^wine: Unhandled .* at address (?:0x)?([0-9A-Fa-f]+)")
 # What Wine's debugger prints after the fault line.

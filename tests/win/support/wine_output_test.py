@@ -40,6 +40,10 @@ CASES = [
     ("the X server gone", ["error: no receiver card answered at port 2E0",
                            "X connection to :12 broken (explicit kill or server shutdown)."],
      ["error: no receiver card answered at port 2E0"]),
+    ("the X server gone under a Wine client", ["error: Tavcon6.dll has no export InitRcv",
+                                               "wine client error:fc: X connection to :9 broken (explicit kill or "
+                                               "server shutdown)."],
+     ["error: Tavcon6.dll has no export InitRcv"]),
     ("a fault in Wine's own process, its report and then ours",
      ["wine: Unhandled page fault on read access to 00000000 at address 7BC4A1B2 (thread 0038), starting debugger..."]
      + CRASH_REPORT + ["usage: VxlCap [--seconds N] FILE"],
