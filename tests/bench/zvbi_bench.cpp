@@ -111,14 +111,21 @@ std::vector<IdlPacket> Stream(size_t records, uint32_t seed, bench::StreamKind k
     return out;
 }
 
-const bench::SentRecords* sent = nullptr;
 long delivered = 0;
 long wrong = 0;
 
-vbi_bool Deliver(vbi_idl_demux*, const uint8_t* data, unsigned int size, unsigned int, void*)
+// The counted callback: a counter, as an application's would be at least.
+vbi_bool Deliver(vbi_idl_demux*, const uint8_t*, unsigned int, unsigned int, void*)
 {
     ++delivered;
-    if (sent && !sent->SentPayload(data, size))
+    return TRUE;
+}
+
+// With --wrong: also checks the data against the records sent.
+vbi_bool DeliverChecked(vbi_idl_demux*, const uint8_t* data, unsigned int size, unsigned int, void* sent)
+{
+    ++delivered;
+    if (!static_cast<const bench::SentRecords*>(sent)->SentPayload(data, size))
         ++wrong;
     return TRUE;
 }
@@ -155,10 +162,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::vector<IdlPacket> packets = Stream(records, seed, stream);
-    const bench::SentRecords sentRecords(records, seed);
-    if (checkWrong)
-        sent = &sentRecords;
-    vbi_idl_demux* dx = vbi_idl_a_demux_new(kChannel, kAddress, Deliver, nullptr);
+    bench::SentRecords sentRecords(records, seed);
+    vbi_idl_demux* dx = checkWrong ? vbi_idl_a_demux_new(kChannel, kAddress, DeliverChecked, &sentRecords)
+                                   : vbi_idl_a_demux_new(kChannel, kAddress, Deliver, nullptr);
     if (!dx)
         return 1;
     long rejected = 0;
