@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
 # The packet path's cost in instructions, counted by callgrind (repeatable,
 # unlike times on a shared machine), side by side with libzvbi's IDL
-# format A demultiplexer on packets of the same sizes, copies and error rate:
-#   - the clean stream (each record once, no bit errors), the bench stream
-#     (each record three times, bit-error rate 1e-4) and the byte-error
-#     stream (three copies, 5 % of bytes damaged), 16 registered items
-#     (tests/bench/bench_stream.h), on the host build (x86-64, -O3);
-#   - the same on the shipped code: the receiver core built as the DLL is
-#     compiled (32-bit, the shipped -march/-mtune, -O3, the library's flags,
-#     plain i486 memcpy/memset; the preset shipped) through the
-#     virtual card, ReceiveInfo and DataAcquisition, against Debian's i386
-#     libzvbi, and the port layer per port access;
+# format A demultiplexer fed the same packets (the same records, copies and
+# damage, in its own format), every figure divided alike: per packet read
+# (the packets the card hands over, the packets fed) on both sides, then
+# per record delivered, with the records the station never sent counted
+# apart ("wrong"). The streams (tests/bench/bench_stream.h, 16 registered
+# items): clean (each record once, no bit errors), three-copy (each record
+# three times, bit-error rate 1e-4), byte-error (three copies, 5 % of bytes
+# damaged), and on the shipped code also the three-copy stream at the call
+# pattern of the default broadcast (1.6 packets per ReceiveInfo, as its
+# notifications give them, where the others queue 120 a call).
+#   - on the host build (x86-64, -O3): ours inside SelectRecords;
+#   - on the shipped code: the receiver core built as the DLL is compiled
+#     (32-bit, the shipped -march/-mtune, -O3, the library's flags, plain
+#     i486 memcpy/memset; the preset shipped) through the virtual card,
+#     ReceiveInfo and DataAcquisition, against Debian's i386 libzvbi: ours
+#     without the port loop, then the whole path with it beside the port
+#     accesses per packet, an estimate of i486 clocks per packet for both
+#     sides (scripts/i486-clocks.py) and the share of a 486's time that
+#     reception takes at 850 packets/s, each port access at ISA speed (1 us);
 #   - the virtual card per packet read, with and without the host port seam
 #     that carries each access to it, and the whole ReceiveInfo with it;
 # then the Google Benchmark timings. Installs what it needs from Debian's
@@ -19,11 +28,12 @@
 #
 #   scripts/bench-packets.sh [--no-wine] [--shipped-only]
 #
-# --shipped-only: the shipped code section alone (the four closing lines).
+# --shipped-only: the shipped code section alone.
 #
-# Last, unless --no-wine: the highest packet rate the shipped DLL sustains
-# under Wine with the stand-in driver (scripts/bench-wine-rate.sh, about two
-# minutes; builds the Windows side).
+# Last, unless --no-wine: under Wine with the stand-in driver, the packets
+# per ReceiveInfo of the default broadcast and the highest packet rate the
+# shipped DLL sustains (scripts/bench-wine-rate.sh, about three minutes;
+# builds the Windows side).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 wine=1
@@ -62,62 +72,93 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 # ratio2 A B C D: (A / B) / (C / D)
 ratio2() { awk -v a="$1" -v b="$2" -v c="$3" -v d="$4" 'BEGIN {printf "%.2f", (a / b) / (c / d)}'; }
 
+# The streams of the comparison: name, stream, ReceiveInfo call pattern.
+streams=(clean three-copy byte-error calls)
+stream_of() { [ "$1" = calls ] && echo three-copy || echo "$1"; }
+per_call_of() { [ "$1" = calls ] && echo default || echo 120; }
+label_of() {
+  [ "$1" = calls ] && echo "three-copy stream at the default broadcast's call pattern (1.6 packets per ReceiveInfo)" \
+    || echo "$1 stream"
+}
+# ratio of per-item figures, "-" when a side delivered nothing
+per_or_dash() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.0f", a / b; else printf "-"}'; }
+
 if [ "$shipped_only" = 0 ]; then
-echo "== packet path, $records records per stream (Ir = instructions counted by callgrind)"
+echo "== packet path on the host build, $records records per stream (Ir = instructions counted by callgrind)"
+echo "   ours: SelectRecords over the packets the drain stages; zvbi: vbi_idl_demux_feed; both fed the same"
+echo "   records with the same damage, divided by the same packets read"
 for stream in clean three-copy byte-error; do
   flag="--stream=$stream"
   ours="$(count "$dir/callgrind.ours.$stream" 'SelectRecords()' -- "$bench" --records="$records" $flag)"
-  peer="$(count "$dir/callgrind.zvbi.$stream" 'vbi_idl_demux_feed' -- "$zvbi" --packets="$records" $flag)"
-  ours_ir="$(echo "$ours" | field Ir)"; staged="$(echo "$ours" | field staged)"
-  peer_ir="$(echo "$peer" | field Ir)"; fed="$(echo "$peer" | field fed)"
+  peer="$(count "$dir/callgrind.zvbi.$stream" 'vbi_idl_demux_feed' -- "$zvbi" --packets="$records" --seed=11 $flag)"
+  peer_wrong="$("$zvbi" --packets="$records" --seed=11 --wrong $flag | awk '/^delivered/ {print $4}')"
+  ours_ir="$(echo "$ours" | field Ir)"; read="$(echo "$ours" | field read)"
+  delivered="$(echo "$ours" | grep '^delivered' | field delivered)"; wrong="$(echo "$ours" | grep '^delivered' | field wrong)"
+  peer_ir="$(echo "$peer" | field Ir)"; fed="$(echo "$peer" | field fed)"; peer_delivered="$(echo "$peer" | field delivered)"
   echo "-- $stream stream"
-  echo "ours: $(echo "$ours" | grep '^staged')"
+  echo "ours: read $read, $(echo "$ours" | grep '^staged'), wrong $wrong"
   echo "ours: $(echo "$ours" | grep '^digest')"
-  echo "zvbi: $(echo "$peer" | grep '^fed')"
-  echo "ours Ir per staged packet: $(per "$ours_ir" "$staged")"
-  echo "zvbi Ir per packet fed: $(per "$peer_ir" "$fed")"
-  echo "ours Ir per record sent: $(per "$ours_ir" "$records"), zvbi: $(per "$peer_ir" "$records"), ours/zvbi: $(ratio "$ours_ir" "$peer_ir")"
+  echo "zvbi: $(echo "$peer" | grep '^fed'), wrong $peer_wrong"
+  echo "per packet read: ours $(per "$ours_ir" "$read") Ir, zvbi $(per "$peer_ir" "$fed") Ir, ours/zvbi $(ratio2 "$ours_ir" "$read" "$peer_ir" "$fed")"
+  echo "per record delivered: ours $(per_or_dash "$ours_ir" "$delivered") Ir ($(per_or_dash "$ours_ir" $((delivered - wrong))) per right one), zvbi $(per_or_dash "$peer_ir" "$peer_delivered") Ir ($(per_or_dash "$peer_ir" $((peer_delivered - peer_wrong))) per right one)"
 done
-
 fi
 
-echo "== shipped code: 32-bit as the DLL is compiled, $records records per stream"
+echo "== shipped code: 32-bit as the DLL is compiled, $records records per stream, ours and zvbi on the same packets"
 scripts/setup-deps.sh g++-multilib libzvbi-dev:i386
 cmake --preset shipped >/dev/null
 cmake --build --preset shipped --target packets_bench zvbi_bench -j "$(nproc)" >/dev/null
 m32=build/shipped/tests/bench
-# The port layer's entries from the drain; the port seam and the card
-# behind them are inside them.
-port_layer=('QueryAndReadPacket(*' 'CommandAndWait(*' 'PortCall::*')
+# The port loop: the port layer's entries from the drain (the host port
+# seam and the card behind it are not counted, see below).
+port_loop='^(QueryAndReadPacket|CommandAndWait|PortCall::|\(anonymous namespace\)::WaitOn)'
+clock_counts=(--dump-instr=yes --collect-jumps=yes --compress-strings=no --compress-pos=no)
+# The share of a 486's time at 850 packets/s: CLOCKS per packet at MHZ,
+# plus ACCESSES port accesses of 1 us each.
+share() { awk -v c="$1" -v f="$2" -v a="$3" 'BEGIN {printf "%.1f %%", (c / (f * 1e6) + a * 1e-6) * 850 * 100}'; }
 declare -A line
-for stream in clean three-copy byte-error; do
-  flag="--stream=$stream"
-  whole="$(count "$dir/callgrind.m32.whole" 'ReceiveInfo' 'DataAcquisition' -- "$m32/packets_bench" --card="$records" $flag)"
-  port="$(count "$dir/callgrind.m32.port" "${port_layer[@]}" -- "$m32/packets_bench" --card="$records" $flag)"
-  peer="$(count "$dir/callgrind.m32.zvbi" 'vbi_idl_demux_feed' -- "$m32/zvbi_bench" --packets="$records" $flag)"
-  ours_ir=$(( $(echo "$whole" | field Ir) - $(echo "$port" | field Ir) ))
-  staged="$(echo "$whole" | field staged)"; delivered="$(echo "$whole" | field delivered)"
-  peer_ir="$(echo "$peer" | field Ir)"; fed="$(echo "$peer" | field fed)"; peer_delivered="$(echo "$peer" | field delivered)"
-  echo "-- $stream stream"
-  echo "ours: read $(echo "$whole" | field read), $(echo "$whole" | grep '^received')"
-  echo "ours: $(echo "$whole" | grep '^digest')"
-  echo "zvbi: $(echo "$peer" | grep '^fed')"
-  echo "ours Ir (drain without its port accesses, selection, DataAcquisition): $ours_ir"
-  if [ "$stream" = byte-error ]; then
-    a="$(per "$ours_ir" "$delivered")"; b="$(per "$peer_ir" "$peer_delivered")"
-    line[$stream]="shipped code, $stream stream: ours $a Ir per record delivered, zvbi $b Ir per record delivered, ours/zvbi $(ratio2 "$ours_ir" "$delivered" "$peer_ir" "$peer_delivered")"
-  else
-    a="$(per "$ours_ir" "$staged")"; b="$(per "$peer_ir" "$fed")"
-    line[$stream]="shipped code, $stream stream: ours $a Ir per staged packet, zvbi $b Ir per packet, ours/zvbi $(ratio2 "$ours_ir" "$staged" "$peer_ir" "$fed")"
-  fi
+for name in "${streams[@]}"; do
+  stream="$(stream_of "$name")"; flag="--stream=$stream"; calls="--per-call=$(per_call_of "$name")"
+  # Ours: ReceiveInfo and DataAcquisition through the virtual card, without
+  # the host's port seam (PortIn, PortOut) and the card inside it: the
+  # counting stops on entering the seam and resumes on leaving it.
+  ours="$(valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.m32.ours" --collect-atstart=no \
+    --toggle-collect=ReceiveInfo --toggle-collect=DataAcquisition \
+    --toggle-collect='PortIn(unsigned short)' --toggle-collect='PortOut(unsigned short, unsigned char)' \
+    "${clock_counts[@]}" "$m32/packets_bench" --card="$records" $flag $calls 2>/dev/null)"
+  read="$(echo "$ours" | grep '^read' | field read)"
+  # The seam's calls stand for the DLL's in and out instructions, whose
+  # time is the port access's own (below).
+  ours_486="$(scripts/i486-clocks.py "$dir/callgrind.m32.ours" --per "$read" --group "port=$port_loop" \
+    --port-call '<_Z(6PortInt|7PortOutth)>')"
+  accesses="$("$m32/packets_bench" --accesses="$records" $flag $calls | awk '/^port accesses/ {print $NF}')"
+  peer="$(valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.m32.zvbi" --collect-atstart=no \
+    --toggle-collect=vbi_idl_demux_feed "${clock_counts[@]}" "$m32/zvbi_bench" --packets="$records" --seed=12 $flag 2>/dev/null)"
+  fed="$(echo "$peer" | field fed)"; peer_delivered="$(echo "$peer" | field delivered)"
+  peer_486="$(scripts/i486-clocks.py "$dir/callgrind.m32.zvbi" --per "$fed")"
+  peer_wrong="$("$m32/zvbi_bench" --packets="$records" --seed=12 --wrong $flag | awk '/^delivered/ {print $4}')"
+  # per packet read, from the clock script's counts
+  whole="$(echo "$ours_486" | awk '/^Ir/ {print $2}')"; whole_clocks="$(echo "$ours_486" | awk '/^Ir/ {print $4}')"
+  port_ir="$(echo "$ours_486" | awk '/^port:/ {print $3}')"; port_clocks="$(echo "$ours_486" | awk '/^port:/ {print $5}')"
+  own="$(awk -v w="$whole" -v p="$port_ir" 'BEGIN {print w - p}')"
+  own_total="$(awk -v o="$own" -v r="$read" 'BEGIN {printf "%.0f", o * r}')"
+  peer_ir="$(echo "$peer_486" | awk '/^Ir/ {print $2}')"; peer_clocks="$(echo "$peer_486" | awk '/^Ir/ {print $4}')"
+  peer_total="$(awk -v o="$peer_ir" -v r="$fed" 'BEGIN {printf "%.0f", o * r}')"
+  delivered="$(echo "$ours" | grep '^delivered' | field delivered)"; wrong="$(echo "$ours" | grep '^delivered' | field wrong)"
+  [ "$fed" = "$read" ] || { echo "bench-packets.sh: ours read $read packets, zvbi was fed $fed" >&2; exit 1; }
+  echo "-- $(label_of "$name"): $read packets read by each side"
+  echo "ours: $(echo "$ours" | grep '^calls'), $(echo "$ours" | grep '^received' | sed 's/ delivered.*//'), delivered $delivered, wrong $wrong"
+  echo "ours: $(echo "$ours" | grep '^digest')"
+  echo "zvbi: delivered $peer_delivered, wrong $peer_wrong, rejected $(echo "$peer" | field rejected)"
+  echo "per packet read: ours $(per "$own" 1) Ir (drain without its port loop, selection, DataAcquisition), zvbi $(per "$peer_ir" 1) Ir, ours/zvbi $(ratio "$own" "$peer_ir")"
+  echo "per record delivered: ours $(per_or_dash "$own_total" "$delivered") Ir ($(per_or_dash "$own_total" $((delivered - wrong))) per right one), zvbi $(per_or_dash "$peer_total" "$peer_delivered") Ir ($(per_or_dash "$peer_total" $((peer_delivered - peer_wrong))) per right one)"
+  echo "whole path with the port loop (not the card): ours $(per "$whole" 1) Ir per packet read (port loop $(per "$port_ir" 1), $(awk -v p="$port_ir" -v a="$accesses" 'BEGIN {printf "%.1f", p / a}') per port access), $accesses port accesses per packet read"
+  echo "i486 clocks per packet read (cache hits): ours $(per "$whole_clocks" 1) (port loop $(per "$port_clocks" 1), the port accesses apart), zvbi $(per "$peer_clocks" 1)"
+  echo "$peer_486" | grep '^later' | sed 's/^/zvbi: /' || true
+  echo "486 time at 850 packets/s: ours $(share "$whole_clocks" 33 "$accesses") at 33 MHz, $(share "$whole_clocks" 66 "$accesses") at 66 MHz ($accesses port accesses of 1 us each); zvbi's demultiplexer alone $(share "$peer_clocks" 33 0), $(share "$peer_clocks" 66 0)"
+  line[$name]="shipped code, $(label_of "$name"): per packet read ours $(per "$own" 1) Ir, zvbi $(per "$peer_ir" 1) Ir, ours/zvbi $(ratio "$own" "$peer_ir"); whole path $(per "$whole" 1) Ir with $accesses port accesses; i486 ours $(per "$whole_clocks" 1) clocks, zvbi $(per "$peer_clocks" 1); 486 at 850/s ours $(share "$whole_clocks" 33 "$accesses") (33 MHz), zvbi $(share "$peer_clocks" 33 0)"
 done
-port="$(count "$dir/callgrind.m32.port" "${port_layer[@]}" -- "$m32/packets_bench" --card="$card_records")"
-seam="$(count "$dir/callgrind.m32.seam" 'PortIn(unsigned short)' 'PortOut(unsigned short, unsigned char)' \
-  -- "$m32/packets_bench" --card="$card_records")"
-port_accesses="$("$m32/packets_bench" --accesses="$card_records" | awk '/^port accesses/ {print $3}')"
-line[port]="shipped code, port layer: $(awk -v p="$(echo "$port" | field Ir)" -v s="$(echo "$seam" | field Ir)" \
-  -v a="$port_accesses" 'BEGIN {printf "%.1f", (p - s) / a}') Ir per port access"
-for k in clean three-copy byte-error port; do echo "${line[$k]}"; done
+for k in "${streams[@]}"; do echo "${line[$k]}"; done
 
 [ "$shipped_only" = 1 ] && { rm -f "$dir"/callgrind.*; exit 0; }
 

@@ -5,7 +5,8 @@
 # driver's log says how many packets the station sent, how many the library
 # read and how many the card's FIFO lost. Every port access of the library
 # is a trapped instruction (about 24 us each), so the drain's port accesses
-# set the ceiling.
+# set the ceiling. First, at the driver's default station, how many packets
+# each notification (each ReceiveInfo) finds.
 #
 #   scripts/bench-wine-rate.sh    (run by scripts/bench-packets.sh; with
 #   VXL_PORT_ACCESSES_PER_PACKET set it also gives the time per access)
@@ -50,6 +51,21 @@ receive() {
   [ -n "$took" ] || took="$seconds"
   echo "rate $rate sent ${sent:-?} read ${read:-?} lost ${lost:-?} in $took s: per_second $(awk -v r="${read:-0}" -v s="$took" 'BEGIN {printf "%.0f", r / s}')"
 }
+
+# The call pattern the benchmark's default-broadcast stream stands for: the
+# driver's own default station (the default broadcast at 300 packets/s, bit
+# errors 1e-4), RcvExample draining on every notification; the driver's log
+# counts the packets read and the notifications posted, one ReceiveInfo each.
+echo "-- the default broadcast at its own rate, $((seconds * 2)) s"
+log="$run/driver-default.log"
+rm -f "$log"
+(cd "$run" && env -u VXL_CARD_CONFIG VXL_DRIVER_LOG="$log" \
+   "$root/scripts/wine-run.sh" RcvExample.exe --seconds $((seconds * 2)) > "$run/example-default.txt" 2>&1) || true
+line="$(grep '^unload' "$log" | tail -1)"
+read="$(echo "$line" | sed -n 's/.*packets_read=\([0-9]*\).*/\1/p')"
+posts="$(echo "$line" | sed -n 's/.*posts=\([0-9]*\).*/\1/p')"
+echo "default broadcast: read ${read:-?} packets on ${posts:-?} notifications: $(awk -v r="${read:-0}" -v p="${posts:-0}" \
+  'BEGIN {if (p > 0) printf "%.2f", r / p; else printf "?"}') packets per ReceiveInfo (the benchmark's call-pattern stream takes 1.6)"
 
 # The card's FIFO as configured by default (1024 packets) absorbs the
 # notification's latency; a rate above what the drain keeps up with fills

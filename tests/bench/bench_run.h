@@ -27,26 +27,37 @@ namespace bench {
 
 constexpr int kBatch = 120; // packets per ReceiveInfo call
 
+// Packets queued per ReceiveInfo call, as a fraction: `packets` over
+// `calls` calls, spread evenly (1.6 is 8 over 5: 2, 1, 2, 1, 2, ...).
+struct CallPattern {
+    int packets;
+    int calls;
+};
+constexpr CallPattern kBatches = {kBatch, 1};
+// The default broadcast drained on the driver's notifications (the virtual
+// card at its own 300 packets/s under Wine, RcvExample interrupt-driven):
+// 6,000 packets read on 3,783 notifications, 1.59 a call.
+constexpr CallPattern kDefaultBroadcastCalls = {8, 5};
+
+// Counts the records handed out and, among them, those the station never
+// sent.
+struct Tally {
+    const SentRecords* sent = nullptr;
+    long delivered = 0;
+    long wrong = 0;
+    void Check(const InfoRecord& r)
+    {
+        ++delivered;
+        if (sent && !(r.Aux == -1 && r.Segmented == 0 &&
+                      sent->Sent(r.Class, r.Number, r.Segment, r.ExplicitLength, r.Payload, r.PayloadLength)))
+            ++wrong;
+    }
+};
+
 inline void RegisterSixteen()
 {
     for (const Registration& r : SixteenItems())
         RegisterInfo(int32_t(r.number), r.infoClass);
-}
-
-// What the card delivers: each record in as many copies, with bit errors
-// and damaged bytes.
-inline std::vector<sim::Packet> Broadcast(size_t records, uint32_t seed, StreamKind kind)
-{
-    sim::TransmitterOptions options;
-    options.repeats = kind.copies;
-    options.bitErrorRate = kind.bitErrorRate;
-    options.seed = seed;
-    sim::Transmitter tx(options);
-    std::vector<sim::Packet> out;
-    for (const sim::RecordSpec& s : Records(records, seed))
-        tx.TransmitInto(sim::EncodeRecord(s), out);
-    DamageBytes(out, kind.byteErrorRate, seed);
-    return out;
 }
 
 // The drain's filters, so that a run of SelectRecords alone stages what a
@@ -65,20 +76,22 @@ inline std::vector<sim::Packet> Staged(const std::vector<sim::Packet>& received)
 }
 
 // Fetches the records the last call made ready, as an application does;
-// with a digest, adds each one to it.
-inline void Fetch(int32_t count, Digest* d)
+// with a digest, adds each one to it; with a tally, checks each one.
+inline void Fetch(int32_t count, Digest* d, Tally* t = nullptr)
 {
     for (int32_t i = 0; i < count; ++i) {
         InfoRecord r;
         DataAcquisition(i, &r);
         if (d)
             d->Add(&r, sizeof r);
+        if (t)
+            t->Check(r);
     }
 }
 
 // The staged packets through SelectRecords in batches; returns the records
 // delivered.
-inline long RunStaged(const std::vector<sim::Packet>& staged, Digest* d = nullptr)
+inline long RunStaged(const std::vector<sim::Packet>& staged, Digest* d = nullptr, Tally* t = nullptr)
 {
     long delivered = 0;
     for (size_t at = 0; at < staged.size(); at += kBatch) {
@@ -88,27 +101,32 @@ inline long RunStaged(const std::vector<sim::Packet>& staged, Digest* d = nullpt
         do {
             SelectRecords();
             delivered += Lib.DeliveredCount;
-            if (d)
-                Fetch(Lib.DeliveredCount, d);
+            if (d || t)
+                Fetch(Lib.DeliveredCount, d, t);
         } while (Lib.StagingLength != 0);
     }
     return delivered;
 }
 
-// The packets, in batches of kBatch, through the virtual card and the whole
-// ReceiveInfo (drain and selection), each record fetched with
-// DataAcquisition; returns the records delivered.
-inline long RunThroughCard(const std::vector<sim::Packet>& received, sim::VirtualCard& card, Digest* d = nullptr)
+// The packets, as many at a time as the pattern gives, through the virtual
+// card and the whole ReceiveInfo (drain and selection), each record fetched
+// with DataAcquisition; returns the records delivered. With `calls`, adds
+// the ReceiveInfo calls made.
+inline long RunThroughCard(const std::vector<sim::Packet>& received, sim::VirtualCard& card, Digest* d = nullptr,
+                           Tally* t = nullptr, CallPattern pattern = kBatches, long* calls = nullptr)
 {
     long delivered = 0;
-    for (size_t at = 0; at < received.size(); at += kBatch) {
-        const size_t end = std::min(received.size(), at + kBatch);
-        for (size_t i = at; i < end; ++i)
-            card.QueuePacket(received[i]);
+    size_t at = 0;
+    for (uint64_t k = 1; at < received.size(); ++k) {
+        const size_t end = std::min(received.size(), size_t(k * uint64_t(pattern.packets) / uint64_t(pattern.calls)));
+        for (; at < end; ++at)
+            card.QueuePacket(received[at]);
         do {
             const int32_t n = ReceiveInfo();
             delivered += n;
-            Fetch(n, d);
+            if (calls)
+                ++*calls;
+            Fetch(n, d, t);
         } while (card.PendingPackets() != 0 || Lib.StagingLength != 0);
     }
     return delivered;

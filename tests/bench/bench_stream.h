@@ -7,9 +7,12 @@
 #define VXL_TESTS_BENCH_BENCH_STREAM_H
 
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "sim/broadcast/encoder.h"
+#include "sim/broadcast/transmitter.h"
 
 namespace bench {
 
@@ -89,6 +92,66 @@ void DamageBytes(Packets& packets, double rate, uint32_t seed)
             if (damaged(rng))
                 b ^= uint8_t(1 + rng() % 255);
 }
+
+// What the card delivers: each record in as many copies, with bit errors
+// and damaged bytes. Both benchmarks take their packets from here: the peer
+// carries the same records with the same damage in its own packet format.
+inline std::vector<sim::Packet> Broadcast(size_t records, uint32_t seed, StreamKind kind)
+{
+    sim::TransmitterOptions options;
+    options.repeats = kind.copies;
+    options.bitErrorRate = kind.bitErrorRate;
+    options.seed = seed;
+    sim::Transmitter tx(options);
+    std::vector<sim::Packet> out;
+    for (const sim::RecordSpec& s : Records(records, seed))
+        tx.TransmitInto(sim::EncodeRecord(s), out);
+    DamageBytes(out, kind.byteErrorRate, seed);
+    return out;
+}
+
+// The records a stream sent, to tell a record delivered right from one the
+// station never sent (a damaged byte outside the check value, a repair
+// that voted wrong): each as the key of its fields.
+class SentRecords {
+public:
+    SentRecords(size_t records, uint32_t seed)
+    {
+        for (const sim::RecordSpec& s : Records(records, seed)) {
+            full_.insert(Key(s.infoClass, s.number, s.segment ? *s.segment : -1,
+                             s.explicitLength ? *s.explicitLength : -1, s.payload.data(), s.payload.size()));
+            payloads_.insert(std::string(s.payload.begin(), s.payload.end()));
+        }
+    }
+    // Item, segment, length and payload as one of the records sent.
+    bool Sent(uint8_t infoClass, uint32_t number, int segment, int length, const uint8_t* payload, size_t n) const
+    {
+        return full_.count(Key(infoClass, number, segment, length, payload, n)) != 0;
+    }
+    // A payload as one of the records sent (a peer that hands out the data alone).
+    bool SentPayload(const uint8_t* payload, size_t n) const
+    {
+        return payloads_.count(std::string(reinterpret_cast<const char*>(payload), n)) != 0;
+    }
+
+private:
+    static std::string Key(uint8_t infoClass, uint32_t number, int segment, int length, const uint8_t* payload,
+                           size_t n)
+    {
+        std::string k;
+        k += char(infoClass);
+        for (int i = 0; i < 4; ++i)
+            k += char(number >> (8 * i));
+        k += char(segment & 0xFF);
+        k += char(segment < 0);
+        k += char(length & 0xFF);
+        k += char(length < 0);
+        k.append(reinterpret_cast<const char*>(payload), n);
+        return k;
+    }
+    std::set<std::string> full_;
+    std::set<std::string> payloads_;
+};
 
 } // namespace bench
 

@@ -25,6 +25,24 @@ void PrintCounters(const char* what, size_t count, long delivered)
     std::printf("%s %zu examined %d decoded %d delivered %ld\n", what, count, packets, decoded, delivered);
 }
 
+// "1.6" as 16 packets over 10 calls; false on anything but a positive
+// number with up to two decimals.
+bool ParsePerCall(const char* text, bench::CallPattern* pattern)
+{
+    int whole = 0, hundredths = 0, digits = 0;
+    const char* c = text;
+    for (; *c >= '0' && *c <= '9'; ++c, ++digits)
+        whole = whole * 10 + (*c - '0');
+    int scale = 100;
+    if (*c == '.')
+        for (++c; *c >= '0' && *c <= '9' && scale > 1; ++c, ++digits)
+            hundredths += (*c - '0') * (scale /= 10);
+    if (*c != 0 || digits == 0 || digits > 7 || whole * 100 + hundredths == 0)
+        return false;
+    *pattern = {whole * 100 + hundredths, 100};
+    return true;
+}
+
 #if !defined(VXL_BENCH_NO_TIMINGS)
 void BM_ExtractAndSelect(benchmark::State& state)
 {
@@ -65,13 +83,18 @@ BENCHMARK(BM_ReceiveInfoWithDrain)->Unit(benchmark::kMicrosecond);
 //                ReceiveInfo and DataAcquisition
 //   --accesses=N the same with the card's port log, to count the port
 //                accesses per packet read
+//   --per-call=P with --card: P packets queued per ReceiveInfo call (up to
+//                two decimals, spread evenly; default 120); --per-call=default
+//                as the default broadcast gives them on its notifications
 // and the stream: --stream=clean|three-copy|byte-error (--clean for clean);
 // three-copy when not given. The staged and card passes print the digest of
-// the records handed out and the state left.
+// the records handed out and the state left, and the records delivered that
+// the stream never sent ("wrong").
 int main(int argc, char** argv)
 {
     bench::StreamKind stream = bench::kThreeCopies;
     size_t records = 0, card = 0, accesses = 0;
+    bench::CallPattern pattern = bench::kBatches;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0)
             records = std::stoul(argv[i] + 10);
@@ -79,7 +102,14 @@ int main(int argc, char** argv)
             card = std::stoul(argv[i] + 7);
         else if (std::strncmp(argv[i], "--accesses=", 11) == 0)
             accesses = std::stoul(argv[i] + 11);
-        else if (std::strcmp(argv[i], "--clean") == 0)
+        else if (std::strcmp(argv[i], "--per-call=default") == 0)
+            pattern = bench::kDefaultBroadcastCalls;
+        else if (std::strncmp(argv[i], "--per-call=", 11) == 0) {
+            if (!ParsePerCall(argv[i] + 11, &pattern)) {
+                std::fprintf(stderr, "bad packets per call %s\n", argv[i] + 11);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--clean") == 0)
             stream = bench::kClean;
         else if (std::strncmp(argv[i], "--stream=", 9) == 0) {
             bool known = false;
@@ -95,24 +125,35 @@ int main(int argc, char** argv)
         }
     }
     if (records) {
-        const std::vector<sim::Packet> packets = bench::Staged(bench::Broadcast(records, 11, stream));
+        const std::vector<sim::Packet> received = bench::Broadcast(records, 11, stream);
+        const std::vector<sim::Packet> packets = bench::Staged(received);
+        const bench::SentRecords sent(records, 11);
         ResetLibraryState();
         bench::RegisterSixteen();
         bench::Digest digest;
-        PrintCounters("staged", packets.size(), bench::RunStaged(packets, &digest));
+        bench::Tally tally{&sent};
+        std::printf("read %zu\n", received.size());
+        PrintCounters("staged", packets.size(), bench::RunStaged(packets, &digest, &tally));
+        std::printf("delivered %ld wrong %ld\n", tally.delivered, tally.wrong);
         bench::DigestState(digest);
         std::printf("digest of records and state %016llx\n", (unsigned long long)digest.value);
         return 0;
     }
     if (card || accesses) {
-        const std::vector<sim::Packet> received = bench::Broadcast(card ? card : accesses, 12, stream);
+        const size_t count = card ? card : accesses;
+        const std::vector<sim::Packet> received = bench::Broadcast(count, 12, stream);
+        const bench::SentRecords sent(count, 12);
         sim::VirtualCard virtualCard;
         virtualCard.SetLogging(accesses != 0);
         bench::StartWithCard(virtualCard);
         bench::Digest digest;
-        const long delivered = bench::RunThroughCard(received, virtualCard, &digest);
+        bench::Tally tally{&sent};
+        long calls = 0;
+        const long delivered = bench::RunThroughCard(received, virtualCard, &digest, &tally, pattern, &calls);
         SetPortHandler(nullptr);
         std::printf("read %zu\n", virtualCard.PacketsRead());
+        std::printf("calls %ld per call %.2f\n", calls, double(virtualCard.PacketsRead()) / double(calls));
+        std::printf("delivered %ld wrong %ld\n", tally.delivered, tally.wrong);
         std::printf("staged %zu\n", bench::Staged(received).size());
         if (accesses)
             std::printf("port accesses %zu per packet read: %.1f\n", virtualCard.Log().size(),
@@ -128,7 +169,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 #else
-    std::fprintf(stderr, "usage: packets_bench --records=N | --card=N | --accesses=N [--stream=NAME]\n");
+    std::fprintf(stderr, "usage: packets_bench --records=N | --card=N | --accesses=N [--stream=NAME] [--per-call=P]\n");
     return 2;
 #endif
 }

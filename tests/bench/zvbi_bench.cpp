@@ -1,8 +1,8 @@
 // The peer for the packet benchmark: libzvbi's demultiplexer of teletext
-// independent data lines, format A (EN 300 708 section 6.5), fed packets of
-// the same sizes, copies and bit-error rate as the receiver's bench stream
-// (tests/bench/bench_stream.h), counted under callgrind around
-// vbi_idl_demux_feed.
+// independent data lines, format A (EN 300 708 section 6.5), fed the
+// receiver's bench stream (tests/bench/bench_stream.h) in its own packet
+// format: the same records, copies and damage, packet for packet, counted
+// under callgrind around vbi_idl_demux_feed.
 //
 // A format-A packet (42 bytes, after the framing code): magazine-row
 // address (two Hamming bytes: data channel, designation 15), format type
@@ -18,10 +18,15 @@
 // demultiplexer is set to, so every packet takes the whole path: Hamming
 // header, address compare, CRC, continuity check, data copy, callback. The
 // three copies are marked as repeats in RI, format A's own way, so the
-// demultiplexer drops the later copies after their CRC. The byte-error
-// stream damages its bytes as the receiver's does (bench::DamageBytes).
+// demultiplexer drops the later copies after their CRC.
 //
 //   zvbi_bench --packets=N [--stream=clean|three-copy|byte-error] [--clean]
+//              [--seed=S] [--wrong]
+//
+// N records (each as many packets as the stream has copies), from seed S
+// (11 when not given; the receiver's card runs use 12); --wrong also counts
+// the records delivered whose data the stream never sent (outside the
+// count: a run of its own).
 #include <libzvbi.h>
 
 #include <array>
@@ -82,34 +87,46 @@ IdlPacket Encode(const sim::RecordSpec& s, unsigned continuity, int copy, bool m
     return p;
 }
 
+// The receiver's packets of the stream (bench::Broadcast, the same seed),
+// each carried as a format-A packet of the same record with the same damage:
+// the bits the transmission flipped and the bytes it damaged in byte k of
+// the receiver's packet are flipped in byte k of this one (its header has
+// one byte more than the receiver's, so its last data byte stays intact and
+// the receiver's check value bytes land on its check value bytes).
 std::vector<IdlPacket> Stream(size_t records, uint32_t seed, bench::StreamKind kind)
 {
-    std::mt19937 rng(seed);
+    const std::vector<sim::RecordSpec> specs = bench::Records(records, seed);
+    const std::vector<sim::Packet> received = bench::Broadcast(records, seed, kind);
     std::vector<IdlPacket> out;
-    unsigned continuity = 0;
-    for (const sim::RecordSpec& s : bench::Records(records, seed)) {
-        for (int copy = 0; copy < kind.copies; ++copy) {
-            IdlPacket p = Encode(s, continuity, copy, kind.copies > 1);
-            if (kind.bitErrorRate > 0) {
-                std::bernoulli_distribution flip(kind.bitErrorRate);
-                for (auto& b : p)
-                    for (int bit = 0; bit < 8; ++bit)
-                        if (flip(rng))
-                            b ^= uint8_t(1 << bit);
-            }
-            out.push_back(p);
-        }
-        ++continuity;
+    out.reserve(received.size());
+    for (size_t k = 0; k < received.size(); ++k) {
+        const size_t record = k / size_t(kind.copies);
+        const int copy = int(k % size_t(kind.copies));
+        const sim::Packet sent = sim::EncodeRecord(specs[record]);
+        IdlPacket p = Encode(specs[record], unsigned(record), copy, kind.copies > 1);
+        for (size_t i = 0; i < sent.size(); ++i)
+            p[i < 39 ? i : i + 1] ^= uint8_t(received[k][i] ^ sent[i]);
+        out.push_back(p);
     }
-    bench::DamageBytes(out, kind.byteErrorRate, seed);
     return out;
 }
 
 long delivered = 0;
+long wrong = 0;
 
+// The counted callback: a counter, as an application's would be at least.
 vbi_bool Deliver(vbi_idl_demux*, const uint8_t*, unsigned int, unsigned int, void*)
 {
     ++delivered;
+    return TRUE;
+}
+
+// With --wrong: also checks the data against the records sent.
+vbi_bool DeliverChecked(vbi_idl_demux*, const uint8_t* data, unsigned int size, unsigned int, void* sent)
+{
+    ++delivered;
+    if (!static_cast<const bench::SentRecords*>(sent)->SentPayload(data, size))
+        ++wrong;
     return TRUE;
 }
 
@@ -118,11 +135,17 @@ vbi_bool Deliver(vbi_idl_demux*, const uint8_t*, unsigned int, unsigned int, voi
 int main(int argc, char** argv)
 {
     size_t records = 0;
+    uint32_t seed = 11;
+    bool checkWrong = false;
     bench::StreamKind stream = bench::kThreeCopies;
     bool known = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--packets=", 10) == 0)
             records = std::stoul(argv[i] + 10);
+        else if (std::strncmp(argv[i], "--seed=", 7) == 0)
+            seed = uint32_t(std::stoul(argv[i] + 7));
+        else if (std::strcmp(argv[i], "--wrong") == 0)
+            checkWrong = true;
         else if (std::strcmp(argv[i], "--clean") == 0)
             stream = bench::kClean;
         else if (std::strncmp(argv[i], "--stream=", 9) == 0) {
@@ -135,11 +158,13 @@ int main(int argc, char** argv)
         }
     }
     if (!records || !known) {
-        std::fprintf(stderr, "usage: zvbi_bench --packets=N [--stream=clean|three-copy|byte-error] [--clean]\n");
+        std::fprintf(stderr, "usage: zvbi_bench --packets=N [--stream=clean|three-copy|byte-error] [--clean] [--seed=S] [--wrong]\n");
         return 2;
     }
-    const std::vector<IdlPacket> packets = Stream(records, 11, stream);
-    vbi_idl_demux* dx = vbi_idl_a_demux_new(kChannel, kAddress, Deliver, nullptr);
+    const std::vector<IdlPacket> packets = Stream(records, seed, stream);
+    bench::SentRecords sentRecords(records, seed);
+    vbi_idl_demux* dx = checkWrong ? vbi_idl_a_demux_new(kChannel, kAddress, DeliverChecked, &sentRecords)
+                                   : vbi_idl_a_demux_new(kChannel, kAddress, Deliver, nullptr);
     if (!dx)
         return 1;
     long rejected = 0;
@@ -147,5 +172,7 @@ int main(int argc, char** argv)
         rejected += !vbi_idl_demux_feed(dx, p.data());
     vbi_idl_demux_delete(dx);
     std::printf("fed %zu records %zu delivered %ld rejected %ld\n", packets.size(), records, delivered, rejected);
+    if (checkWrong)
+        std::printf("delivered %ld wrong %ld\n", delivered, wrong);
     return 0;
 }

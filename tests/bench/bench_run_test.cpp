@@ -1,0 +1,130 @@
+// The benchmark's own bookkeeping: the records it counts as wrong, and the
+// number of packets it queues per ReceiveInfo call. And the property its
+// call-pattern stream relies on: the records handed out do not depend on how
+// many packets each call finds.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/bench/bench_run.h"
+
+namespace {
+
+// A record of the stream as DataAcquisition hands it out, written out from
+// its fields.
+InfoRecord AsDelivered(const sim::RecordSpec& s)
+{
+    InfoRecord r{};
+    r.Flags = s.Flags();
+    r.Class = s.infoClass;
+    r.Number = s.number;
+    r.Aux = -1;
+    r.Segment = *s.segment;
+    r.ExplicitLength = *s.explicitLength;
+    r.PayloadLength = uint8_t(s.payload.size());
+    std::memcpy(r.Payload, s.payload.data(), s.payload.size());
+    return r;
+}
+
+TEST(BenchTally, ARecordIsWrongWhenNoRecordSentHadAllItsFields)
+{
+    const bench::SentRecords sent(50, 7);
+    const sim::RecordSpec spec = bench::Records(50, 7)[3];
+    struct Case {
+        const char* what;
+        void (*change)(InfoRecord&);
+        bool wrong;
+    };
+    const Case cases[] = {
+        {"as sent", [](InfoRecord&) {}, false},
+        {"number one higher", [](InfoRecord& r) { ++r.Number; }, true},
+        {"another class", [](InfoRecord& r) { r.Class ^= 1; }, true},
+        {"another segment", [](InfoRecord& r) { r.Segment ^= 1; }, true},
+        {"no segment byte", [](InfoRecord& r) { r.Segment = -1; }, true},
+        {"another length", [](InfoRecord& r) { ++r.ExplicitLength; }, true},
+        {"a payload bit", [](InfoRecord& r) { r.Payload[5] ^= 0x10; }, true},
+        {"a payload byte short", [](InfoRecord& r) { --r.PayloadLength; }, true},
+        {"an aux byte", [](InfoRecord& r) { r.Aux = 0; }, true},
+        {"segmented", [](InfoRecord& r) { r.Segmented = 1; }, true},
+    };
+    for (const Case& c : cases) {
+        InfoRecord r = AsDelivered(spec);
+        c.change(r);
+        bench::Tally tally{&sent};
+        tally.Check(r);
+        EXPECT_EQ(tally.delivered, 1) << c.what;
+        EXPECT_EQ(tally.wrong, c.wrong ? 1 : 0) << c.what;
+    }
+}
+
+TEST(BenchTally, EveryRecordOfTheStreamIsOneItSent)
+{
+    const bench::SentRecords sent(200, 9);
+    bench::Tally tally{&sent};
+    for (const sim::RecordSpec& s : bench::Records(200, 9))
+        tally.Check(AsDelivered(s));
+    EXPECT_EQ(tally.delivered, 200);
+    EXPECT_EQ(tally.wrong, 0);
+}
+
+// Packets read and ReceiveInfo calls made for a clean stream of `records`
+// records at `pattern`.
+struct Calls {
+    size_t read;
+    long calls;
+};
+Calls RunAt(size_t records, bench::CallPattern pattern)
+{
+    const std::vector<sim::Packet> received = bench::Broadcast(records, 5, bench::kClean);
+    sim::VirtualCard card;
+    card.SetLogging(false);
+    bench::StartWithCard(card);
+    long calls = 0;
+    bench::RunThroughCard(received, card, nullptr, nullptr, pattern, &calls);
+    SetPortHandler(nullptr);
+    return {card.PacketsRead(), calls};
+}
+
+TEST(BenchCallPattern, SpreadsThePacketsEvenlyOverTheCalls)
+{
+    // 1.6 a call is 1, 2, 1, 2, 2 packets per five calls (8 over 5); a last
+    // call takes what is left.
+    struct Case {
+        size_t packets;
+        bench::CallPattern pattern;
+        long calls;
+    };
+    const Case cases[] = {
+        {16, {8, 5}, 10}, {17, {8, 5}, 11}, {8, {8, 5}, 5}, {9, {1, 1}, 9}, {10, {5, 2}, 4}, {90, {40, 1}, 3},
+    };
+    for (const Case& c : cases) {
+        const Calls got = RunAt(c.packets, c.pattern);
+        EXPECT_EQ(got.read, c.packets) << c.packets << " at " << c.pattern.packets << "/" << c.pattern.calls;
+        EXPECT_EQ(got.calls, c.calls) << c.packets << " at " << c.pattern.packets << "/" << c.pattern.calls;
+    }
+}
+
+TEST(BenchCallPattern, TheRecordsHandedOutDoNotDependOnThePacketsPerCall)
+{
+    const std::vector<sim::Packet> received = bench::Broadcast(600, 21, bench::kThreeCopies);
+    uint64_t digests[3] = {};
+    long delivered[3] = {};
+    const bench::CallPattern patterns[] = {bench::kBatches, bench::kDefaultBroadcastCalls, {1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        sim::VirtualCard card;
+        card.SetLogging(false);
+        bench::StartWithCard(card);
+        bench::Digest d; // of the records fetched, in order
+        delivered[i] = bench::RunThroughCard(received, card, &d, nullptr, patterns[i]);
+        SetPortHandler(nullptr);
+        digests[i] = d.value;
+    }
+    EXPECT_GT(delivered[0], 400);
+    EXPECT_EQ(delivered[1], delivered[0]);
+    EXPECT_EQ(delivered[2], delivered[0]);
+    EXPECT_EQ(digests[1], digests[0]);
+    EXPECT_EQ(digests[2], digests[0]);
+}
+
+} // namespace
