@@ -96,6 +96,16 @@ inline std::vector<Run> Runs()
     return runs;
 }
 
+// The runs that stall during a card set-up (InitRcv, TestPcVersion).
+inline std::vector<Run> SetUpRuns()
+{
+    std::vector<Run> runs;
+    for (const Run& run : Runs())
+        if (run.setUp)
+            runs.push_back(run);
+    return runs;
+}
+
 struct Outcome {
     std::vector<uint8_t> written, taken;
     sim::VirtualCard card;

@@ -13,22 +13,13 @@ INSTANTIATE_TEST_SUITE_P(Exports, OneStall, ::testing::ValuesIn(stall::Runs()),
                              return std::string(info.param.name);
                          });
 
-std::vector<stall::Run> SetUpRuns()
-{
-    std::vector<stall::Run> runs;
-    for (const stall::Run& run : stall::Runs())
-        if (run.setUp)
-            runs.push_back(run);
-    return runs;
-}
-
 class LongStall : public ::testing::TestWithParam<stall::Run> {};
 
 TEST_P(LongStall, DuringTheSetUpLosesNothing) { stall::CheckLongStalls(GetParam()); }
 
 TEST_P(LongStall, PastEightWaitsEndsTheWaitsOfTheCall) { stall::CheckStallNotRecovered(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Exports, LongStall, ::testing::ValuesIn(SetUpRuns()),
+INSTANTIATE_TEST_SUITE_P(Exports, LongStall, ::testing::ValuesIn(stall::SetUpRuns()),
                          [](const ::testing::TestParamInfo<stall::Run>& info) {
                              return std::string(info.param.name);
                          });

@@ -368,6 +368,28 @@ protected:
         std::ofstream(dir + name, std::ios::binary) << bytes;
         return dir + name;
     }
+    // Packets DF 01, DF 02, ... at the given offsets.
+    static capture::Capture CaptureAt(std::initializer_list<uint64_t> offsets)
+    {
+        capture::Capture c;
+        int i = 0;
+        for (uint64_t offset : offsets) {
+            CaptureRecord r;
+            r.offsetUs = offset;
+            r.packet[0] = 0xDF;
+            r.packet[1] = uint8_t(++i);
+            c.records.push_back(r);
+        }
+        return c;
+    }
+    // The default rig with the three-wire tuner that TuneTo40 programs.
+    static sim::RigConfig ThreeWireRig()
+    {
+        sim::RigConfig config = sim::DefaultRigConfig();
+        config.card.tunerType = 0;
+        config.fitted = sim::TunerKind::ThreeWire;
+        return config;
+    }
 };
 
 TEST_F(ReplayConfig, CaptureOptionsAndTheirErrors)
@@ -424,17 +446,8 @@ TEST_F(ReplayConfig, CaptureOptionsAndTheirErrors)
 
 TEST_F(ReplayConfig, TheRigPlaysTheCapture)
 {
-    capture::Capture c;
-    for (int i = 0; i < 3; ++i) {
-        CaptureRecord r;
-        r.offsetUs = uint64_t(i) * 20000;
-        r.packet[0] = 0xDF;
-        r.packet[1] = uint8_t(i + 1);
-        c.records.push_back(r);
-    }
-    sim::RigConfig config = sim::DefaultRigConfig();
-    config.card.tunerType = 0;
-    config.fitted = sim::TunerKind::ThreeWire;
+    const capture::Capture c = CaptureAt({0, 20000, 40000});
+    sim::RigConfig config = ThreeWireRig();
     std::string error;
     ASSERT_TRUE(sim::ParseRigConfig("station = 40, 1, capture=" + Write("replay_rig.vxc", capture::EncodeCapture(c)),
                                     &config, &error))
@@ -453,18 +466,8 @@ TEST_F(ReplayConfig, TheRigPlaysTheCapture)
 // second: packets at 0, 64 us, and 1 s.
 TEST_F(ReplayConfig, TheRigPlaysDamagedStampsAndCapsGaps)
 {
-    capture::Capture c;
-    const uint64_t offsets[] = {0, 1000000000000000ull, 3600000000ull};
-    for (int i = 0; i < 3; ++i) {
-        CaptureRecord r;
-        r.offsetUs = offsets[i];
-        r.packet[0] = 0xDF;
-        r.packet[1] = uint8_t(i + 1);
-        c.records.push_back(r);
-    }
-    sim::RigConfig config = sim::DefaultRigConfig();
-    config.card.tunerType = 0;
-    config.fitted = sim::TunerKind::ThreeWire;
+    const capture::Capture c = CaptureAt({0, 1000000000000000ull, 3600000000ull});
+    sim::RigConfig config = ThreeWireRig();
     std::string error;
     ASSERT_TRUE(sim::ParseRigConfig("station = 40, 1, max_gap=1, capture=" +
                                         Write("replay_damaged.vxc", capture::EncodeCapture(c)),
