@@ -30,7 +30,7 @@ InfoRecord AsDelivered(const sim::RecordSpec& s)
 TEST(BenchTally, ARecordIsWrongWhenNoRecordSentHadAllItsFields)
 {
     const bench::SentRecords sent(50, 7);
-    const sim::RecordSpec spec = bench::Records(50, 7)[3];
+    const sim::RecordSpec fourth = bench::Records(50, 7)[3];
     struct Case {
         const char* what;
         void (*change)(InfoRecord&);
@@ -49,7 +49,7 @@ TEST(BenchTally, ARecordIsWrongWhenNoRecordSentHadAllItsFields)
         {"segmented", [](InfoRecord& r) { r.Segmented = 1; }, true},
     };
     for (const Case& c : cases) {
-        InfoRecord r = AsDelivered(spec);
+        InfoRecord r = AsDelivered(fourth);
         c.change(r);
         bench::Tally tally{&sent};
         tally.Check(r);

@@ -95,15 +95,15 @@ IdlPacket Encode(const sim::RecordSpec& s, unsigned continuity, int copy, bool m
 // the receiver's check value bytes land on its check value bytes).
 std::vector<IdlPacket> Stream(size_t records, uint32_t seed, bench::StreamKind kind)
 {
-    const std::vector<sim::RecordSpec> specs = bench::Records(records, seed);
+    const std::vector<sim::RecordSpec> broadcast = bench::Records(records, seed);
     const std::vector<sim::Packet> received = bench::Broadcast(records, seed, kind);
     std::vector<IdlPacket> out;
     out.reserve(received.size());
     for (size_t k = 0; k < received.size(); ++k) {
         const size_t record = k / size_t(kind.copies);
         const int copy = int(k % size_t(kind.copies));
-        const sim::Packet sent = sim::EncodeRecord(specs[record]);
-        IdlPacket p = Encode(specs[record], unsigned(record), copy, kind.copies > 1);
+        const sim::Packet sent = sim::EncodeRecord(broadcast[record]);
+        IdlPacket p = Encode(broadcast[record], unsigned(record), copy, kind.copies > 1);
         for (size_t i = 0; i < sent.size(); ++i)
             p[i < 39 ? i : i + 1] ^= uint8_t(received[k][i] ^ sent[i]);
         out.push_back(p);
