@@ -70,7 +70,6 @@ vxl_host_receiver(vxlrcv_app ${VXL_RECEIVER_SOURCES})
 vxl_host_receiver(vxlrcv_setup ${VXL_SETUP_SOURCES})
 target_compile_definitions(vxlrcv_setup PUBLIC VXLRCV_SETUP_BUILD)
 vxl_include_scope_test(vxlrcv_app)
-set(VXL_HOST_BUILDS app setup)
 if(VXL_SHIPPED_CORE)
   vxl_host_receiver(vxlrcv_app_portable ${VXL_RECEIVER_SOURCES})
   target_compile_definitions(vxlrcv_app_portable PUBLIC VXL_FORCE_PORTABLE=1)
@@ -90,7 +89,15 @@ list(FILTER VXL_APP_TEST_SOURCES EXCLUDE REGEX "_setup_test\\.cpp$")
 file(GLOB VXL_TEST_SUPPORT CONFIGURE_DEPENDS ${VXL_ROOT}/tests/support/*.cpp)
 
 include(GoogleTest)
-foreach(build ${VXL_HOST_BUILDS})
+# A suite's tests for ctest, under its prefix, with GoogleTest's scratch
+# files (TempDir()) in a directory of the binary's own: not /tmp, which
+# other build trees and runs share.
+function(vxl_discover_suite target prefix)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp/${prefix})
+  gtest_discover_tests(${target} TEST_PREFIX "${prefix}." DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp/${prefix}/)
+endfunction()
+foreach(build app setup)
   string(TOUPPER ${build} BUILD)
   if(NOT VXL_${BUILD}_TEST_SOURCES)
     continue()
@@ -99,11 +106,7 @@ foreach(build ${VXL_HOST_BUILDS})
   vxl_common(tests_${build})
   vxl_gbk(tests_${build})
   target_link_libraries(tests_${build} PRIVATE vxlrcv_${build} vxl_sim GTest::gtest_main)
-  # Scratch files in a directory of the binary's own (GoogleTest's
-  # TempDir()): not /tmp, which other build trees and runs share.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp/${build})
-  gtest_discover_tests(tests_${build} TEST_PREFIX "${build}." DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp/${build}/)
+  vxl_discover_suite(tests_${build} ${build})
 endforeach()
 
 add_subdirectory(${VXL_ROOT}/capture ${CMAKE_BINARY_DIR}/capture)
@@ -129,7 +132,5 @@ if(VXL_SHIPPED_CORE)
     endif()
   endforeach()
   target_link_libraries(tests_app_portable PRIVATE ${libraries})
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tmp/app_portable)
-  gtest_discover_tests(tests_app_portable TEST_PREFIX "portable." DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT TEST_TMPDIR=${CMAKE_BINARY_DIR}/tmp/app_portable/)
+  vxl_discover_suite(tests_app_portable portable)
 endif()

@@ -29,7 +29,6 @@ set(VXL_SHIPPED_ARCH_FLAGS -march=i486 -mtune=pentium)
 set(VXL_RUNTIME_FLAGS ${VXL_SHIPPED_ARCH_FLAGS} -ffreestanding -fno-tree-loop-distribute-patterns
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
 
-
 function(vxl_common target)
   target_include_directories(${target} PUBLIC ${VXL_ROOT})
   target_compile_options(${target} PRIVATE ${VXL_WARNINGS})
