@@ -103,12 +103,14 @@ int main()
             if (++failures <= 10) {
                 std::printf("decoding: packet %ld: assembly %d, C++ %d", n, a, b);
                 if (a && b) {
+                    // (Equal records where the two verdicts differ: no byte to show.)
                     const uint8_t* x = reinterpret_cast<const uint8_t*>(&fast);
                     const uint8_t* y = reinterpret_cast<const uint8_t*>(&portable);
                     size_t at = 0;
-                    while (x[at] == y[at])
+                    while (at < sizeof fast && x[at] == y[at])
                         ++at;
-                    std::printf("; record byte %zu: assembly %02x, C++ %02x", at, x[at], y[at]);
+                    if (at < sizeof fast)
+                        std::printf("; record byte %zu: assembly %02x, C++ %02x", at, x[at], y[at]);
                 }
                 std::printf("; bytes");
                 for (int i = 0; i < kPacketSize; ++i)
