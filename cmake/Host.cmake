@@ -70,6 +70,12 @@ vxl_host_receiver(vxlrcv_app ${VXL_RECEIVER_SOURCES})
 vxl_host_receiver(vxlrcv_setup ${VXL_SETUP_SOURCES})
 target_compile_definitions(vxlrcv_setup PUBLIC VXLRCV_SETUP_BUILD)
 vxl_include_scope_test(vxlrcv_app)
+# The folders read as layers: no include arrow runs back up, no cycle
+# (scripts/include-graph.py holds the layer order). The source tree's own
+# check, once: in the native suite.
+if(NOT VXL_SHIPPED_CORE)
+  add_test(NAME build.layers COMMAND python3 ${VXL_ROOT}/scripts/include-graph.py --check)
+endif()
 if(VXL_SHIPPED_CORE)
   vxl_host_receiver(vxlrcv_app_portable ${VXL_RECEIVER_SOURCES})
   target_compile_definitions(vxlrcv_app_portable PUBLIC VXL_FORCE_PORTABLE=1)

@@ -59,9 +59,6 @@ function(vxl_include_scope_test target)
            COMMAND bash ${VXL_ROOT}/tests/build/include_scope.sh ${CMAKE_CXX_COMPILER}
                    "-I$<JOIN:$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>,;-I>"
            COMMAND_EXPAND_LISTS)
-  # The folders read as layers: no include arrow runs back up, no cycle
-  # (scripts/include-graph.py holds the layer order).
-  add_test(NAME build.layers COMMAND python3 ${VXL_ROOT}/scripts/include-graph.py --check)
 endfunction()
 
 # Marks a target's sources to compile their string literals as GBK.

@@ -34,6 +34,9 @@ import re
 import subprocess
 import sys
 
+# Operand and address size, segment override and lock prefixes.
+PREFIX_BYTES = (0x66, 0x67, 0x2E, 0x36, 0x3E, 0x26, 0x64, 0x65, 0xF0)
+
 # (mnemonic, operand kinds) -> clocks; kinds: r register, m memory,
 # i immediate, l direct target; '*' any. Looked up most specific first.
 CLOCKS = {
@@ -158,7 +161,7 @@ def clocks_of(entry, count, taken, runs):
     prefixes = words[:-1]
     kinds = ''.join(kind(o) for o in operands)
     # Each operand-size, segment or lock prefix: one clock more.
-    extra = sum(1 for b in raw[:4] if b in (0x66, 0x67, 0x2e, 0x36, 0x3e, 0x26, 0x64, 0x65, 0xf0))
+    extra = sum(1 for b in raw[:4] if b in PREFIX_BYTES)
     base = re.sub(r'[bwdq]$', '', mnemonic) if mnemonic[:4] in ('movs', 'stos', 'lods', 'cmps', 'scas') else mnemonic
     if base in ('movsx', 'movsxd'):
         base = 'movsx'
@@ -175,7 +178,7 @@ def clocks_of(entry, count, taken, runs):
     if mnemonic in LATER:
         return LATER[mnemonic] * count, None, mnemonic
     if mnemonic in SHIFTS:
-        opcode = next((b for b in raw if b not in (0x66, 0x67, 0x2e, 0x36, 0x3e, 0x26, 0x64, 0x65, 0xf0)), 0)
+        opcode = next((b for b in raw if b not in PREFIX_BYTES), 0)
         c = 4 if kinds.startswith('m') else (2 if opcode in (0xc0, 0xc1) else 3)
         return (c + extra) * count, None, None
     if mnemonic in ('shld', 'shrd'):

@@ -25,7 +25,6 @@
 
 namespace bench {
 
-constexpr int kBatch = 120; // packets per ReceiveInfo call
 
 // Packets queued per ReceiveInfo call, as a fraction: `packets` over
 // `calls` calls, spread evenly (1.6 is 8 over 5: 2, 1, 2, 1, 2, ...).

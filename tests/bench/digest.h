@@ -17,6 +17,8 @@ namespace bench {
 constexpr size_t kDigestRecords = 20000;
 constexpr uint32_t kStagedSeed = 11;
 constexpr uint32_t kCardSeed = 12;
+// Packets per ReceiveInfo call in the card runs.
+constexpr int kBatch = 120;
 
 // They were computed from the code as it was before the packet path was
 // reworked for speed; any change to what the path delivers, counts or keeps

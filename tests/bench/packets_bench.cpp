@@ -125,9 +125,9 @@ int main(int argc, char** argv)
         }
     }
     if (records) {
-        const std::vector<sim::Packet> received = bench::Broadcast(records, 11, stream);
+        const std::vector<sim::Packet> received = bench::Broadcast(records, bench::kStagedSeed, stream);
         const std::vector<sim::Packet> packets = bench::Staged(received);
-        const bench::SentRecords sent(records, 11);
+        const bench::SentRecords sent(records, bench::kStagedSeed);
         ResetLibraryState();
         bench::RegisterSixteen();
         bench::Digest digest;
@@ -141,8 +141,8 @@ int main(int argc, char** argv)
     }
     if (card || accesses) {
         const size_t count = card ? card : accesses;
-        const std::vector<sim::Packet> received = bench::Broadcast(count, 12, stream);
-        const bench::SentRecords sent(count, 12);
+        const std::vector<sim::Packet> received = bench::Broadcast(count, bench::kCardSeed, stream);
+        const bench::SentRecords sent(count, bench::kCardSeed);
         sim::VirtualCard virtualCard;
         virtualCard.SetLogging(accesses != 0);
         bench::StartWithCard(virtualCard);

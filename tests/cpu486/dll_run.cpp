@@ -318,7 +318,6 @@ bool SetThreadBlock()
 }
 
 // --- the runs ---
-constexpr size_t kBatch = 120;
 
 struct Exports {
     int32_t(STDCALL* dllMain)(void*, uint32_t, void*);
@@ -349,14 +348,6 @@ bool Load(Exports* e)
 }
 
 constinit StandInCard coreCard;
-
-bool SameBytes(const void* a, const void* b, size_t n)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (static_cast<const uint8_t*>(a)[i] != static_cast<const uint8_t*>(b)[i])
-            return false;
-    return true;
-}
 
 bool Differs(const char* what, size_t batch)
 {
@@ -396,8 +387,8 @@ bool RunStream(const bench::Pinned& pinned)
 
     bench::Digest digest;
     uint32_t records = 0;
-    for (size_t at = 0; at < streamPacketCount; at += kBatch) {
-        const size_t n = streamPacketCount - at < kBatch ? streamPacketCount - at : kBatch;
+    for (size_t at = 0; at < streamPacketCount; at += size_t(bench::kBatch)) {
+        const size_t n = BatchAt(at, size_t(bench::kBatch));
         coreCard.Queue(n);
         dllCard.Queue(n);
         do {
@@ -407,7 +398,7 @@ bool RunStream(const bench::Pinned& pinned)
             for (int32_t i = 0; i < count; ++i) {
                 InfoRecord mine, theirs;
                 const int32_t a = DataAcquisition(i, &mine), b = dll.dataAcquisition(i, &theirs);
-                if (a != b || !SameBytes(&mine, &theirs, sizeof mine))
+                if (a != b || __builtin_memcmp(&mine, &theirs, sizeof mine) != 0) // the DLL's own memcmp
                     return Differs("a record", at);
                 digest.Add(&mine, sizeof mine);
                 ++records;

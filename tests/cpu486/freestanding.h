@@ -49,6 +49,13 @@ constexpr size_t kStreamCapacity = 100000; // packets; the longest stream has 60
 extern uint8_t streamPackets[kStreamCapacity * kPacketSize];
 extern size_t streamPacketCount;
 
+// The packets of the card run's call that starts at packet AT: a batch, or
+// what is left.
+inline size_t BatchAt(size_t at, size_t batch)
+{
+    return streamPacketCount - at < batch ? streamPacketCount - at : batch;
+}
+
 // DIR/STREAM+SUFFIX into streamPackets; false (said why) when it fails.
 bool LoadPackets(const char* dir, const char* stream, const char* suffix);
 

@@ -24,8 +24,6 @@ using namespace freestanding;
 
 namespace {
 
-constexpr size_t kBatch = 120; // packets per ReceiveInfo call, as the digest test runs
-
 void RegisterItems()
 {
     for (int i = 0; i < itemCount; ++i)
@@ -41,15 +39,13 @@ void Fetch(int32_t count, bench::Digest& d)
     }
 }
 
-size_t BatchAt(size_t at) { return streamPacketCount - at < kBatch ? streamPacketCount - at : kBatch; }
-
 uint64_t StagedDigest()
 {
     ResetLibraryState();
     RegisterItems();
     bench::Digest d;
-    for (size_t at = 0; at < streamPacketCount; at += kBatch) {
-        const size_t n = BatchAt(at);
+    for (size_t at = 0; at < streamPacketCount; at += size_t(bench::kBatch)) {
+        const size_t n = BatchAt(at, size_t(bench::kBatch));
         __builtin_memcpy(Lib.StagingBuffer + Lib.StagingLength, streamPackets + at * kPacketSize, n * kPacketSize);
         Lib.StagingLength += int32_t(n * kPacketSize);
         do {
@@ -72,8 +68,8 @@ bool CardDigest(uint64_t* value)
     SetPortHandler(&card);
     Lib.Settings.port = StandInCard::kBase;
     bench::Digest d;
-    for (size_t at = 0; at < streamPacketCount; at += kBatch) {
-        card.Queue(BatchAt(at));
+    for (size_t at = 0; at < streamPacketCount; at += size_t(bench::kBatch)) {
+        card.Queue(BatchAt(at, size_t(bench::kBatch)));
         do
             Fetch(ReceiveInfo(), d);
         while (card.Pending() != 0 || Lib.StagingLength != 0);
