@@ -141,6 +141,9 @@ scripts/vxlrcv6-ini.sh --demo > "$ini"
 say "configuration: $ini (Shanghai and Shenzhen quotations 2,1 3,1 12,2 13,2; short messages 0,2 .. 7,2)"
 
 cd "$demo"
+# A screenshot of the private X server's screen into $shots, told.
+shot() { import -window root "$shots/$1.png" 2>/dev/null && echo "screenshot $shots/$1.png"; }
+
 if [ "$gui" = 1 ]; then
   if [ ! -e Tavcon.exe ]; then
     echo "demo.sh: the setup program Tavcon.exe was not built" >&2
@@ -159,7 +162,6 @@ if [ "$gui" = 1 ]; then
   # fills the screen, so the screenshots have no band around it.
   "$root/scripts/wine-run.sh" explorer /desktop=vxl,1024x768 Tavcon.exe > "$demo/tavcon.log" 2>&1 &
   run=$!
-  shot() { import -window root "$shots/$1.png" 2>/dev/null && echo "screenshot $shots/$1.png"; }
   # The settings dialog with its reception counters, every 5 s.
   end=$(awk -v s="$seconds" 'BEGIN{print int(s)}')
   sleep 5; shot "tavcon-05s"
@@ -231,10 +233,9 @@ run_board() {
   end=$(awk -v s="$seconds" 'BEGIN{print int(s)}')
   for t in $(seq 5 5 "$end"); do
     sleep 5
-    import -window root "$shots/board-$(printf %02d "$t")s.png" 2>/dev/null && echo "screenshot $shots/board-$(printf %02d "$t")s.png"
+    shot "board-$(printf %02d "$t")s"
   done
   wait "$run" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
   [ -s "$demo/board.txt" ] || { echo "demo.sh: the board wrote nothing (see $demo/board.log)" >&2; return 1; }
   # What the window showed at the end, as text.
   echo "== what the board showed after $seconds s ($demo/board.txt):"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the developer kit, build/vxlrcv-kit-VERSION.zip, a directory
-# vxlrcv-kit-VERSION that stands alone: the DLLs, the setup program, the
-# and the examples as built here; the header, both import
+# vxlrcv-kit-VERSION that stands alone: the DLLs, the setup program and
+# the examples as built here; the header, both import
 # libraries and the export tables; the stand-in driver in wine/; the examples' sources with their build
 # files; the Wine scripts and virtual-card configurations; the customer
 # documentation with its screenshots; README, licence and change log.

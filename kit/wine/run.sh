@@ -111,12 +111,10 @@ trap last_out EXIT
 
 program="$1"
 shift
-# A program with windows (subsystem 2) on a display nobody sees: say so.
+# A program with windows (subsystem 2) on a display nobody sees: say so
+# (below, once the desktop is chosen).
 pe="$(od -An -t u4 -j 60 -N 4 "$program" 2>/dev/null | tr -d ' ' || true)"
 subsystem="$( [ -n "$pe" ] && od -An -t u2 -j $((pe + 92)) -N 2 "$program" 2>/dev/null | tr -d ' ' || true)"
-if [ "$headless" = 1 ] && [ -z "$seconds" ] && [ "$subsystem" = 2 ]; then
-  echo "run.sh: no X display: $(basename "$program") runs on a private X server nobody sees (DISPLAY=$DISPLAY); Ctrl+C here ends it, --seconds N before the program ends it after N seconds" >&2
-fi
 # The private X server has no window manager: windows there would have no
 # caption or frame, and a dialog would look pasted onto its owner. A Wine
 # virtual desktop the size of the screen draws them, as Windows does.
@@ -129,6 +127,9 @@ if [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
   launch=(wine explorer /desktop=vxlrcv,1024x768 "$program")
   desktop=1
   export VXL_RUN_MARK="$$.$RANDOM$RANDOM"
+fi
+if [ "$desktop" = 1 ] && [ -z "$seconds" ]; then
+  echo "run.sh: no X display: $(basename "$program") runs on a private X server nobody sees (DISPLAY=$DISPLAY); Ctrl+C here ends it, --seconds N before the program ends it after N seconds" >&2
 fi
 end_marked() {
   [ "$desktop" = 1 ] || return 0
@@ -150,7 +151,7 @@ if [ -n "$seconds" ]; then
   timeout --foreground "$seconds" "${launch[@]}" "$@"
   rc=$?
   [ "$rc" != 124 ] || rc=0
-elif [ "$headless" = 1 ] && [ "$subsystem" = 2 ]; then
+elif [ "$desktop" = 1 ]; then
   # Wine gives a program with windows no Ctrl+C of its own: this script
   # passes it on as the end of the program it started.
   "${launch[@]}" "$@" &

@@ -23,11 +23,7 @@ HEADERS = ["windows.h", "stdio.h", "stdlib.h", "string.h", "ctype.h", "time.h"]
 
 system, crt = [], []
 for header in HEADERS:
-    section = None
     for line in open(os.path.join(nosdk, header), encoding="utf-8"):
-        m = re.match(r"/\* (kernel32|user32)\.dll", line)
-        if m:
-            section = m.group(1)
         for f in re.finditer(r"\b(?:WINAPI|__cdecl)\s*\*?\s*(\w+)\s*\(", line):
             (system if header == "windows.h" else crt).append(f.group(1))
 if len(system) < 100 or len(crt) < 50:

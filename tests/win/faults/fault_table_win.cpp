@@ -209,7 +209,8 @@ void StalledSetUp()
             SetTrapDevice(&busy);
             std::vector<uint8_t> expected = detection;
             int32_t result;
-            if (auto initRcv = Find<Init>(m, "InitRcv")) {
+            const auto initRcv = Find<Init>(m, "InitRcv");
+            if (initRcv) {
                 PutPort(faults::kBase);
                 result = initRcv(nullptr, 2258);
                 expected.push_back(252);
@@ -222,7 +223,7 @@ void StalledSetUp()
             }
             SetTrapDevice(nullptr);
             const std::string where = std::string(dll) + " stall at byte " + std::to_string(at);
-            Expect(result == (Find<Init>(m, "InitRcv") ? 202 : 1), where + ": result " + std::to_string(result));
+            Expect(result == (initRcv ? 202 : 1), where + ": result " + std::to_string(result));
             Expect(busy.written == expected, where + ": the bytes written");
             Expect(busy.taken == expected, where + ": " + std::to_string(busy.taken.size()) + " bytes taken");
             Expect(card.DecoderProgrammings() == 1 && card.Decoder().parameters == receiving,
