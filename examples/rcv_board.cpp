@@ -990,6 +990,17 @@ void CloseDump()
     g_dumpFile = INVALID_HANDLE_VALUE;
 }
 
+// The last error or note, as the dump's error line.
+void DumpProblem()
+{
+    if (!g_run.problem[0])
+        return;
+    Buffer<1200> t;
+    t.text.Add("error\t");
+    t.text.Add(g_run.problem);
+    DumpLine(t.text);
+}
+
 // Tab-separated lines: the window's title, the clock, each index with its
 // chart's points, each row's cells as drawn, the list's lines, the status line.
 void DumpBoard()
@@ -1038,12 +1049,7 @@ void DumpBoard()
         }
         DumpLine(t.text);
     }
-    if (g_run.problem[0]) {
-        Buffer<1200> t;
-        t.text.Add("error\t");
-        t.text.Add(g_run.problem);
-        DumpLine(t.text);
-    }
+    DumpProblem();
     Buffer<512> status;
     status.text.Add("status\t");
     StatusText(status.text);
@@ -1059,10 +1065,7 @@ void Fail(const char* text)
     Text kept(g_run.problem, sizeof g_run.problem);
     kept.Add(text);
     if (OpenDump()) {
-        Buffer<1200> t;
-        t.text.Add("error\t");
-        t.text.Add(text);
-        DumpLine(t.text);
+        DumpProblem();
         CloseDump();
     }
     if (!g_run.options.noBox)
@@ -1079,6 +1082,8 @@ struct ConfigView {
     bool exists;
     int port, irq, magazine, channel;
 };
+// As read at start-up, just before InitRcv read the same file.
+ConfigView g_config = {};
 
 void ReadConfig(ConfigView* c)
 {
@@ -1152,8 +1157,7 @@ void DiagnoseSilence()
     FetchRecords();
     int32_t packets = 0, decoded = 0;
     g_run.lib.TestResult(&packets, &decoded);
-    ConfigView c = {};
-    ReadConfig(&c);
+    const ConfigView& c = g_config;
     if (packets > 0) {
         SetTimer(g_run.window, kPollTimer, kPollMs, nullptr); // interrupts stay off while polling
         wsprintfA(g_run.silenceNote, "无中断通知（中断号 %d），改为定时查询", c.irq);
@@ -1357,10 +1361,9 @@ int BoardMain(HINSTANCE instance, int show)
     if (g_run.notifyMessage == 0)
         g_run.notifyMessage = WM_APP + 1;
 
-    ConfigView config = {};
-    ReadConfig(&config);
+    ReadConfig(&g_config);
     const int32_t result = g_run.lib.InitRcv(g_run.window, g_run.notifyMessage);
-    rc = ExplainInit(result, config);
+    rc = ExplainInit(result, g_config);
     if (rc != kExitOk) {
         if (rc != kExitNoCard)
             g_run.lib.RetrieveCard();

@@ -48,24 +48,23 @@ TEST(BoardQuotation, RefusesDamagedRows)
 {
     struct Case {
         const char* what;
-        int at;       // byte to change, -1: shorten the payload to 29 bytes
+        int at;       // first byte to change, -1: shorten the payload to 29 bytes
         vxl_u8 value;
+        int count;    // bytes set to value from at on
     } cases[] = {
-        {"short payload", -1, 0},
-        {"letter in the code", 2, 'A'},
-        {"zero previous close", 14, 0}, // all four bytes cleared below
-        {"last above high", 18 + 1, 0x5D},
-        {"last below low", 18 + 1, 0x59},
-        {"price beyond the limit", 25, 0x80},
+        {"short payload", -1, 0, 0},
+        {"letter in the code", 2, 'A', 1},
+        {"zero previous close", 14, 0, 4},
+        {"last above high", 18 + 1, 0x5D, 1},
+        {"last below low", 18 + 1, 0x59, 1},
+        {"price beyond the limit", 25, 0x80, 1},
     };
     for (const Case& c : cases) {
         InfoRecord r = Record(2, 1, 11, kWorkedRow);
         if (c.at < 0)
             r.PayloadLength = 29;
         else
-            r.Payload[c.at] = c.value;
-        if (std::strcmp(c.what, "zero previous close") == 0)
-            std::memset(r.Payload + 14, 0, 4);
+            std::memset(r.Payload + c.at, c.value, size_t(c.count));
         board::Quotation q;
         EXPECT_FALSE(board::ReadQuotation(r, &q)) << c.what;
     }
