@@ -238,7 +238,6 @@ bool PacketBytesFrom(uint16_t base, uint8_t* packet, int i)
         CountFast(2);
         return PacketAfterFirstPoll(base, packet, -1);
     }
-    Lib.CardAnswered = 1;
     int i = 0;
 #pragma GCC unroll 8
     for (; i < kPacketSize; ++i) {
