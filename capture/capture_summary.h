@@ -33,7 +33,7 @@ struct Gap {
 constexpr uint64_t kGapUs = 1000000;
 constexpr size_t kMaxGapsListed = 20;
 // A step ahead longer than this is a damaged time stamp (as the replay takes it).
-constexpr uint64_t kJumpUs = 86400ull * 1000000ull;
+constexpr uint64_t kJumpUs = kDamagedStepUs;
 
 struct Summary {
     CaptureHeader header;

@@ -33,7 +33,7 @@ constexpr uint64_t kGapUs = 1000000; // silences longer than this are listed
 constexpr int kMaxGapsListed = 20;
 constexpr uint8_t kMarker = 0xDF;
 // A step ahead longer than this is a damaged time stamp (as the replay takes it).
-constexpr uint64_t kJumpUs = 86400ull * 1000000ull;
+constexpr uint64_t kJumpUs = kDamagedStepUs;
 
 uint8_t buffer[kBufferRecords * kCaptureRecordSize];
 

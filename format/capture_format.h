@@ -67,6 +67,11 @@ constexpr uint64_t kControlRecordOffset = ~uint64_t(0);
 constexpr uint8_t kControlClosing = 1;
 constexpr uint64_t kCountUnknown = ~uint64_t(0);
 
+// A time stamp more than this after the one before is taken for damage, not
+// for a silence (a trading day's capture lasts hours): by the replay and by
+// both summaries.
+constexpr uint64_t kDamagedStepUs = 86400ull * 1000000ull;
+
 // The closing record: the writer's counts, written last at a clean end. A
 // capture without one was cut off (power cut, killed program, full disk).
 struct CaptureClosing {

@@ -1,5 +1,7 @@
 #include "sim/station.h"
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
@@ -123,9 +125,8 @@ void Station::SetReplay(Replay replay)
     replay_.packets.clear();
     // The cap in recording time; one beyond any offset is none.
     const double capUs = replay_.maxGapS * 1e6 * replay_.speed;
-    maxGapUs_ = replay_.maxGapS > 0 && replay_.speed > 0 && capUs < 1.8e19 ? uint64_t(capUs) : 0;
-    if (replay_.maxGapS > 0 && replay_.speed > 0 && capUs < 1.8e19 && maxGapUs_ == 0)
-        maxGapUs_ = 1;
+    const bool capped = replay_.maxGapS > 0 && replay_.speed > 0 && capUs < 1.8e19;
+    maxGapUs_ = capped ? std::max<uint64_t>(uint64_t(capUs), 1) : 0; // a cap is at least 1 us
     replaying_ = true;
     RestartReplay();
 }

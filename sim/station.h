@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "format/capture_format.h"
 #include "sim/tuner_bus.h"
 #include "sim/virtual_card.h"
 
@@ -56,8 +57,8 @@ struct Replay {
 };
 
 // A time stamp more than this after the one before is taken for damage, not
-// for a silence: a trading day's capture lasts hours.
-constexpr uint64_t kReplayJumpUs = 86400ull * 1000000ull;
+// for a silence (format/capture_format.h).
+constexpr uint64_t kReplayJumpUs = kDamagedStepUs;
 
 // The first step of a recording's time stamps (back, or ahead by more than
 // a day): the packet record's number in the recording (1 for the first) and
