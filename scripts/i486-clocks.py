@@ -34,8 +34,22 @@ import re
 import subprocess
 import sys
 
-# Operand and address size, segment override and lock prefixes.
+# Operand and address size, segment override and lock prefixes: one clock
+# each. The REP prefixes come before the opcode too but are priced with
+# their string instruction (REP below).
 PREFIX_BYTES = (0x66, 0x67, 0x2E, 0x36, 0x3E, 0x26, 0x64, 0x65, 0xF0)
+REP_BYTES = (0xF2, 0xF3)
+
+
+def leading_prefixes(raw):
+    """(the prefixes that cost a clock, the opcode's index): a prefix is a
+    byte before the opcode; the same values in a ModRM byte, a displacement
+    or an immediate (89 f0 is mov eax, esi) are none"""
+    i = priced = 0
+    while i < len(raw) and (raw[i] in PREFIX_BYTES or raw[i] in REP_BYTES):
+        priced += raw[i] in PREFIX_BYTES
+        i += 1
+    return priced, i
 
 # (mnemonic, operand kinds) -> clocks; kinds: r register, m memory,
 # i immediate, l direct target; '*' any. Looked up most specific first.
@@ -161,7 +175,7 @@ def clocks_of(entry, count, taken, runs):
     prefixes = words[:-1]
     kinds = ''.join(kind(o) for o in operands)
     # Each operand-size, segment or lock prefix: one clock more.
-    extra = sum(1 for b in raw[:4] if b in PREFIX_BYTES)
+    extra, at = leading_prefixes(raw)
     base = re.sub(r'[bwdq]$', '', mnemonic) if mnemonic[:4] in ('movs', 'stos', 'lods', 'cmps', 'scas') else mnemonic
     if base in ('movsx', 'movsxd'):
         base = 'movsx'
@@ -178,7 +192,7 @@ def clocks_of(entry, count, taken, runs):
     if mnemonic in LATER:
         return LATER[mnemonic] * count, None, mnemonic
     if mnemonic in SHIFTS:
-        opcode = next((b for b in raw if b not in PREFIX_BYTES), 0)
+        opcode = raw[at] if at < len(raw) else 0
         c = 4 if kinds.startswith('m') else (2 if opcode in (0xc0, 0xc1) else 3)
         return (c + extra) * count, None, None
     if mnemonic in ('shld', 'shrd'):
@@ -269,7 +283,7 @@ def main():
             unknown[bad] += n
         if late:
             later[late] += n
-        forms[(' '.join(words), ''.join(kind(x) for x in operands), 0x66 in raw[:2])] += c
+        forms[(' '.join(words), ''.join(kind(x) for x in operands), 0x66 in raw[:leading_prefixes(raw)[1]])] += c
         name = next((g for g, rx in groups if rx.search(function or '')), None)
         for key in ('all', name):
             if key:

@@ -2,7 +2,9 @@
 // (tests/bench/i486_clocks_test.py): vxl_clock_fixture, called 100 times,
 // runs the instructions below, whose clocks the test works out by hand. Two
 // bytes of data after a jump throw a disassembler off the instruction
-// after them, as a jump table in the code does.
+// after them, as a jump table in the code does. The instructions after the
+// string move have prefix values where no prefix is (in the ModRM byte, in
+// a displacement) and one real operand-size prefix.
 #include <cstdint>
 
 extern "C" uint32_t vxl_clock_source[4];
@@ -37,6 +39,10 @@ vxl_clock_fixture:
     movl $vxl_clock_target, %edi
     movl $4, %ecx
     rep movsl
+    movl %esi, %eax
+    movl %eax, %esi
+    leal 0x12366(%ebx), %eax
+    movw %ax, vxl_clock_target
     popl %edi
     popl %esi
     ret

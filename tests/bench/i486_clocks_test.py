@@ -15,11 +15,15 @@ worked out by hand from the i486 timings:
   jmp over two bytes of data      3
   3 x mov reg,imm                 3
   rep movsd, 4 repetitions        12 + 4 x 3
+  mov eax,esi (89 f0)             1 (F0 is the ModRM byte, no lock prefix)
+  mov esi,eax (89 c6)             1
+  lea eax,[ebx+0x12366]           1 (8d 83 66 23 01 00: 66 in the displacement)
+  mov [vxl_clock_target],ax       1 + 1 (66 a3: an operand-size prefix)
   pop edi, pop esi                1 + 1
   ret                             5
-                                  = 107 clocks a call
+                                  = 112 clocks a call
 
-and 50 instructions as callgrind counts them (the REP form once per
+and 54 instructions as callgrind counts them (the REP form once per
 repetition and once for its ending test, the port stand-in not counted).
 
   i486_clocks_test.py FIXTURE CLOCKS_SCRIPT WORK_DIR
@@ -36,7 +40,7 @@ subprocess.run(['valgrind', '--tool=callgrind', f'--callgrind-out-file={profile}
 result = subprocess.run([sys.executable, script, profile, '--per', '100', '--port-call', '<vxl_clock_port>'],
                         capture_output=True, text=True)
 print(result.stdout + result.stderr)
-expected = ['Ir 50.0 clocks 107.0', 'port calls 1.0']
+expected = ['Ir 54.0 clocks 112.0', 'port calls 1.0']
 lines = result.stdout.splitlines()
 if result.returncode != 0 or lines[:2] != expected:
     print(f'FAIL: expected {expected}, exit 0')
