@@ -70,15 +70,16 @@ std::vector<Pair> Table(const ItemEntry* table, int32_t count)
     return t;
 }
 
-// Numbers whose pair with class 2 lands in one slot of both indexes: a long
-// probe chain in either.
+// Numbers whose pair with class 2 lands in one slot of both indexes under
+// the first seed: long runs, so that the indexes are built again with
+// other seeds.
 std::vector<int32_t> CollidingNumbers(size_t want)
 {
     std::vector<int32_t> out;
-    const uint32_t filterSlot = PairSlot(0, 2, kFilterIndexBits);
-    const uint32_t itemSlot = PairSlot(0, 2, kItemIndexBits);
+    const uint32_t filterSlot = FilterSlot(0, 2, 0);
+    const uint32_t itemSlot = ItemSlot(0, 2, 0);
     for (uint32_t n = 0; out.size() < want; ++n)
-        if (PairSlot(n, 2, kFilterIndexBits) == filterSlot && PairSlot(n, 2, kItemIndexBits) == itemSlot)
+        if (FilterSlot(n, 2, 0) == filterSlot && ItemSlot(n, 2, 0) == itemSlot)
             out.push_back(int32_t(n));
     return out;
 }
