@@ -20,15 +20,22 @@
 #     accesses per packet, an estimate of i486 clocks per packet for both
 #     sides (scripts/i486-clocks.py) and the share of a 486's time that
 #     reception takes at 850 packets/s, each port access at ISA speed (1 us);
+#   - the registration streams on the shipped code (tests/bench/bench_stream.h:
+#     one family registered each, consecutive numbers, items 4, 8 or 16
+#     apart, the 256 entries of the sixteen class-1 items; clean, 120
+#     packets per call): the same counts per packet read and RegisterInfo's
+#     per call, each against the consecutive one (libzvbi's demultiplexer
+#     takes one address: no peer column);
 #   - the virtual card per packet read, with and without the host port seam
 #     that carries each access to it, and the whole ReceiveInfo with it;
 # then the Google Benchmark timings. Installs what it needs from Debian's
 # packages when missing. VXL_BENCH_RECORDS sets the stream's length.
 # docs/packets.md says what each count includes.
 #
-#   scripts/bench-packets.sh [--no-wine] [--shipped-only]
+#   scripts/bench-packets.sh [--no-wine] [--shipped-only | --registrations-only]
 #
-# --shipped-only: the shipped code section alone.
+# --shipped-only: the shipped code sections alone (streams, registrations);
+# --registrations-only: the registration streams alone.
 #
 # Last, unless --no-wine: under Wine with the stand-in driver, the packets
 # per ReceiveInfo of the default broadcast and the highest packet rate the
@@ -38,10 +45,13 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 wine=1
 shipped_only=0
+registrations_only=0
 for arg in "$@"; do
   case "$arg" in
     --no-wine) wine=0 ;;
     --shipped-only) shipped_only=1; wine=0 ;;
+    --registrations-only) registrations_only=1; shipped_only=1; wine=0 ;;
+    *) echo "bench-packets.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
 dir=build/bench
@@ -117,6 +127,7 @@ clock_counts=(--dump-instr=yes --collect-jumps=yes --compress-strings=no --compr
 # plus ACCESSES port accesses of 1 us each.
 share() { awk -v c="$1" -v f="$2" -v a="$3" 'BEGIN {printf "%.1f %%", (c / (f * 1e6) + a * 1e-6) * 850 * 100}'; }
 declare -A line
+[ "$registrations_only" = 1 ] && streams=()
 for name in "${streams[@]}"; do
   stream="$(stream_of "$name")"; flag="--stream=$stream"; calls="--per-call=$(per_call_of "$name")"
   # Ours: ReceiveInfo and DataAcquisition through the virtual card, without
@@ -159,6 +170,32 @@ for name in "${streams[@]}"; do
   line[$name]="shipped code, $(label_of "$name"): per packet read ours $(per "$own" 1) Ir, zvbi $(per "$peer_ir" 1) Ir, ours/zvbi $(ratio "$own" "$peer_ir"); whole path $(per "$whole" 1) Ir with $accesses port accesses; i486 ours $(per "$whole_clocks" 1) clocks, zvbi $(per "$peer_clocks" 1); 486 at 850/s ours $(share "$whole_clocks" 33 "$accesses") (33 MHz), zvbi $(share "$peer_clocks" 33 0)"
 done
 for k in "${streams[@]}"; do echo "${line[$k]}"; done
+
+echo "== registration streams on the shipped code: clean, $records records each, 120 packets per call, one family registered"
+registrations=(consecutive four-apart eight-apart sixteen-apart full)
+declare -A reg_own reg_whole reg_clocks
+for name in "${registrations[@]}"; do
+  flags=(--stream=clean --per-call=120 "--registration=$name")
+  ours="$(valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.m32.reg" --collect-atstart=no \
+    --toggle-collect=ReceiveInfo --toggle-collect=DataAcquisition \
+    --toggle-collect='PortIn(unsigned short)' --toggle-collect='PortOut(unsigned short, unsigned char)' \
+    "${clock_counts[@]}" "$m32/packets_bench" --card="$records" "${flags[@]}" 2>/dev/null)"
+  read="$(echo "$ours" | grep '^read' | field read)"
+  ours_486="$(scripts/i486-clocks.py "$dir/callgrind.m32.reg" --per "$read" --group "port=$port_loop" \
+    --port-call '<_Z(6PortInt|7PortOutth)>')"
+  whole="$(echo "$ours_486" | awk '/^Ir/ {print $2}')"; whole_clocks="$(echo "$ours_486" | awk '/^Ir/ {print $4}')"
+  port_ir="$(echo "$ours_486" | awk '/^port:/ {print $3}')"
+  own="$(awk -v w="$whole" -v p="$port_ir" 'BEGIN {print w - p}')"
+  # RegisterInfo alone: the registrations of the stream, nothing else.
+  regs="$(count "$dir/callgrind.m32.register" RegisterInfo -- "$m32/packets_bench" --registrations-only "--registration=$name")"
+  calls="$(echo "$regs" | field registrations)"
+  reg_own[$name]="$own"; reg_whole[$name]="$whole"; reg_clocks[$name]="$whole_clocks"
+  echo "-- $name: $(echo "$regs" | grep '^registrations' | sed 's/ filter/ registered, FilterTable/; s/ items/, ItemTable/'), delivered $(echo "$ours" | grep '^delivered' | field delivered) of $read"
+  echo "per packet read: ours $(per "$own" 1) Ir (drain without its port loop, selection, DataAcquisition), whole path $(per "$whole" 1) Ir, i486 clocks $(per "$whole_clocks" 1); RegisterInfo $(per "$(echo "$regs" | field Ir)" "$calls") Ir per call"
+done
+for name in "${registrations[@]}"; do
+  echo "registration stream $name against consecutive, per packet read: Ir $(ratio "${reg_own[$name]}" "${reg_own[consecutive]}"), whole path $(ratio "${reg_whole[$name]}" "${reg_whole[consecutive]}"), i486 clocks $(ratio "${reg_clocks[$name]}" "${reg_clocks[consecutive]}")"
+done
 
 [ "$shipped_only" = 1 ] && { rm -f "$dir"/callgrind.*; exit 0; }
 

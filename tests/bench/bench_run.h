@@ -53,11 +53,12 @@ struct Tally {
     }
 };
 
-inline void RegisterSixteen()
+inline void Register(const std::vector<Registration>& items)
 {
-    for (const Registration& r : SixteenItems())
+    for (const Registration& r : items)
         RegisterInfo(int32_t(r.number), r.infoClass);
 }
+inline void RegisterSixteen() { Register(SixteenItems()); }
 
 // The drain's filters, so that a run of SelectRecords alone stages what a
 // drain stages.
@@ -131,11 +132,12 @@ inline long RunThroughCard(const std::vector<sim::Packet>& received, sim::Virtua
     return delivered;
 }
 
-// A fresh library with the sixteen items registered, the card attached.
-inline void StartWithCard(sim::VirtualCard& card)
+// A fresh library with the items registered (the sixteen of the bench
+// stream unless given), the card attached.
+inline void StartWithCard(sim::VirtualCard& card, const std::vector<Registration>& items = SixteenItems())
 {
     ResetLibraryState();
-    RegisterSixteen();
+    Register(items);
     SetPortHandler(&card);
     Lib.Settings.port = card.Config().base;
 }

@@ -87,7 +87,11 @@ BENCHMARK(BM_ReceiveInfoWithDrain)->Unit(benchmark::kMicrosecond);
 //                two decimals, spread evenly; default 120); --per-call=default
 //                as the default broadcast gives them on its notifications
 // and the stream: --stream=clean|three-copy|byte-error (--clean for clean);
-// three-copy when not given. The staged and card passes print the digest of
+// three-copy when not given. With --card or --accesses,
+// --registration=NAME registers one family of bench::kRegistrations instead
+// of the sixteen items, and the records are that registration stream's;
+// --registrations-only makes the registrations and nothing else (to count
+// RegisterInfo alone). The staged and card passes print the digest of
 // the records handed out and the state left, and the records delivered that
 // the stream never sent ("wrong").
 int main(int argc, char** argv)
@@ -95,6 +99,8 @@ int main(int argc, char** argv)
     bench::StreamKind stream = bench::kThreeCopies;
     size_t records = 0, card = 0, accesses = 0;
     bench::CallPattern pattern = bench::kBatches;
+    const bench::RegistrationKind* registration = nullptr;
+    bool registrationsOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0)
             records = std::stoul(argv[i] + 10);
@@ -109,7 +115,17 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "bad packets per call %s\n", argv[i] + 11);
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--clean") == 0)
+        } else if (std::strncmp(argv[i], "--registration=", 15) == 0) {
+            for (const bench::RegistrationKind& k : bench::kRegistrations)
+                if (std::strcmp(argv[i] + 15, k.name) == 0)
+                    registration = &k;
+            if (!registration) {
+                std::fprintf(stderr, "unknown registration %s\n", argv[i] + 15);
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--registrations-only") == 0)
+            registrationsOnly = true;
+        else if (std::strcmp(argv[i], "--clean") == 0)
             stream = bench::kClean;
         else if (std::strncmp(argv[i], "--stream=", 9) == 0) {
             bool known = false;
@@ -139,13 +155,23 @@ int main(int argc, char** argv)
         std::printf("digest of records and state %016llx\n", (unsigned long long)digest.value);
         return 0;
     }
+    if (registrationsOnly) {
+        const std::vector<bench::Registration> items = registration ? registration->items() : bench::SixteenItems();
+        ResetLibraryState();
+        bench::Register(items);
+        std::printf("registrations %zu filter %d items %d\n", items.size(), Lib.FilterCount, Lib.ItemCount);
+        return 0;
+    }
     if (card || accesses) {
         const size_t count = card ? card : accesses;
-        const std::vector<sim::Packet> received = bench::Broadcast(count, bench::kCardSeed, stream);
-        const bench::SentRecords sent(count, bench::kCardSeed);
+        const std::vector<bench::Registration> items = registration ? registration->items() : bench::SixteenItems();
+        const std::vector<sim::RecordSpec> specs =
+            registration ? bench::RegistrationRecords(count, bench::kCardSeed, items) : bench::Records(count, bench::kCardSeed);
+        const std::vector<sim::Packet> received = bench::Broadcast(specs, bench::kCardSeed, stream);
+        const bench::SentRecords sent(specs);
         sim::VirtualCard virtualCard;
         virtualCard.SetLogging(accesses != 0);
-        bench::StartWithCard(virtualCard);
+        bench::StartWithCard(virtualCard, items);
         bench::Digest digest;
         bench::Tally tally{&sent};
         long calls = 0;
@@ -169,7 +195,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     return 0;
 #else
-    std::fprintf(stderr, "usage: packets_bench --records=N | --card=N | --accesses=N [--stream=NAME] [--per-call=P]\n");
+    std::fprintf(stderr, "usage: packets_bench --records=N | --card=N | --accesses=N [--stream=NAME] [--per-call=P]"
+                         " [--registration=NAME] | --registrations-only [--registration=NAME]\n");
     return 2;
 #endif
 }
