@@ -189,9 +189,12 @@ for name in "${registrations[@]}"; do
   # RegisterInfo alone: the registrations of the stream, nothing else.
   regs="$(count "$dir/callgrind.m32.register" RegisterInfo -- "$m32/packets_bench" --registrations-only "--registration=$name")"
   calls="$(echo "$regs" | field registrations)"
+  # The same registrations twice over: the second round adds nothing.
+  twice="$(count "$dir/callgrind.m32.register" RegisterInfo -- "$m32/packets_bench" --registrations-twice "--registration=$name")"
+  again="$(awk -v t="$(echo "$twice" | field Ir)" -v o="$(echo "$regs" | field Ir)" -v n="$calls" 'BEGIN {printf "%.0f", (t - o) / n}')"
   reg_own[$name]="$own"; reg_whole[$name]="$whole"; reg_clocks[$name]="$whole_clocks"
   echo "-- $name: $(echo "$regs" | grep '^registrations' | sed 's/ filter/ registered, FilterTable/; s/ items/, ItemTable/'), delivered $(echo "$ours" | grep '^delivered' | field delivered) of $read"
-  echo "per packet read: ours $(per "$own" 1) Ir (drain without its port loop, selection, DataAcquisition), whole path $(per "$whole" 1) Ir, i486 clocks $(per "$whole_clocks" 1); RegisterInfo $(per "$(echo "$regs" | field Ir)" "$calls") Ir per call"
+  echo "per packet read: ours $(per "$own" 1) Ir (drain without its port loop, selection, DataAcquisition), whole path $(per "$whole" 1) Ir, i486 clocks $(per "$whole_clocks" 1); RegisterInfo $(per "$(echo "$regs" | field Ir)" "$calls") Ir per call, $again once more (adding nothing)"
 done
 for name in "${registrations[@]}"; do
   echo "registration stream $name against consecutive, per packet read: Ir $(ratio "${reg_own[$name]}" "${reg_own[consecutive]}"), whole path $(ratio "${reg_whole[$name]}" "${reg_whole[consecutive]}"), i486 clocks $(ratio "${reg_clocks[$name]}" "${reg_clocks[consecutive]}")"

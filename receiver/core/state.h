@@ -105,7 +105,7 @@ struct LibraryState {
     ItemEntry FilterTable[kFilterCapacity] = {};
     int32_t FilterCount = 0;
     // Membership index of each table ((entry index + 1) * 8 per used slot,
-    // 0 free), rebuilt from the tables by RegisterInfo and CancelInfo.
+    // 0 free), kept by RegisterInfo and CancelInfo (receiver/registry).
     uint32_t ItemIndex[1 << kItemIndexBits] = {};
     uint32_t FilterIndex[1 << kFilterIndexBits] = {};
 

@@ -26,44 +26,47 @@ static_assert((1 << kFilterIndexBits) >= 4 * kFilterCapacity, "FilterIndex at mo
 static_assert((1 << kItemIndexBits) >= 8 * kItemCapacity, "ItemIndex at most an eighth full");
 
 // The slots. Numbers are hexadecimal digit strings: registrations come in
-// families whose members differ in one or two digits, or in four bits
-// anywhere (items 2, 4, 8, 16 or 256 apart, each with its fifteen
-// sub-items n * 16 + i). NibbleFold, the exclusive or of a word's nibbles,
-// puts bit b of the word at bit b mod 4, so that any four adjacent bits of
-// a number land on four different bits of the fold: sixteen members that
-// differ in four adjacent bits fold to sixteen different values.
+// families whose members differ in one or two digits, or in four adjacent
+// bits anywhere (items 2, 4, 8, 16 or 256 apart, each with its fifteen
+// sub-items n * 16 + i). NibbleFolds, three shifts and exclusive ors, gives
+// in bits 0-3 the exclusive or of all the word's nibbles, in bits 4-7 that
+// of all but the lowest: bit b of the word lands on bit b mod 4 of each,
+// so any four adjacent bits land on four different bits, and sixteen
+// members that differ in four adjacent bits fold to sixteen values.
 //
-// FilterIndex (10 bits): the number's last digit d times 64, so that the
-// fifteen sub-items of an item lie 64 slots apart across the whole index;
-// the fold of the digits before it, times 4, so that the sixteen items of
-// a family (and so their sub-item groups) lie in sixteen lanes 4 apart; the
-// class in the low bits, so that an item (class c) and its sub-items (class
-// c + 1) never share a slot. Any such family of sixteen items fills 256
-// different slots, each a run of at most two. A shift, an exclusive or or
-// an add each, no multiply: a multiply takes a 486 13 to 42 clocks.
+// FilterIndex (10 bits), for a number with last digit d and the fold g of
+// the digits before it: the row, bits 6-9, is d ^ g (fold bits 0-3), the
+// lane, bits 2-5, is g (fold bits 4-7), the class is in bits 0-1. The
+// fifteen sub-items n * 16 + i of an item share its lane and take fifteen
+// different rows, 64 slots apart across the whole index; the sixteen items
+// of a family (so their sub-item groups) take sixteen lanes 4 apart; an
+// item (class c) and its sub-items (class c + 1) never share a slot. Any
+// such family of sixteen items fills 256 different slots, in runs of at
+// most two. Numbers of random sets spread as a random hash spreads them.
 //
-// ItemIndex (7 bits): the fold of the whole number times 8, the class in
-// the low bits: sixteen items that differ in four adjacent bits take
-// sixteen slots 8 apart.
+// ItemIndex (7 bits): the fold of all digits times 8, the class in the low
+// bits: sixteen items that differ in four adjacent bits take sixteen slots
+// 8 apart.
 //
-// The seed is added before the fold: 0 for every set those families make.
-// An index whose longest run of used slots grows past its bound is built
-// again with the next of a few fixed seeds (below).
-inline uint32_t NibbleFold(uint32_t x)
+// Shifts, exclusive ors and an add, no multiply: a multiply takes a 486 13
+// to 42 clocks. The seed is added to the number first: 0 for every set
+// those families make; an index whose longest run of used slots grows past
+// its bound is built again with the next of a few fixed seeds (below).
+inline uint32_t NibbleFolds(uint32_t x)
 {
     x ^= x >> 16;
     x ^= x >> 8;
     x ^= x >> 4;
-    return x & 15;
+    return x;
 }
 inline uint32_t FilterSlot(uint32_t number, uint8_t infoClass, uint32_t seed)
 {
-    return (((number & 15) << 6) ^ (NibbleFold((number >> 4) + seed) << 2) ^ infoClass) &
-           ((1u << kFilterIndexBits) - 1);
+    const uint32_t f = NibbleFolds(number + seed);
+    return ((f << 6) ^ ((f >> 2) & 0x3C) ^ infoClass) & ((1u << kFilterIndexBits) - 1);
 }
 inline uint32_t ItemSlot(uint32_t number, uint8_t infoClass, uint32_t seed)
 {
-    return ((NibbleFold(number + seed) << 3) ^ infoClass) & ((1u << kItemIndexBits) - 1);
+    return ((NibbleFolds(number + seed) << 3) ^ infoClass) & ((1u << kItemIndexBits) - 1);
 }
 
 // Worst case. Each index is built so that no run of used slots is longer

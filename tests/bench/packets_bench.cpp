@@ -91,7 +91,8 @@ BENCHMARK(BM_ReceiveInfoWithDrain)->Unit(benchmark::kMicrosecond);
 // --registration=NAME registers one family of bench::kRegistrations instead
 // of the sixteen items, and the records are that registration stream's;
 // --registrations-only makes the registrations and nothing else (to count
-// RegisterInfo alone). The staged and card passes print the digest of
+// RegisterInfo alone), --registrations-twice the same twice over (the
+// second round adds nothing). The staged and card passes print the digest of
 // the records handed out and the state left, and the records delivered that
 // the stream never sent ("wrong").
 int main(int argc, char** argv)
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     size_t records = 0, card = 0, accesses = 0;
     bench::CallPattern pattern = bench::kBatches;
     const bench::RegistrationKind* registration = nullptr;
-    bool registrationsOnly = false;
+    int registrationRounds = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--records=", 10) == 0)
             records = std::stoul(argv[i] + 10);
@@ -124,7 +125,9 @@ int main(int argc, char** argv)
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--registrations-only") == 0)
-            registrationsOnly = true;
+            registrationRounds = 1;
+        else if (std::strcmp(argv[i], "--registrations-twice") == 0)
+            registrationRounds = 2;
         else if (std::strcmp(argv[i], "--clean") == 0)
             stream = bench::kClean;
         else if (std::strncmp(argv[i], "--stream=", 9) == 0) {
@@ -155,11 +158,13 @@ int main(int argc, char** argv)
         std::printf("digest of records and state %016llx\n", (unsigned long long)digest.value);
         return 0;
     }
-    if (registrationsOnly) {
+    if (registrationRounds) {
         const std::vector<bench::Registration> items = registration ? registration->items() : bench::SixteenItems();
         ResetLibraryState();
-        bench::Register(items);
-        std::printf("registrations %zu filter %d items %d\n", items.size(), Lib.FilterCount, Lib.ItemCount);
+        for (int round = 0; round < registrationRounds; ++round)
+            bench::Register(items);
+        std::printf("registrations %zu filter %d items %d\n", items.size() * size_t(registrationRounds),
+                    Lib.FilterCount, Lib.ItemCount);
         return 0;
     }
     if (card || accesses) {
@@ -196,7 +201,7 @@ int main(int argc, char** argv)
     return 0;
 #else
     std::fprintf(stderr, "usage: packets_bench --records=N | --card=N | --accesses=N [--stream=NAME] [--per-call=P]"
-                         " [--registration=NAME] | --registrations-only [--registration=NAME]\n");
+                          " [--registration=NAME] | --registrations-only|--registrations-twice [--registration=NAME]\n");
     return 2;
 #endif
 }

@@ -297,13 +297,16 @@ TEST(ProbeBound, ACollidingSetIsBuiltWithAnotherSeed)
     EXPECT_EQ(RegistryIndex.itemSeed, 0u);
 }
 
-// Hand-worked slots: the fold puts bit b at bit b mod 4.
+// Hand-worked slots.
 TEST(ProbeBound, SlotsAsWorkedByHand)
 {
-    EXPECT_EQ(NibbleFold(0x12345678u), 0x1u ^ 0x2 ^ 0x3 ^ 0x4 ^ 0x5 ^ 0x6 ^ 0x7 ^ 0x8);
-    // (0x2F5, 3): last digit 5 -> 5 * 64 = 320; fold of 0x2F = 2 ^ F = 0xD -> 13 * 4 = 52; class 3.
-    EXPECT_EQ(FilterSlot(0x2F5, 3, 0), (320u ^ 52u ^ 3u));
-    // (0x600, 3) in ItemIndex: fold 6 ^ 0 ^ 0 = 6 -> 48, class 3.
+    // Bits 0-3: all nibbles; bits 4-7: all but the lowest.
+    EXPECT_EQ(NibbleFolds(0x12345678u) & 0xFF, 0x08u); // 1 ^ 2 ^ ... ^ 8 = 8; 1 ^ ... ^ 7 = 0
+    // (0x2F5, 3): row 5 ^ F ^ 2 = 8 -> 512; lane F ^ 2 = 0xD -> 52; class 3.
+    EXPECT_EQ(FilterSlot(0x2F5, 3, 0), 512u + 52u + 3u);
+    // Its sub-item 0x2F51 (class 4): row 1 ^ 8 = 9 -> 576; lane 5 ^ F ^ 2 = 8 -> 32; class 4 -> 32 ^ 4.
+    EXPECT_EQ(FilterSlot(0x2F51, 4, 0), 576u + 36u);
+    // (0x600, 3) in ItemIndex: fold 6 -> 48, class 3.
     EXPECT_EQ(ItemSlot(0x600, 3, 0), 51u);
     // Sixteen items 256 apart fold to sixteen values: their ItemIndex slots differ.
     std::vector<uint32_t> slots;
