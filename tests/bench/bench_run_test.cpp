@@ -1,7 +1,7 @@
 // The benchmark's own bookkeeping: the records it counts as wrong, and the
-// number of packets it queues per ReceiveInfo call. And the property its
-// call-pattern stream relies on: the records handed out do not depend on how
-// many packets each call finds.
+// number of packets it queues per ReceiveInfo call. And the properties its
+// streams rely on: the records handed out do not depend on how many packets
+// each call finds; the registration streams differ in their tables alone.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -125,6 +125,52 @@ TEST(BenchCallPattern, TheRecordsHandedOutDoNotDependOnThePacketsPerCall)
     EXPECT_EQ(delivered[2], delivered[0]);
     EXPECT_EQ(digests[1], digests[0]);
     EXPECT_EQ(digests[2], digests[0]);
+}
+
+bool Holds(const ItemEntry* table, int32_t count, uint32_t number, uint8_t infoClass)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (table[i].number == number && table[i].infoClass == infoClass)
+            return true;
+    return false;
+}
+
+// Each registration stream: its items' records are registered items, its
+// quotations sub-items numbered 512 or more (delivered, in every family but
+// the class-1 one), other receivers' items nowhere in the tables, in the
+// shares the streams have in common.
+TEST(BenchRegistrations, TheStreamsDifferInTheirTablesAlone)
+{
+    for (const bench::RegistrationKind& kind : bench::kRegistrations) {
+        const std::vector<bench::Registration> items = kind.items();
+        ResetLibraryState();
+        bench::Register(items);
+        const bool classOne = items[0].infoClass == 1;
+        int own = 0, sub = 0, open = 0, others = 0;
+        for (const sim::RecordSpec& s : bench::RegistrationRecords(2000, 12, items)) {
+            const bool filtered = Holds(Lib.FilterTable, Lib.FilterCount, s.number, s.infoClass);
+            if (Holds(Lib.ItemTable, Lib.ItemCount, s.number, s.infoClass)) {
+                ++own;
+            } else if (s.infoClass == 4 || s.infoClass == 5) {
+                ++open;
+            } else if (filtered) {
+                ++sub;
+                EXPECT_EQ(s.infoClass, classOne ? 2 : 3) << kind.name;
+                if (!classOne) {
+                    EXPECT_GE(s.number, 512u) << kind.name;
+                }
+            } else {
+                ++others;
+                EXPECT_EQ(s.infoClass, 2) << kind.name;
+            }
+            EXPECT_EQ(s.number >> (4 * s.infoClass), 0u) << kind.name << ": more digits than its class";
+        }
+        // 50, 20, 20 and 10 % of 2,000, give or take four standard deviations.
+        EXPECT_NEAR(sub, 1000, 90) << kind.name;
+        EXPECT_NEAR(own, 400, 72) << kind.name;
+        EXPECT_NEAR(open, 400, 72) << kind.name;
+        EXPECT_NEAR(others, 200, 54) << kind.name;
+    }
 }
 
 } // namespace
