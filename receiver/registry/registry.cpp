@@ -167,7 +167,9 @@ bool HasEntry(const ItemEntry* table, int32_t count, uint32_t number, uint8_t in
 
 // A class outside 0..254 names nothing that can be broadcast: ignored.
 // Each pair costs a search of the index and, when new, its insertion; an
-// index is built again only when a run has passed its bound.
+// index is built again only when a run has passed its bound (at most
+// kIndexSeeds tries, each stopping at its first run past the bound, and
+// for a set that defeats them all one full build).
 extern "C" int32_t VXLAPI RegisterInfo(int32_t number, int32_t infoClass)
 {
     if (infoClass < 0 || infoClass > kHighestClass)
