@@ -170,10 +170,11 @@ int main(int argc, char** argv)
     if (card || accesses) {
         const size_t count = card ? card : accesses;
         const std::vector<bench::Registration> items = registration ? registration->items() : bench::SixteenItems();
-        const std::vector<sim::RecordSpec> specs =
-            registration ? bench::RegistrationRecords(count, bench::kCardSeed, items) : bench::Records(count, bench::kCardSeed);
-        const std::vector<sim::Packet> received = bench::Broadcast(specs, bench::kCardSeed, stream);
-        const bench::SentRecords sent(specs);
+        const std::vector<sim::RecordSpec> recordsSent =
+            registration ? bench::RegistrationRecords(count, bench::kCardSeed, items)
+                         : bench::Records(count, bench::kCardSeed);
+        const std::vector<sim::Packet> received = bench::Broadcast(recordsSent, bench::kCardSeed, stream);
+        const bench::SentRecords sent(recordsSent);
         sim::VirtualCard virtualCard;
         virtualCard.SetLogging(accesses != 0);
         bench::StartWithCard(virtualCard, items);
@@ -201,7 +202,8 @@ int main(int argc, char** argv)
     return 0;
 #else
     std::fprintf(stderr, "usage: packets_bench --records=N | --card=N | --accesses=N [--stream=NAME] [--per-call=P]"
-                          " [--registration=NAME] | --registrations-only|--registrations-twice [--registration=NAME]\n");
+                         " [--registration=NAME]\n"
+                         "       packets_bench --registrations-only | --registrations-twice [--registration=NAME]\n");
     return 2;
 #endif
 }
