@@ -140,17 +140,21 @@ TEST_F(DetectOther, CardAtTheOtherPortIsNotSeen)
     EXPECT_EQ(card.DataWrites().size(), 0u);
 }
 
+// A card that has shown its kind gets eight waits for each reply; one that
+// lacks a query is not taken as stopped: the next queries are asked and
+// answered. The set-up counts as cut short.
 TEST_F(DetectOther, UnansweredVersionQueryMeansPolledOperation)
 {
     card.Config().version = sim::kNever;
     card.Config().features = 2;
     Lib.CardVersion = 9;
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Unanswered(254).Query(253).Query(252).t);
+    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Unanswered(254, 8).Query(253).Query(252).t);
     EXPECT_EQ(Lib.CardVersion, 0);
     EXPECT_EQ(Lib.CardFeatures, 2);
     EXPECT_EQ(Lib.InterruptOperation, 0);
     EXPECT_EQ(+Lib.Settings.kindCode, 202);
+    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
@@ -159,10 +163,11 @@ TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
     card.Config().features = sim::kNever;
     Lib.CardFeatures = 2;
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Query(254).Unanswered(253).Query(252).t);
+    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Query(254).Unanswered(253, 8).Query(252).t);
     EXPECT_EQ(Lib.CardFeatures, 0);
     EXPECT_EQ(Lib.InterruptOperation, 0);
     EXPECT_EQ(+Lib.Settings.kindCode, 202);
+    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, RunsTheTunerTypeQuery)

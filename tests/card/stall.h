@@ -218,9 +218,9 @@ inline void CheckLongStalls(const Run& run)
 // decoder command 9): the card counts as stopped, the set-up's other 11
 // command bytes are written without waits and lost, the call ends bounded.
 // Counted by hand: the kind, three queries, the control write, command 9
-// with its 8 * 30,000 reads, 11 writes; InitRcv's tuner query then times
-// out too (the discarded read, the write, 30,000 reads) and the three-wire
-// message follows (41 writes).
+// with its 8 * 30,000 reads, 11 writes; InitRcv's tuner query then goes
+// unwaited too (the discarded read, the write) and the three-wire message
+// follows (41 writes).
 inline void CheckStallNotRecovered(const Run& run)
 {
     WindowsDirectory windows;
@@ -231,7 +231,7 @@ inline void CheckStallNotRecovered(const Run& run)
     EXPECT_FALSE(out.card.InterruptOperation());
     EXPECT_FALSE(out.card.InterruptRequests());
     const long setUp = 3 + 3 * 7 + 1 + (1 + 8 * 30000) + 11;
-    EXPECT_EQ(out.operations, run.bytes.size() > Detection().size() ? setUp + 1 + 1 + 30000 + 41 : setUp);
+    EXPECT_EQ(out.operations, run.bytes.size() > Detection().size() ? setUp + 1 + 1 + 41 : setUp);
 }
 
 } // namespace stall
