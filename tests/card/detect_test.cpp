@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
 
@@ -217,5 +218,26 @@ TEST_F(DetectOther, RetrieveCardAfterInterruptOperationStopsTheInterrupts)
     EXPECT_FALSE(card.InterruptOperation());
     EXPECT_FALSE(card.InterruptRequests());
 }
+
+// A set-up cut short is told apart from a complete one by the detection
+// value; TestPcVersion still reports the card found.
+class CutShort : public DetectOther, public ::testing::WithParamInterface<cut_short::Case> {};
+
+TEST_P(CutShort, IsToldApartByTheDetectionValue)
+{
+    const cut_short::Case& c = GetParam();
+    card.Config() = cut_short::Config(c);
+    card.Reset();
+    Lib.Settings.magazine = 1;
+    EXPECT_EQ(TestPcVersion(), 1);
+    EXPECT_EQ(+Lib.Settings.reserved, c.detection);
+    EXPECT_EQ(+Lib.Settings.kindCode, c.kindCode);
+    EXPECT_EQ(card.InterruptOperation() && card.InterruptRequests(), c.interrupts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CutShort, ::testing::ValuesIn(cut_short::kCases),
+                         [](const ::testing::TestParamInfo<cut_short::Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -130,6 +130,8 @@ struct ReplyStallCase {
     size_t statusReads; // the query's, the discarded read included
 };
 
+void PrintTo(const ReplyStallCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplyStallAfterAnAnswer : public CardPortTest, public ::testing::WithParamInterface<ReplyStallCase> {};
 
 TEST_P(ReplyStallAfterAnAnswer, IsWaitedOutUpToEightWaits)
