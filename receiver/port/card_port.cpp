@@ -146,12 +146,12 @@ bool HandshakeWaits(uint16_t base, uint8_t bit, bool* stalled)
     return false;
 }
 
-// The reply byte of an answered wait. A read the call cannot make (its
-// budget spent, the ports faulting) gives the empty slot's 0xFF, which is
-// not the card's reply: -1.
+// The reply byte of an answered wait. A read the call cannot make (a base
+// that is not the card's, its budget spent, the ports faulting) gives the
+// empty slot's 0xFF, which is not the card's reply: -1.
 int32_t ReplyByte(uint16_t base)
 {
-    if (PortBudgetSpent() || Faulted())
+    if (!IsCardBase(base) || PortBudgetSpent() || Faulted())
         return -1;
     const uint8_t reply = CardIn(base, kDataRegister);
     return Faulted() ? -1 : reply;

@@ -247,6 +247,17 @@ TEST_F(CardPortTest, AReplyTheBudgetLeavesUnreadIsNoReply)
     EXPECT_EQ(card.PendingReplyBytes(), 1u);
 }
 
+// At a base that is not the card's nothing is read either: no reply.
+TEST_F(CardPortTest, AQueryAtABaseThatIsNotTheCardsHasNoReply)
+{
+    for (uint16_t bad : {uint16_t(0x300), uint16_t(0)}) {
+        EXPECT_EQ(QueryCard(bad, 254), -1) << bad;
+        PortCall call;
+        EXPECT_EQ(QueryCard(bad, 254), -1) << bad;
+    }
+    EXPECT_TRUE(card.Log().empty());
+}
+
 TEST_F(CardPortTest, WithoutAnAnswerTheSameStallCostsOneWait)
 {
     card.Config().acceptDelay = 70000;
