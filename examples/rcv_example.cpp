@@ -909,6 +909,9 @@ int ExplainInit(int32_t result, const ConfigView& c)
     case 202:
         line.text.Add("card kind 202 (CA)");
         break;
+    case VXL_INIT_SETUP_INCOMPLETE:
+        line.text.Add("card found, set-up incomplete (5: reception may be incomplete; run again or use --poll)");
+        break;
     default:
         line.text.Format("card found (detection value %d)", result);
         break;

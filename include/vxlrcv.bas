@@ -48,6 +48,7 @@ Public Const VXL_INIT_BAD_PORT As Long = 1     ' configured base port is neither
 Public Const VXL_INIT_BAD_IRQ As Long = 2      ' configured interrupt line is none of 5, 7, 10, 11, 12, 15
 Public Const VXL_INIT_BAD_MAGAZINE As Long = 3 ' configured magazine is above 7
 Public Const VXL_CARD_KIND_4 As Long = 4       ' older card: no interrupts; read it by polling
+Public Const VXL_INIT_SETUP_INCOMPLETE As Long = 5 ' a card answered, but its set-up was cut short: see the guide
 Public Const VXL_CARD_KIND_4A As Long = 74     ' card kind 4A
 Public Const VXL_CARD_KIND_CA As Long = 202    ' card kind CA
 

@@ -64,6 +64,7 @@ VXL_CHECK(u32, sizeof(vxl_u32) == 4);
 #define VXL_INIT_BAD_IRQ 2      /* configured interrupt line is none of 5, 7, 10, 11, 12, 15 */
 #define VXL_INIT_BAD_MAGAZINE 3 /* configured magazine is above 7 */
 #define VXL_CARD_KIND_4 4       /* older card: no interrupts; read it by polling */
+#define VXL_INIT_SETUP_INCOMPLETE 5 /* a card answered, but its set-up was cut short: see the guide */
 #define VXL_CARD_KIND_4A 74     /* card kind 4A */
 #define VXL_CARD_KIND_CA 202    /* card kind CA */
 
@@ -85,7 +86,7 @@ VXL_CHECK(u32, sizeof(vxl_u32) == 4);
 
 /* Card settings, 34 bytes, packed, little-endian. Only the setup build's
  * TestPcVersion takes one: the setup program owns it and passes its address;
- * the library copies offsets 0 to 17 and writes kindCode back. */
+ * the library copies offsets 0 to 17 and writes reserved and kindCode back. */
 typedef struct CardSettings {
     vxl_u16 port;        /* card base I/O port, 480 (0x1E0) or 736 (0x2E0) */
     vxl_i32 frameCode;   /* stored and carried; unused */
@@ -94,7 +95,9 @@ typedef struct CardSettings {
     vxl_i32 region;      /* region number; stored and carried */
     vxl_i32 receiveMode; /* application build only; stored and carried */
     vxl_i32 inputSignal; /* application build only; stored and carried */
-    vxl_i32 reserved;    /* card kind after a successful detection (what InitRcv returns) */
+    vxl_i32 reserved;    /* after a detection (what InitRcv returns): the card kind, or
+                            VXL_INIT_SETUP_INCOMPLETE when the card answered but its set-up
+                            was cut short */
     vxl_i32 kindCode;    /* written by TestPcVersion: the card's version reply when it works
                             with interrupts, else the card kind; the setup program shows it
                             in hexadecimal as the version number (so it may differ from the
@@ -178,12 +181,16 @@ extern "C" {
  * touched and a bad interrupt line is not handed to the driver. Result:
  * VXL_INIT_BAD_PORT, VXL_INIT_BAD_IRQ or VXL_INIT_BAD_MAGAZINE for a bad
  * configuration (checked in this order, after all the steps), otherwise the
- * card kind (VXL_CARD_KIND_*), VXL_INIT_NO_CARD (0) when no card answered in
- * this call (also on NT-family Windows, which refuse port access). A program
- * that polls needs no window: InitRcv(NULL, 0), then CtrlIntr(0). */
+ * card kind (VXL_CARD_KIND_*), VXL_INIT_SETUP_INCOMPLETE (5) when a card
+ * answered but a query or a command of its set-up or tuning went unanswered
+ * through all the waits the library gives it, VXL_INIT_NO_CARD (0) when no
+ * card answered in this call (also on NT-family Windows, which refuse port
+ * access). A program that polls needs no window: InitRcv(NULL, 0), then
+ * CtrlIntr(0). */
 vxl_i32 VXLAPI InitRcv(void *window, vxl_u32 message);
 /* @2 TestPcVersion: detects the card at the configured port and programs its
- * decoder; called by InitRcv. 1 card found, 0 none. */
+ * decoder; called by InitRcv. 1 card found (its set-up cut short too: the
+ * detection value InitRcv returns tells), 0 none. */
 vxl_i32 VXLAPI TestPcVersion(void);
 /* @6 RegisterWindow: registers window and message with the driver for the
  * configured interrupt line; called by InitRcv. Without the driver it does
@@ -194,8 +201,9 @@ void VXLAPI RegisterWindow(void *window, vxl_u32 message);
 vxl_i32 VXLAPI Tuner(void);
 #else
 /* Setup build: every setting is an argument. TestPcVersion copies the
- * settings, detects the card, writes settings->kindCode; 1 found, 0 none
- * (and for a null pointer, without touching a port). */
+ * settings, detects the card, writes settings->kindCode and
+ * settings->reserved (the card kind, or VXL_INIT_SETUP_INCOMPLETE); 1 found,
+ * 0 none (and for a null pointer, without touching a port). */
 vxl_i32 VXLAPI TestPcVersion(CardSettings *settings);
 void VXLAPI RegisterWindow(void *window, vxl_u32 message, vxl_i32 irq);
 /* tunerPort is the base port + 1. */

@@ -44,6 +44,7 @@ const
   VXL_INIT_BAD_IRQ = 2;      { configured interrupt line is none of 5, 7, 10, 11, 12, 15 }
   VXL_INIT_BAD_MAGAZINE = 3; { configured magazine is above 7 }
   VXL_CARD_KIND_4 = 4;       { older card: no interrupts; read it by polling }
+  VXL_INIT_SETUP_INCOMPLETE = 5; { a card answered, but its set-up was cut short: see the guide }
   VXL_CARD_KIND_4A = 74;     { card kind 4A }
   VXL_CARD_KIND_CA = 202;    { card kind CA }
 
@@ -120,7 +121,8 @@ type
 { [16] Reads vxlrcv6.ini, registers the window and message with the driver,
   detects and sets up the card, tunes and registers the configured items.
   VXL_INIT_BAD_PORT, _BAD_IRQ or _BAD_MAGAZINE for a bad configuration,
-  otherwise the card kind (VXL_CARD_KIND_*), or VXL_INIT_NO_CARD. A program
+  otherwise the card kind (VXL_CARD_KIND_*), VXL_INIT_SETUP_INCOMPLETE when
+  a card answered but its set-up was cut short, or VXL_INIT_NO_CARD. A program
   that polls on a timer may pass 0 for both. }
 function InitRcv(Window: TVxlWindow; Message: LongWord): Integer; stdcall; external VxlRcvDll;
 { [2] Detects the card at the configured port; called by InitRcv. 1 found, 0 none. }

@@ -14,7 +14,9 @@ constexpr uint8_t kDecoderSecond = 39;
 constexpr int32_t kMagazineMask = 7;
 
 // The whole detection on the library's own CardSettings. Returns 1 found,
-// 0 none; the kind code and the card kind are written to Lib.Settings.
+// 0 none; the kind code and the detection value are written to
+// Lib.Settings: the card kind, or VXL_INIT_SETUP_INCOMPLETE when the card
+// answered but its set-up was cut short.
 int32_t DetectCard()
 {
     const uint16_t base = Lib.Settings.port;
@@ -31,9 +33,12 @@ int32_t DetectCard()
         Lib.Settings.kindCode = kind;
         return 1;
     }
-    QueryVersion(base);
-    QueryFeatures(base);
-    QueryTunerType(base);
+    // The kind is the card's first answer: the set-up's handshakes are
+    // waited out through a stall from its first query on.
+    CountCardAnswered();
+    const bool version = QueryVersion(base) >= 0;
+    const bool features = QueryFeatures(base) >= 0;
+    const bool tunerType = QueryTunerType(base) >= 0;
     int32_t kindCode = kind;
     if (Lib.CardVersion != 0 && (Lib.CardFeatures & kFeatureInterrupts)) {
         Lib.InterruptOperation = 1;
@@ -41,7 +46,6 @@ int32_t DetectCard()
     } else {
         Lib.InterruptOperation = 0;
     }
-    Lib.Settings.reserved = kind;
     Lib.Settings.kindCode = kindCode;
     if (Lib.InterruptOperation) {
         DecoderSettings receiving = {kDecoderReceiving, kDecoderSecond,
@@ -51,6 +55,10 @@ int32_t DetectCard()
         SwitchInterruptOperation(base, true);
         SwitchInterruptRequests(base, true);
     }
+    // Cut short: a query left without its reply, or a byte the card did not
+    // take (which ends the call's waits).
+    const bool complete = version && features && tunerType && !CallWaitsEnded();
+    Lib.Settings.reserved = complete ? kind : VXL_INIT_SETUP_INCOMPLETE;
     return 1;
 }
 

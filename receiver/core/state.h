@@ -52,8 +52,8 @@ struct LibraryState {
     // guarded port layer (receiver/port/card_port.cpp)
     int32_t PortOperations = 0;  // port operations of the current export call
     int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)
-    int32_t AcceptTimeouts = 0;  // accept waits of the current call timed out in a row
-    int32_t CardAnswered = 0;    // 1 once a wait of the current call has seen its bit
+    int32_t AcceptTimeouts = 0;  // handshake waits of the current call timed out in a row
+    int32_t CardAnswered = 0;    // 1 once the card has answered in the current call
     int32_t PortsFaulted = 0; // port instructions that faulted (a count): an empty slot from then on
 
     // card detection and decoder set-up

@@ -119,6 +119,46 @@ void CountFast(int made)
 
 int WaitForStatus(uint16_t base, uint8_t bit) { return WaitOn(base, bit, 0); }
 
+namespace {
+
+// The waits of one handshake within an export call (see CommandAndWait):
+// none once the call's waits have ended, else one, or up to kStallWaits
+// when the card has answered in the call. True when the bit came. Of one
+// that did not, `*stalled` tells whether the card had answered: its callers
+// decide what that means.
+bool HandshakeWaits(uint16_t base, uint8_t bit, bool* stalled)
+{
+    *stalled = false;
+    if (Lib.AcceptTimeouts >= kTimeoutsBeforeSkip)
+        return false;
+    const int waits = Lib.CardAnswered ? kStallWaits : 1;
+    for (int wait = 0; wait < waits; ++wait) {
+        if (WaitForStatus(base, bit) < kPollLimit) {
+            Lib.AcceptTimeouts = 0;
+            return true;
+        }
+        if (PortBudgetSpent())
+            break;
+    }
+    *stalled = waits > 1;
+    if (!*stalled)
+        ++Lib.AcceptTimeouts; // a card that has not answered: the second chance of the next byte
+    return false;
+}
+
+// The reply byte of an answered wait. A read the call cannot make (a base
+// that is not the card's, its budget spent, the ports faulting) gives the
+// empty slot's 0xFF, which is not the card's reply: -1.
+int32_t ReplyByte(uint16_t base)
+{
+    if (!IsCardBase(base) || PortBudgetSpent() || Faulted())
+        return -1;
+    const uint8_t reply = CardIn(base, kDataRegister);
+    return Faulted() ? -1 : reply;
+}
+
+} // namespace
+
 void CommandAndWait(uint16_t base, uint8_t byte)
 {
     CardOut(base, kDataRegister, byte);
@@ -126,21 +166,19 @@ void CommandAndWait(uint16_t base, uint8_t byte)
         WaitForStatus(base, kAcceptBit);
         return;
     }
-    if (Lib.AcceptTimeouts >= kTimeoutsBeforeSkip)
-        return;
-    const int waits = Lib.CardAnswered ? kStallWaits : 1;
-    for (int wait = 0; wait < waits; ++wait) {
-        if (WaitForStatus(base, kAcceptBit) < kPollLimit) {
-            Lib.AcceptTimeouts = 0;
-            return;
-        }
-        if (PortBudgetSpent())
-            break;
-    }
-    // Not taken: a card that had answered has stopped, one that had not
-    // gets the second chance of the next byte.
-    Lib.AcceptTimeouts = waits > 1 ? kTimeoutsBeforeSkip : Lib.AcceptTimeouts + 1;
+    bool stalled;
+    // Not taken after all its waits by a card that had answered: it has stopped.
+    if (!HandshakeWaits(base, kAcceptBit, &stalled) && stalled)
+        Lib.AcceptTimeouts = kTimeoutsBeforeSkip;
 }
+
+void CountCardAnswered()
+{
+    if (Lib.PortCallDepth > 0)
+        Lib.CardAnswered = 1;
+}
+
+bool CallWaitsEnded() { return Lib.PortCallDepth > 0 && Lib.AcceptTimeouts >= kTimeoutsBeforeSkip; }
 
 int32_t QueryCard(uint16_t base, uint8_t query)
 {
@@ -148,9 +186,24 @@ int32_t QueryCard(uint16_t base, uint8_t query)
     // clears the way, it does not collect anything.
     CardIn(base, kStatusRegister);
     CardOut(base, kDataRegister, query);
-    if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
+    if (Lib.PortCallDepth == 0) {
+        if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
+            return -1;
+        return ReplyByte(base);
+    }
+    bool stalled;
+    if (!HandshakeWaits(base, kReplyReadyBit, &stalled)) {
+        // Unanswered through all the waits of a card that had answered:
+        // every card takes command bytes, but one may lack a query. The
+        // card counts as not having answered from here, and this as one
+        // time-out of the two in a row that end the call's waits.
+        if (stalled) {
+            Lib.CardAnswered = 0;
+            Lib.AcceptTimeouts = 1;
+        }
         return -1;
-    return CardIn(base, kDataRegister);
+    }
+    return ReplyByte(base);
 }
 
 namespace {

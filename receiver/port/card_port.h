@@ -101,7 +101,8 @@ int WaitForStatus(uint16_t base, uint8_t bit);
 // Writes one command or parameter byte and waits for AcceptBit. Outside an
 // export call: one wait; a byte never taken costs kPollLimit reads and the
 // caller's sequence goes on regardless. Within one export call it depends
-// on whether the card has answered any wait of the call yet:
+// on whether the card has answered in the call yet (a wait of the call has
+// seen its bit, or the set-up has read the card's kind):
 // - It has: a wait that times out is the card stalling. The byte is waited
 //   for again, up to kStallWaits waits in all, before the next byte is
 //   written: a stall of up to kStallWaits * kPollLimit reads loses nothing,
@@ -117,8 +118,24 @@ constexpr int kStallWaits = 8;
 void CommandAndWait(uint16_t base, uint8_t byte);
 
 // One discarded status read, the query byte (no accept wait), the reply
-// wait, the reply byte. Returns 0..255, or -1 after a time-out (nothing read).
+// wait, the reply byte. Returns 0..255, or -1 after a time-out or when the
+// reply could not be read (the call's budget spent, the ports faulting):
+// nothing read is no reply. Within an export call the reply wait follows
+// CommandAndWait's rules, with one difference: a card that had answered and
+// leaves the query unanswered through all its waits may lack that query,
+// so it is not taken as stopped. It counts as not having answered from
+// then on, and the query as one time-out of the kTimeoutsBeforeSkip in a
+// row that end the call's waits.
 int32_t QueryCard(uint16_t base, uint8_t query);
+
+// The card has shown its kind: within an export call it counts as having
+// answered, as after a handshake it answered.
+void CountCardAnswered();
+
+// True once the current export call's waits have ended (a card that had
+// answered stopped taking bytes, or one that had not let two waits in a
+// row time out): its later bytes are written but not waited for.
+bool CallWaitsEnded();
 
 // The card's status byte: bits that end a drain.
 constexpr uint8_t kStatusEndWithClose = 0x01;    // end of data, the closing command follows

@@ -51,7 +51,11 @@ int32_t TuneChannel(uint16_t base, uint16_t tunerPort, int32_t channel)
         return 0;
     uint32_t bandCode = ThreeWireBandCode(channel);
     double f = ChannelTable.oscillatorMHz[channel];
-    QueryTunerType(base);
+    // Without a reply the three-wire bus is used, which may not be the
+    // card's: a start-up that has found a card says its set-up is cut short.
+    if (QueryTunerType(base) < 0 &&
+        (Lib.Settings.reserved == VXL_CARD_KIND_4A || Lib.Settings.reserved == VXL_CARD_KIND_CA))
+        Lib.Settings.reserved = VXL_INIT_SETUP_INCOMPLETE;
     if (Lib.TunerType == kThreeWireTuner)
         ProgramThreeWire(tunerPort, bandCode, f);
     else if (Lib.TunerType == kTwoWireTuner)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "include/vxlrcv.h"
+#include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
 
@@ -104,5 +105,26 @@ TEST_F(DetectSetup, TheRecordedPortIsTheOneTheNextCallsUse)
     EXPECT_EQ(RetrieveCard(), 0);
     EXPECT_EQ(card.DataWrites(), (std::vector<uint8_t>{17, 0, 18, 0, 9, 0, 20, 7, 39, 3, 2}));
 }
+
+// The detection value reaches the caller's record: offset 26 tells a set-up
+// cut short apart, offset 30 is the kind code as ever.
+class CutShort : public DetectSetup, public ::testing::WithParamInterface<cut_short::Case> {};
+
+TEST_P(CutShort, IsToldApartInTheCallersRecord)
+{
+    const cut_short::Case& c = GetParam();
+    card.Config() = cut_short::Config(c);
+    card.Reset();
+    CardSettings s = Record();
+    EXPECT_EQ(TestPcVersion(&s), 1);
+    EXPECT_EQ(+s.reserved, c.detection);
+    EXPECT_EQ(+s.kindCode, c.kindCode);
+    EXPECT_EQ(card.InterruptOperation() && card.InterruptRequests(), c.interrupts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CutShort, ::testing::ValuesIn(cut_short::kCases),
+                         [](const ::testing::TestParamInfo<cut_short::Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
 
@@ -140,17 +141,21 @@ TEST_F(DetectOther, CardAtTheOtherPortIsNotSeen)
     EXPECT_EQ(card.DataWrites().size(), 0u);
 }
 
+// A card that has shown its kind gets eight waits for each reply; one that
+// lacks a query is not taken as stopped: the next queries are asked and
+// answered. The set-up counts as cut short.
 TEST_F(DetectOther, UnansweredVersionQueryMeansPolledOperation)
 {
     card.Config().version = sim::kNever;
     card.Config().features = 2;
     Lib.CardVersion = 9;
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Unanswered(254).Query(253).Query(252).t);
+    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Unanswered(254, 8).Query(253).Query(252).t);
     EXPECT_EQ(Lib.CardVersion, 0);
     EXPECT_EQ(Lib.CardFeatures, 2);
     EXPECT_EQ(Lib.InterruptOperation, 0);
     EXPECT_EQ(+Lib.Settings.kindCode, 202);
+    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
@@ -159,10 +164,11 @@ TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
     card.Config().features = sim::kNever;
     Lib.CardFeatures = 2;
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Query(254).Unanswered(253).Query(252).t);
+    EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Query(254).Unanswered(253, 8).Query(252).t);
     EXPECT_EQ(Lib.CardFeatures, 0);
     EXPECT_EQ(Lib.InterruptOperation, 0);
     EXPECT_EQ(+Lib.Settings.kindCode, 202);
+    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, RunsTheTunerTypeQuery)
@@ -212,5 +218,26 @@ TEST_F(DetectOther, RetrieveCardAfterInterruptOperationStopsTheInterrupts)
     EXPECT_FALSE(card.InterruptOperation());
     EXPECT_FALSE(card.InterruptRequests());
 }
+
+// A set-up cut short is told apart from a complete one by the detection
+// value; TestPcVersion still reports the card found.
+class CutShort : public DetectOther, public ::testing::WithParamInterface<cut_short::Case> {};
+
+TEST_P(CutShort, IsToldApartByTheDetectionValue)
+{
+    const cut_short::Case& c = GetParam();
+    card.Config() = cut_short::Config(c);
+    card.Reset();
+    Lib.Settings.magazine = 1;
+    EXPECT_EQ(TestPcVersion(), 1);
+    EXPECT_EQ(+Lib.Settings.reserved, c.detection);
+    EXPECT_EQ(+Lib.Settings.kindCode, c.kindCode);
+    EXPECT_EQ(card.InterruptOperation() && card.InterruptRequests(), c.interrupts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, CutShort, ::testing::ValuesIn(cut_short::kCases),
+                         [](const ::testing::TestParamInfo<cut_short::Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

@@ -47,11 +47,11 @@ struct ExpectTrace {
     }
     // A query answered at once: discarded status read, query, reply wait, reply.
     ExpectTrace& Query(int byte) { return Read(2).Write(0, byte).Read(2).Read(0); }
-    // A query never answered: 30000 status reads, no data read.
-    ExpectTrace& Unanswered(int byte)
+    // A query never answered: `waits` of 30000 status reads, no data read.
+    ExpectTrace& Unanswered(int byte, int waits = 1)
     {
         Read(2).Write(0, byte);
-        for (int i = 0; i < 30000; ++i)
+        for (int i = 0; i < waits * 30000; ++i)
             Read(2);
         return *this;
     }

@@ -48,9 +48,10 @@ TEST(FaultCounts, WorkedOutByHand)
         // eight times, as the queries have been answered (the card may be
         // stalling); 0, 4, 7, 39, 3, 1, 0, 17, 255, 18, 255 unwaited
         {Kind::NeverAccepts, "TestPcVersion", 3 + 3 * 4 + 1 + (1 + 8 * 30000) + 11},
-        // the same, then Tuner: the query of 4 and the two-wire message on the
-        // tuner lines (start 4, five bytes of 8 bits of 3 writes and 2, stop 4)
-        {Kind::NeverAccepts, "InitRcv", 3 + 3 * 4 + 1 + (1 + 8 * 30000) + 11 + 4 + (4 + 5 * (8 * 3 + 2) + 4)},
+        // the same, then Tuner: the card has stopped, so its query is the
+        // discarded read and the write, unwaited and without a reply, and the
+        // three-wire word follows (41 writes)
+        {Kind::NeverAccepts, "InitRcv", 3 + 3 * 4 + 1 + (1 + 8 * 30000) + 11 + 2 + 41},
         // The slow card takes a byte 3 status reads after it is written: a
         // query is the discarded read, the write, 3 + 1 reads and the reply,
         // a command byte the write and 3 + 1 reads. Stalled at command 9: its
@@ -61,10 +62,10 @@ TEST(FaultCounts, WorkedOutByHand)
         // 4th byte), the rest as usual
         {Kind::StallsOnce, "RetrieveCard", 3 * 5 + (1 + 70006) + 1 + 7 * 5},
         // Dies at the decoder's mode byte (the 6th): eight waits, then the
-        // other 9 bytes unwaited; InitRcv's tuner query times out, and the
-        // three-wire message follows (41 writes)
+        // other 9 bytes unwaited; InitRcv's tuner query is written unwaited
+        // (the card has stopped), and the three-wire message follows (41 writes)
         {Kind::Dies, "TestPcVersion", 3 + 3 * 7 + 1 + 2 * 5 + (1 + 8 * 30000) + 9},
-        {Kind::Dies, "InitRcv", 3 + 3 * 7 + 1 + 2 * 5 + (1 + 8 * 30000) + 9 + (1 + 1 + 30000) + 41},
+        {Kind::Dies, "InitRcv", 3 + 3 * 7 + 1 + 2 * 5 + (1 + 8 * 30000) + 9 + 2 + 41},
         // 17, 0, 18, 0, the control write, 9; dies at its 0
         {Kind::Dies, "RetrieveCard", 4 * 5 + 1 + 5 + (1 + 8 * 30000) + 5},
     };

@@ -1,8 +1,10 @@
 // Stalls of a slow card, with the controller of busy_card.h, for the build
 // the including test is linked against. A card that has answered in the
-// call is waited for: a stall after that loses nothing. A stall that starts
-// with a call's first command byte, before the card has answered anything
-// in the call, costs the byte written right after it.
+// call is waited for: a stall after that loses nothing. In the set-up the
+// card's kind is its first answer, so a stall at any of its bytes, the
+// queries included, is waited out. A stall that starts with a call's first
+// command byte, before the card has answered anything in the call, costs
+// the byte written right after it.
 #ifndef VXL_TESTS_CARD_STALL_H
 #define VXL_TESTS_CARD_STALL_H
 
@@ -47,7 +49,9 @@ using LostBytes = std::map<std::string, std::set<int>>;
 
 struct Run {
     const char* name;
-    std::function<void()> call; // one round; rounds repeat until 14 bytes are written
+    // One round; rounds repeat until 14 bytes are written. A set-up returns
+    // its detection value (InitRcv's result, offset 26 of the record).
+    std::function<int32_t()> call;
     std::vector<uint8_t> bytes; // what one round writes
     LostBytes lost;
     bool setUp;                 // the card set-up: one round writes it all
@@ -65,13 +69,17 @@ inline std::vector<Run> Runs()
 {
     std::vector<Run> runs = {
 #ifndef VXLRCV_SETUP_BUILD
-        {"InitRcv", [] { InitRcv(nullptr, 2258); }, [] {
+        {"InitRcv", [] { return InitRcv(nullptr, 2258); }, [] {
              auto b = Detection();
              b.push_back(252);
              return b;
          }(), {}, true},
-        {"TestPcVersion", [] { EXPECT_EQ(TestPcVersion(), 1); }, Detection(), {}, true},
-        {"Tuner", [] { Tuner(); }, {252}, TunerLost(), false},
+        {"TestPcVersion", [] {
+             EXPECT_EQ(TestPcVersion(), 1);
+             return Lib.Settings.reserved;
+         },
+         Detection(), {}, true},
+        {"Tuner", [] { return Tuner(); }, {252}, TunerLost(), false},
 #else
         {"TestPcVersion", [] {
              CardSettings s = {};
@@ -79,18 +87,19 @@ inline std::vector<Run> Runs()
              s.irq = 10;
              s.magazine = 1;
              EXPECT_EQ(TestPcVersion(&s), 1);
+             return s.reserved;
          },
          Detection(), {}, true},
-        {"Tuner", [] { Tuner(kBase + 1, 40); }, {252}, TunerLost(), false},
+        {"Tuner", [] { return Tuner(kBase + 1, 40); }, {252}, TunerLost(), false},
 #endif
         {"CtrlIntr", [] {
              CtrlIntr(0);
-             CtrlIntr(1);
+             return CtrlIntr(1);
          },
          // 18 0 | 18 255 per round: bytes 4, 8, 12 are the second of a call
          {18, 0, 18, 255}, {{"At5", {6}}}, false},
         // 11 a round: byte 12 is the next round's first, 17
-        {"RetrieveCard", [] { RetrieveCard(); }, {17, 0, 18, 0, 9, 0, 20, 7, 39, 3, 2},
+        {"RetrieveCard", [] { return RetrieveCard(); }, {17, 0, 18, 0, 9, 0, 20, 7, 39, 3, 2},
          {{"At12", {13}}, {"At4And8And12", {13}}}, false},
     };
     return runs;
@@ -110,6 +119,7 @@ struct Outcome {
     std::vector<uint8_t> written, taken;
     sim::VirtualCard card;
     long operations = 0; // port operations of all the rounds
+    int32_t detection = -1; // what the last round returned
 };
 
 // The library as a start-up at 736, line 10, magazine 1, channel 40 leaves
@@ -129,7 +139,7 @@ inline void Drive(const Run& run, const std::set<int>& stalls, Outcome* out,
     faults::CountingPort counter(&busy);
     SetPortHandler(&counter);
     while (busy.written.size() < 14)
-        run.call();
+        out->detection = run.call();
     SetPortHandler(nullptr);
     out->written = busy.written;
     out->taken = busy.taken;
@@ -137,7 +147,7 @@ inline void Drive(const Run& run, const std::set<int>& stalls, Outcome* out,
 }
 
 struct StallCase {
-    const char* name;
+    std::string name;
     std::set<int> stalls;
 };
 
@@ -178,6 +188,7 @@ inline void ExpectSetUpComplete(const Outcome& out, const std::string& what)
     EXPECT_TRUE(out.card.InterruptOperation()) << what;
     EXPECT_TRUE(out.card.InterruptRequests()) << what;
     EXPECT_EQ(+Lib.InterruptOperation, 1) << what;
+    EXPECT_EQ(out.detection, VXL_CARD_KIND_CA) << what;
 }
 
 // Port operations of the set-up on this card without a stall, counted from
@@ -192,14 +203,26 @@ constexpr long kSetUpOperations = 3 + 3 * (1 + 1 + 4 + 1) + 1 + 12 * (1 + 4);
 constexpr long kTunerOperations = (1 + 1 + 4 + 1) + (4 + 5 * (8 * 3 + 2) + 4);
 
 // Stalls during the set-up of 30,005 reads (one wait and a little), 70,005
-// (two waits and a little) and 200,005 (six and a little), at command bytes
-// of the decoder programming and the switches: every byte reaches the card
-// in order, and it ends set up for interrupt operation.
+// (two waits and a little) and 200,005 (six and a little), at every byte of
+// the set-up (the queries, the decoder programming, the switches; InitRcv's
+// tuner-type query), at two of its command bytes and at all three queries:
+// every byte reaches the card in order, and it ends set up for interrupt
+// operation, its set-up reported complete.
+inline std::vector<StallCase> SetUpStalls(const Run& run)
+{
+    std::vector<StallCase> cases;
+    for (int at = 1; at <= int(run.bytes.size()); ++at)
+        cases.push_back({"At" + std::to_string(at), {at}});
+    cases.push_back({"At4And12", {4, 12}});
+    cases.push_back({"AtEveryQuery", {1, 2, 3}});
+    return cases;
+}
+
 inline void CheckLongStalls(const Run& run)
 {
     WindowsDirectory windows;
     for (int stallReads : {30005, 70005, 200005}) {
-        for (const StallCase& c : std::vector<StallCase>{{"At4", {4}}, {"At8", {8}}, {"At12", {12}}, {"At4And12", {4, 12}}}) {
+        for (const StallCase& c : SetUpStalls(run)) {
             const std::string what = std::string(run.name) + " " + c.name + " " + std::to_string(stallReads);
             Outcome out;
             Drive(run, c.stalls, &out, stallReads);
@@ -218,9 +241,9 @@ inline void CheckLongStalls(const Run& run)
 // decoder command 9): the card counts as stopped, the set-up's other 11
 // command bytes are written without waits and lost, the call ends bounded.
 // Counted by hand: the kind, three queries, the control write, command 9
-// with its 8 * 30,000 reads, 11 writes; InitRcv's tuner query then times
-// out too (the discarded read, the write, 30,000 reads) and the three-wire
-// message follows (41 writes).
+// with its 8 * 30,000 reads, 11 writes; InitRcv's tuner query then goes
+// unwaited too (the discarded read, the write) and the three-wire message
+// follows (41 writes).
 inline void CheckStallNotRecovered(const Run& run)
 {
     WindowsDirectory windows;
@@ -230,8 +253,47 @@ inline void CheckStallNotRecovered(const Run& run)
     EXPECT_EQ(out.taken, std::vector<uint8_t>({254, 253, 252}));
     EXPECT_FALSE(out.card.InterruptOperation());
     EXPECT_FALSE(out.card.InterruptRequests());
+    EXPECT_EQ(out.detection, VXL_INIT_SETUP_INCOMPLETE);
     const long setUp = 3 + 3 * 7 + 1 + (1 + 8 * 30000) + 11;
-    EXPECT_EQ(out.operations, run.bytes.size() > Detection().size() ? setUp + 1 + 1 + 30000 + 41 : setUp);
+    EXPECT_EQ(out.operations, run.bytes.size() > Detection().size() ? setUp + 1 + 1 + 41 : setUp);
+}
+
+// A card that answers two queries and never the third (it stops at the
+// tuner-type query): the query gets its eight waits; the card may merely
+// lack it, so command 9 gets one more wait; that second time-out in a row
+// ends the call's waits, and the rest is written unwaited. The set-up is
+// reported cut short. Counted by hand: the kind, two queries of 7, the
+// third of the discarded read, the write and 8 * 30,000 reads, the control
+// write, command 9 with 30,000 reads, 11 writes; InitRcv's tuner query is
+// then the discarded read and the write, and the three-wire word follows.
+// About 0.27 s of ISA time: the setup program's settings change, which runs
+// TestPcVersion, stays well within a second on such a card.
+inline void CheckSilentFromTheThirdQuery(const Run& run)
+{
+    WindowsDirectory windows;
+    Outcome out;
+    Drive(run, {3}, &out, BusyCard::kForever);
+    EXPECT_EQ(out.written, run.bytes);
+    EXPECT_EQ(out.taken, std::vector<uint8_t>({254, 253}));
+    EXPECT_EQ(out.detection, VXL_INIT_SETUP_INCOMPLETE);
+    const long setUp = 3 + 2 * 7 + (1 + 1 + 8 * 30000) + 1 + (1 + 30000) + 11;
+    EXPECT_EQ(setUp, 270032);
+    EXPECT_EQ(out.operations, run.bytes.size() > Detection().size() ? setUp + 1 + 1 + 41 : setUp);
+}
+
+// InitRcv on a card that takes its whole set-up and then never answers the
+// tuning's query: eight waits, the three-wire word, and the start-up
+// reported cut short, as the tuner the card has may not be that one.
+inline void CheckTuningQueryUnanswered(const Run& run)
+{
+    WindowsDirectory windows;
+    Outcome out;
+    Drive(run, {int(Detection().size()) + 1}, &out, BusyCard::kForever);
+    EXPECT_EQ(out.written, run.bytes);
+    EXPECT_EQ(out.taken, Detection());
+    EXPECT_TRUE(out.card.InterruptOperation());
+    EXPECT_EQ(out.detection, VXL_INIT_SETUP_INCOMPLETE);
+    EXPECT_EQ(out.operations, kSetUpOperations + (1 + 1 + 8 * 30000) + 41);
 }
 
 } // namespace stall

@@ -19,6 +19,11 @@ TEST_P(LongStall, DuringTheSetUpLosesNothing) { stall::CheckLongStalls(GetParam(
 
 TEST_P(LongStall, PastEightWaitsEndsTheWaitsOfTheCall) { stall::CheckStallNotRecovered(GetParam()); }
 
+TEST_P(LongStall, SilentFromTheThirdQueryIsReportedCutShortAndBounded)
+{
+    stall::CheckSilentFromTheThirdQuery(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Exports, LongStall, ::testing::ValuesIn(stall::SetUpRuns()),
                          [](const ::testing::TestParamInfo<stall::Run>& info) {
                              return std::string(info.param.name);

@@ -19,10 +19,20 @@ TEST_P(LongStall, DuringTheSetUpLosesNothing) { stall::CheckLongStalls(GetParam(
 
 TEST_P(LongStall, PastEightWaitsEndsTheWaitsOfTheCall) { stall::CheckStallNotRecovered(GetParam()); }
 
+TEST_P(LongStall, SilentFromTheThirdQueryIsReportedCutShortAndBounded)
+{
+    stall::CheckSilentFromTheThirdQuery(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Exports, LongStall, ::testing::ValuesIn(stall::SetUpRuns()),
                          [](const ::testing::TestParamInfo<stall::Run>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(TuningQuery, UnansweredAfterACompleteSetUpReportsTheStartUpCutShort)
+{
+    stall::CheckTuningQueryUnanswered(stall::Runs()[0]);
+}
 
 // A stall on command 9 of the decoder programming, just past one wait:
 // nothing is lost, both switches reach the card.

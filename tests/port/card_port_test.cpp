@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "include/vxlrcv.h"
+#include "receiver/core/state.h"
 #include "receiver/port/card_port.h"
 #include "tests/support/library_fixture.h"
 
@@ -100,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
         // ...until eight waits have timed out: stopped, the rest written unwaited.
         SkipCase{"StallSeenOnTheLastRead", {0, 239999, 0, 0}, 1 + 240000},
         SkipCase{"StopsAfterAnAnswer", {0, kNever, 0, 0}, 1 + 240000},
-        SkipCase{"UntakenFirstThenAnsweredThenStops", {kNever, 0, kNever, 0}, 30000 + 1 + 240000}),
+        SkipCase{"UntakenFirstThenAnsweredThenStops", {kNever, 0, kNever, 0}, 30000 + 1 + 240000},
+        // A bit first seen on a wait's 30,000th read is a time-out, not an
+        // answer: the stall after it gets one wait, and the two time-outs
+        // in a row end the waits.
+        SkipCase{"BitOnTheLastReadIsNoAnswer", {29999, 70000, 0}, 30000 + 30000}),
     [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
 // A query's reply is an answer too: the set-up's first command after the
@@ -113,6 +119,143 @@ TEST_F(CardPortTest, AnAnsweredQueryMakesTheNextStallWaitedOut)
     card.Config().acceptDelay = 70000;
     CommandAndWait(base(), 9);
     EXPECT_EQ(StatusReads(), 2u + 70001u);
+}
+
+// Within a call where the card has answered, a reply that stalls is waited
+// for again, as a command byte is: up to eight waits.
+struct ReplyStallCase {
+    const char* name;
+    int delay;          // status reads before the reply shows
+    int32_t result;
+    size_t statusReads; // the query's, the discarded read included
+};
+
+void PrintTo(const ReplyStallCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplyStallAfterAnAnswer : public CardPortTest, public ::testing::WithParamInterface<ReplyStallCase> {};
+
+TEST_P(ReplyStallAfterAnAnswer, IsWaitedOutUpToEightWaits)
+{
+    card.Config().version = 5;
+    card.Config().features = 3;
+    PortCall call;
+    ASSERT_EQ(QueryCard(base(), 254), 5);
+    card.ClearLog();
+    card.Config().replyDelay = GetParam().delay;
+    EXPECT_EQ(QueryCard(base(), 253), GetParam().result);
+    EXPECT_EQ(StatusReads(), GetParam().statusReads);
+    EXPECT_EQ(DataReads(), GetParam().result < 0 ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, ReplyStallAfterAnAnswer,
+    ::testing::Values(ReplyStallCase{"AtOnce", 0, 3, 1 + 1},
+                      // on the 30,000th read: the first wait times out, the second sees it at once
+                      ReplyStallCase{"OnTheLastReadOfOneWait", 29999, 3, 1 + 30001},
+                      ReplyStallCase{"PastTwoWaits", 70004, 3, 1 + 70005},
+                      ReplyStallCase{"OnTheLastReadButOneOfEight", 239998, 3, 1 + 239999},
+                      ReplyStallCase{"OnTheLastRead", 239999, -1, 1 + 240000},
+                      ReplyStallCase{"Never", kNever, -1, 1 + 240000}),
+    [](const ::testing::TestParamInfo<ReplyStallCase>& info) { return std::string(info.param.name); });
+
+// A card that has answered and then leaves one query unanswered through
+// its eight waits may lack that query: the next handshake is waited for as
+// on a card that has not answered, once.
+TEST_F(CardPortTest, AQueryUnansweredThroughItsWaitsLeavesOneWaitForTheNext)
+{
+    card.Config().version = 5;
+    PortCall call;
+    ASSERT_EQ(QueryCard(base(), 254), 5);
+    card.Config().replyDelay = kNever;
+    EXPECT_EQ(QueryCard(base(), 253), -1);
+    card.ClearLog();
+    card.Config().replyDelay = 0;
+    EXPECT_EQ(QueryCard(base(), 252), 1); // answered: waited for as usual
+    card.Config().acceptDelay = 70000;
+    card.ClearLog();
+    CommandAndWait(base(), 9); // answered again: the stall is waited out
+    EXPECT_EQ(StatusReads(), 70001u);
+}
+
+TEST_F(CardPortTest, AQueryUnansweredThroughItsWaitsCountsAsOneTimeOutInARow)
+{
+    card.Config().version = 5;
+    PortCall call;
+    ASSERT_EQ(QueryCard(base(), 254), 5);
+    card.Config().replyDelay = kNever;
+    EXPECT_EQ(QueryCard(base(), 253), -1);
+    card.Config().acceptDelay = kNever;
+    card.ClearLog();
+    CommandAndWait(base(), 9);  // one wait: the second time-out in a row
+    CommandAndWait(base(), 0);  // the call's waits have ended
+    EXPECT_EQ(QueryCard(base(), 252), -1);
+    EXPECT_EQ(StatusReads(), 30000u + 1u); // the query's discarded read, no wait
+    EXPECT_TRUE(CallWaitsEnded());
+}
+
+// A reply first seen on the 30,000th read, in a call where the card has not
+// answered yet: a time-out, and no answer, so a stall after it gets one wait.
+TEST_F(CardPortTest, AReplySeenOnlyOnTheLastReadOfAWaitIsNoAnswer)
+{
+    card.Config().version = 5;
+    card.Config().replyDelay = 29999;
+    PortCall call;
+    EXPECT_EQ(QueryCard(base(), 254), -1);
+    card.Config().acceptDelay = 70000;
+    card.ClearLog();
+    CommandAndWait(base(), 9);
+    EXPECT_EQ(StatusReads(), 30000u);
+}
+
+// The drain's status query answered on its first status read (the fast
+// way) is an answer: the closing command after it is waited out through a
+// stall, so the next call's first byte does not meet a busy card.
+TEST_F(CardPortTest, AStatusReplyOnItsFirstReadIsAnAnswer)
+{
+    card.Config().endStatus = sim::kEndWithClose;
+    card.Config().acceptDelay = 40000;
+    PortCall call;
+    uint8_t packet[41] = {};
+    ASSERT_EQ(QueryAndReadPacket(base(), packet), sim::kEndWithClose);
+    ASSERT_EQ(StatusReads(), 1u);
+    card.ClearLog();
+    CommandAndWait(base(), 0);
+    EXPECT_EQ(StatusReads(), 40001u);
+}
+
+TEST_F(CardPortTest, TheDrainsClosingCommandIntoAStallIsWaitedOut)
+{
+    card.Config().endStatus = sim::kEndWithClose;
+    card.Config().acceptDelay = 40000;
+    Lib.Settings.port = base();
+    EXPECT_EQ(ReceiveInfo(), 0);
+    // command 1, its reply at once, the status byte; command 0 and its stall
+    EXPECT_EQ(card.Log().size(), 3u + 1u + 40001u);
+    EXPECT_EQ(card.ClosingCommands(), 1);
+}
+
+// A reply the call can no longer read is no reply: with the call's budget
+// spent on the read that sees ReplyReadyBit, the query fails and the byte
+// stays on the card, where the empty slot's 0xFF would have been taken.
+TEST_F(CardPortTest, AReplyTheBudgetLeavesUnreadIsNoReply)
+{
+    card.Config().version = 0x21;
+    PortCall call;
+    Lib.PortOperations = kCallPortBudget - 3; // the discarded read, the query, one status read
+    EXPECT_EQ(QueryCard(base(), 254), -1);
+    EXPECT_EQ(DataReads(), 0u);
+    EXPECT_EQ(card.PendingReplyBytes(), 1u);
+}
+
+// At a base that is not the card's nothing is read either: no reply.
+TEST_F(CardPortTest, AQueryAtABaseThatIsNotTheCardsHasNoReply)
+{
+    for (uint16_t bad : {uint16_t(0x300), uint16_t(0)}) {
+        EXPECT_EQ(QueryCard(bad, 254), -1) << bad;
+        PortCall call;
+        EXPECT_EQ(QueryCard(bad, 254), -1) << bad;
+    }
+    EXPECT_TRUE(card.Log().empty());
 }
 
 TEST_F(CardPortTest, WithoutAnAnswerTheSameStallCostsOneWait)

@@ -5,10 +5,11 @@
 //
 //   win_fault_table CASE...   these cards (names as in fault_cards.h), both DLLs
 //   win_fault_table quick     every card but Answers29999, the costliest, and
-//                             the stalling and dying cards (see "stalls")
+//                             the stalling and dying cards (see "slow")
 //   win_fault_table stalls    the set-up of both DLLs through a 70,005-read
-//                             stall at its 4th and at its 8th byte, then the
-//                             stalling and dying cards' rows
+//                             stall at each of its bytes, and on a card
+//                             silent from the third query on
+//   win_fault_table slow      the stalling and dying cards' rows
 //   win_fault_table bases     bad base ports: no port touched
 //   win_fault_table nulls     null output pointers with a record ready
 #include <windows.h>
@@ -184,53 +185,89 @@ void NullPointers()
 }
 
 // The set-up of each DLL (InitRcv, the setup build's TestPcVersion) on a
-// slow card of kind 202, version 0x21, features 2 that stalls 70,005 status
-// reads at one byte: every byte reaches the card, in order, and it ends in
-// interrupt operation with the receiving decoder programming for magazine 1.
-void StalledSetUp()
+// slow card (busy_card.h) in `device`, of kind 202, version 0x21, features 2,
+// that stalls at one byte. Returns the
+// detection value: InitRcv's result, or offset 26 of the caller's record.
+int32_t SetUpOn(HMODULE m, PortHandler* device, std::vector<uint8_t>* expected)
 {
     // From the protocol: the three queries, the decoder programming with its
     // closing 0, the two switches on; InitRcv adds the tuner-type query.
-    const std::vector<uint8_t> detection = {254, 253, 252, 9, 0, 4, 7, 39, 3, 1, 0, 17, 255, 18, 255};
+    *expected = {254, 253, 252, 9, 0, 4, 7, 39, 3, 1, 0, 17, 255, 18, 255};
+    SetTrapDevice(device);
+    int32_t detection;
+    if (const auto initRcv = Find<Init>(m, "InitRcv")) {
+        PutPort(faults::kBase);
+        detection = initRcv(nullptr, 2258);
+        expected->push_back(252);
+    } else {
+        CardSettings s = {};
+        s.port = faults::kBase;
+        s.irq = 10;
+        s.magazine = 1;
+        Expect(Find<Detect>(m, "TestPcVersion")(&s) == 1, "TestPcVersion finds the card");
+        detection = s.reserved;
+    }
+    SetTrapDevice(nullptr);
+    return detection;
+}
+
+sim::VirtualCard SlowCard()
+{
+    sim::CardConfig config;
+    config.base = faults::kBase;
+    config.version = 0x21;
+    config.features = 2;
+    sim::VirtualCard card(config);
+    card.SetLogging(false);
+    return card;
+}
+
+// A 70,005-read stall at every byte of the set-up, the queries included:
+// every byte reaches the card, in order, and it ends in interrupt operation
+// with the receiving decoder programming for magazine 1, the set-up
+// reported complete. Then a card silent from the third query on: the
+// set-up is reported cut short.
+void StalledSetUp()
+{
     const std::array<uint8_t, 6> receiving = {0, 4, 7, 39, 3, 1};
     for (const char* dll : {"VxlRcv.dll", "Tavcon6.dll"}) {
         HMODULE m = LoadLibraryA(dll);
         Expect(m != nullptr, std::string(dll) + " loads");
         if (!m)
             return;
-        for (int at : {4, 8}) {
-            sim::CardConfig config;
-            config.base = faults::kBase;
-            config.version = 0x21;
-            config.features = 2;
-            sim::VirtualCard card(config);
-            card.SetLogging(false);
+        const int bytes = Find<Init>(m, "InitRcv") ? 16 : 15;
+        int whole = 0;
+        for (int at = 1; at <= bytes; ++at) {
+            sim::VirtualCard card = SlowCard();
             BusyCard busy(&card, {at}, 70005);
-            SetTrapDevice(&busy);
-            std::vector<uint8_t> expected = detection;
-            int32_t result;
-            const auto initRcv = Find<Init>(m, "InitRcv");
-            if (initRcv) {
-                PutPort(faults::kBase);
-                result = initRcv(nullptr, 2258);
-                expected.push_back(252);
-            } else {
-                CardSettings s = {};
-                s.port = faults::kBase;
-                s.irq = 10;
-                s.magazine = 1;
-                result = Find<Detect>(m, "TestPcVersion")(&s);
-            }
-            SetTrapDevice(nullptr);
+            std::vector<uint8_t> expected;
+            const int32_t detection = SetUpOn(m, &busy, &expected);
             const std::string where = std::string(dll) + " stall at byte " + std::to_string(at);
-            Expect(result == (initRcv ? 202 : 1), where + ": result " + std::to_string(result));
+            Expect(detection == VXL_CARD_KIND_CA, where + ": detection value " + std::to_string(detection));
             Expect(busy.written == expected, where + ": the bytes written");
             Expect(busy.taken == expected, where + ": " + std::to_string(busy.taken.size()) + " bytes taken");
             Expect(card.DecoderProgrammings() == 1 && card.Decoder().parameters == receiving,
                    where + ": the decoder programming");
             Expect(card.InterruptOperation() && card.InterruptRequests(), where + ": the interrupt switches on");
-            std::printf("%s: %zu of %zu bytes taken\n", where.c_str(), busy.taken.size(), expected.size());
+            whole += busy.taken == expected ? 1 : 0;
         }
+        std::printf("%s: a 70,005-read stall at each of the set-up's %d bytes: %d set-ups whole\n", dll, bytes,
+                    whole);
+
+        sim::VirtualCard card = SlowCard();
+        BusyCard busy(&card, {3}, BusyCard::kForever);
+        faults::CountingPort counter(&busy);
+        std::vector<uint8_t> expected;
+        const int32_t detection = SetUpOn(m, &counter, &expected);
+        const std::string where = std::string(dll) + " silent from the third query";
+        Expect(detection == VXL_INIT_SETUP_INCOMPLETE, where + ": detection value " + std::to_string(detection));
+        Expect(busy.taken == std::vector<uint8_t>({254, 253}), where + ": the bytes taken");
+        // as on the host (tests/card/stall.h): 270,032 for the set-up, and
+        // InitRcv's unwaited tuner query and three-wire word after it
+        Expect(counter.operations == (bytes == 16 ? 270032 + 2 + 41 : 270032),
+               where + ": " + std::to_string(counter.operations) + " port operations");
+        std::printf("%s: detection value %d, %ld port operations\n", where.c_str(), int(detection),
+                    counter.operations);
     }
 }
 
@@ -239,7 +276,7 @@ void StalledSetUp()
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::printf("usage: win_fault_table bases|nulls|quick|stalls|CASE...\n");
+        std::printf("usage: win_fault_table bases|nulls|quick|stalls|slow|CASE...\n");
         return 2;
     }
     if (!InstallPortTrap(nullptr)) {
@@ -248,7 +285,7 @@ int main(int argc, char** argv)
     }
     for (int a = 1; a < argc; ++a) {
         const std::string which = argv[a];
-        bool known = which == "bases" || which == "nulls" || which == "stalls";
+        bool known = which == "bases" || which == "nulls" || which == "stalls" || which == "slow";
         if (which == "stalls")
             StalledSetUp();
         if (which == "bases")
@@ -257,10 +294,10 @@ int main(int argc, char** argv)
             NullPointers();
         for (const faults::FaultCase& c : faults::Cases()) {
             // quick: every card but the costliest, which answers just inside
-            // the limit, and the slow ones, which "stalls" measures
+            // the limit, and the slow ones, which "slow" measures
             const bool slow = c.kind == faults::Kind::StallsOnce || c.kind == faults::Kind::Dies;
             if (which == c.name || (which == "quick" && c.kind != faults::Kind::Late && !slow) ||
-                (which == "stalls" && slow)) {
+                (which == "slow" && slow)) {
                 known = true;
                 MeasureCase(c, "VxlRcv.dll");
                 MeasureCase(c, "Tavcon6.dll");
