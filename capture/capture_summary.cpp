@@ -156,31 +156,39 @@ SummaryBuilder::SummaryBuilder(const CaptureHeader& header) : library_(std::make
 
 SummaryBuilder::~SummaryBuilder() = default;
 
+void SummaryBuilder::Count(const StampVerdict& v)
+{
+    switch (v.kind) {
+    case StampKind::Damaged:
+        if (s_.damagedStamps++ == 0) {
+            s_.firstDamagedRecord = v.record;
+            s_.firstDamagedFromUs = v.latestUs;
+            s_.firstDamagedUs = v.stampUs;
+        }
+        break;
+    case StampKind::Gap:
+        if (s_.gaps.size() < kMaxGapsListed)
+            s_.gaps.push_back({v.stampUs, v.stampUs - v.latestUs});
+        ++s_.gapCount;
+        break;
+    case StampKind::Back:
+        ++s_.backwardSteps;
+        s_.largestBackUs = std::max(s_.largestBackUs, v.previousUs - v.stampUs);
+        break;
+    case StampKind::Equal:
+        ++s_.equalStamps;
+        break;
+    case StampKind::Rising:
+        break;
+    }
+}
+
 void SummaryBuilder::Add(const CaptureRecord& r)
 {
     ++s_.packets;
-    if (r.offsetUs > lastUs_ && r.offsetUs - lastUs_ > kJumpUs) {
-        if (s_.jumpsAhead++ == 0) {
-            s_.firstJumpRecord = s_.packets;
-            s_.firstJumpFromUs = lastUs_;
-            s_.firstJumpToUs = r.offsetUs;
-        }
-    } else if (any_ && r.offsetUs < previousUs_) {
-        ++s_.backwardSteps;
-        s_.largestBackUs = std::max(s_.largestBackUs, previousUs_ - r.offsetUs);
-    } else if (any_ && r.offsetUs == previousUs_) {
-        ++s_.equalStamps;
-    }
-    if (r.offsetUs > lastUs_ + kGapUs && r.offsetUs - lastUs_ <= kJumpUs) {
-        if (s_.gaps.size() < kMaxGapsListed)
-            s_.gaps.push_back({r.offsetUs, r.offsetUs - lastUs_});
-        ++s_.gapCount;
-    }
-    if (r.offsetUs <= lastUs_ || r.offsetUs - lastUs_ <= kJumpUs) {
-        lastUs_ = std::max(lastUs_, r.offsetUs);
-        previousUs_ = r.offsetUs;
-        any_ = true;
-    }
+    StampVerdict told[2];
+    for (int i = 0, n = stamps_.Take(r.offsetUs, told); i < n; ++i)
+        Count(told[i]);
     if (r.packet[0] != kMarker) {
         ++s_.markerErrors;
     } else if (havePrevious_ && std::memcmp(previous_, r.packet, kCapturePacketSize) == 0) {
@@ -202,7 +210,10 @@ void SummaryBuilder::Add(const CaptureRecord& r)
 Summary SummaryBuilder::Finish(size_t tornBytes, const std::optional<CaptureClosing>& closing, uint64_t trailingBytes,
                                bool readFailed)
 {
-    s_.durationUs = lastUs_;
+    StampVerdict last[1];
+    if (stamps_.Finish(last))
+        Count(last[0]);
+    s_.durationUs = stamps_.LatestUs();
     s_.tornBytes = tornBytes;
     s_.closing = closing;
     s_.trailingBytes = trailingBytes;
@@ -288,14 +299,14 @@ std::string FormatSummary(const Summary& s)
         out += Format("time stamps: %llu steps back (largest %.6f s), %llu equal to the one before\n",
                       (unsigned long long)s.backwardSteps, double(s.largestBackUs) / 1e6,
                       (unsigned long long)s.equalStamps);
-    if (s.jumpsAhead)
-        out += Format("time stamps more than a day ahead (damaged): %llu, the first at record %llu: %llu.%06llu s "
-                      "after %llu.%06llu s (not in the duration, no gap; the replay plays each one TV line after "
-                      "the packet before)\n",
-                      (unsigned long long)s.jumpsAhead, (unsigned long long)s.firstJumpRecord,
-                      (unsigned long long)(s.firstJumpToUs / 1000000), (unsigned long long)(s.firstJumpToUs % 1000000),
-                      (unsigned long long)(s.firstJumpFromUs / 1000000),
-                      (unsigned long long)(s.firstJumpFromUs % 1000000));
+    if (s.damagedStamps)
+        out += Format("damaged time stamps (ahead of the stamps on both sides, or more than a day ahead): %llu, the "
+                      "first at record %llu: %llu.%06llu s after %llu.%06llu s (not in the duration, no gap; the "
+                      "replay plays each one TV line after the packet before)\n",
+                      (unsigned long long)s.damagedStamps, (unsigned long long)s.firstDamagedRecord,
+                      (unsigned long long)(s.firstDamagedUs / 1000000), (unsigned long long)(s.firstDamagedUs % 1000000),
+                      (unsigned long long)(s.firstDamagedFromUs / 1000000),
+                      (unsigned long long)(s.firstDamagedFromUs % 1000000));
     if (s.tornBytes)
         out += Format("torn last record: %zu bytes ignored\n", s.tornBytes);
     if (s.readFailed)

@@ -29,11 +29,9 @@ struct Gap {
     uint64_t lengthUs = 0;
 };
 
-// Silences longer than this are listed; more than kMaxGapsListed are only counted.
-constexpr uint64_t kGapUs = 1000000;
+// Silences longer than kCaptureGapUs are listed (format/capture_format.h);
+// more than kMaxGapsListed are only counted.
 constexpr size_t kMaxGapsListed = 20;
-// A step ahead longer than this is a damaged time stamp (as the replay takes it).
-constexpr uint64_t kJumpUs = kDamagedStepUs;
 
 struct Summary {
     CaptureHeader header;
@@ -49,12 +47,13 @@ struct Summary {
     uint64_t backwardSteps = 0;    // records whose offset lies before the one before
     uint64_t largestBackUs = 0;
     uint64_t equalStamps = 0;      // records with the offset of the one before
-    // Records stamped more than a day after the latest offset before them
-    // (damage, not silence): neither a gap nor part of the duration; the
-    // replay plays each one TV line after the packet before. The first:
-    // its record number (1 for the first record) and the two offsets.
-    uint64_t jumpsAhead = 0;
-    uint64_t firstJumpRecord = 0, firstJumpFromUs = 0, firstJumpToUs = 0;
+    // Damaged time stamps (StampClassifier: ahead of the stamps on both
+    // sides, or more than a day ahead): neither a gap nor part of the
+    // duration; the replay plays each one TV line after the packet before.
+    // The first: its record number (1 for the first record), the latest
+    // offset before it and its own.
+    uint64_t damagedStamps = 0;
+    uint64_t firstDamagedRecord = 0, firstDamagedFromUs = 0, firstDamagedUs = 0;
     size_t tornBytes = 0;
     std::optional<CaptureClosing> closing;
     uint64_t trailingBytes = 0;    // after the closing record
@@ -87,9 +86,10 @@ public:
                    bool readFailed);
 
 private:
+    void Count(const StampVerdict& v);
+
     Summary s_;
-    bool any_ = false;
-    uint64_t lastUs_ = 0, previousUs_ = 0;
+    StampClassifier stamps_;
     uint8_t previous_[kCapturePacketSize] = {}; // the last packet the drain would store
     bool havePrevious_ = false;
     std::unique_ptr<LibraryRun> library_;

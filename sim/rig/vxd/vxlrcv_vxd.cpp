@@ -134,10 +134,10 @@ void LogReplayStep()
             std::fprintf(stderr,
                          "vxlrcv.vxd: warning: the capture's record %llu is stamped %llu.%06llu s, %s the %llu.%06llu s "
                          "of the record before it: it plays one TV line after the packet before, as does every later "
-                         "record whose stamp steps back or more than a day ahead\n",
+                         "record whose stamp steps back or is damaged\n",
                          (unsigned long long)step.record, (unsigned long long)(step.toUs / 1000000),
                          (unsigned long long)(step.toUs % 1000000),
-                         step.toUs < step.fromUs ? "before" : "more than a day after",
+                         step.toUs < step.fromUs ? "before" : "a damaged stamp (ahead of the stamps on both sides) after",
                          (unsigned long long)(step.fromUs / 1000000), (unsigned long long)(step.fromUs % 1000000));
             std::fflush(stderr);
             return;
