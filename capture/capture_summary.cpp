@@ -140,6 +140,39 @@ bool ParseItemName(const std::string& text, uint32_t* number, int* infoClass)
     return true;
 }
 
+ItemDelivery DeliveryOf(uint32_t number, int infoClass)
+{
+    if (infoClass == 4 || infoClass == 5)
+        return ItemDelivery::Always;
+    if (infoClass == 3 && number >= 0x200)
+        return ItemDelivery::StoredWhenRegistered;
+    return ItemDelivery::WhenRegistered;
+}
+
+std::string MissingItemWarning(const std::string& typed, const std::vector<ItemSeen>& carried)
+{
+    uint32_t number;
+    int infoClass;
+    if (!ParseItemName(typed, &number, &infoClass))
+        return "";
+    auto carries = [&](uint32_t n, int c) {
+        return std::any_of(carried.begin(), carried.end(),
+                           [&](const ItemSeen& i) { return i.number == n && i.infoClass == c; });
+    };
+    if (carries(number, infoClass))
+        return "";
+    std::string warning = "no item " + ItemName(number, infoClass) + " (hexadecimal) in this capture";
+    // A number of decimal digits may have been meant in decimal.
+    const std::string digits = typed.substr(0, typed.find(','));
+    if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 9) {
+        const uint32_t decimal = uint32_t(std::strtoul(digits.c_str(), nullptr, 10));
+        if (decimal != number)
+            warning += "; decimal " + std::to_string(decimal) + " is " + ItemName(decimal, infoClass) +
+                       (carries(decimal, infoClass) ? "" : ", which it does not carry either");
+    }
+    return warning;
+}
+
 std::vector<std::pair<uint32_t, int>> DemoSelection()
 {
     std::vector<std::pair<uint32_t, int>> items = {{2, 1}, {0x12, 2}, {3, 1}, {0x13, 2}};
@@ -284,9 +317,23 @@ std::string FormatSummary(const Summary& s)
                   (unsigned long long)s.repeats, (unsigned long long)s.markerErrors);
     out += Format("examined %d, decoded %d, bad %d\n", s.examined, s.decoded, s.examined - s.decoded);
     std::string items;
-    for (const ItemSeen& i : s.items)
-        items += Format(" %s=%llu", ItemName(i.number, i.infoClass).c_str(), (unsigned long long)i.records);
-    out += "items (records):" + (items.empty() ? std::string(" none") : items) + "\n";
+    bool registered = false, stored = false;
+    for (const ItemSeen& i : s.items) {
+        const ItemDelivery d = DeliveryOf(i.number, i.infoClass);
+        registered = registered || d == ItemDelivery::WhenRegistered;
+        stored = stored || d == ItemDelivery::StoredWhenRegistered;
+        items += Format(" %s=%llu%s", ItemName(i.number, i.infoClass).c_str(), (unsigned long long)i.records,
+                        d == ItemDelivery::WhenRegistered         ? "[r]"
+                        : d == ItemDelivery::StoredWhenRegistered ? "[s]"
+                                                                  : "");
+    }
+    out += "items (number,class as vxlrcv6.ini writes them, the number in hexadecimal; =records):" +
+           (items.empty() ? std::string(" none") : items) + "\n";
+    if (registered)
+        out += "  [r] delivered only when registered (RegisterInfo, or the items of vxlrcv6.ini); a sub-item only "
+               "when registered itself\n";
+    if (stored)
+        out += "  [s] never stored by the library unless it, or the item it belongs to, is registered\n";
     if (s.gapCount == 0)
         out += "gaps longer than 1 s: none\n";
     for (const Gap& g : s.gaps)

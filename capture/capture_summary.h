@@ -64,9 +64,24 @@ struct Summary {
 // holds, so that no drain drops packets.
 constexpr size_t kDrainBatch = 100;
 
-// An item as the configuration file writes it: hex number, comma, class.
+// An item as the configuration file vxlrcv6.ini writes it, the notation
+// the tools take and print: the number in hexadecimal, a comma, the class
+// (decimal 33, class 2 is "21,2").
 std::string ItemName(uint32_t number, int infoClass);
 bool ParseItemName(const std::string& text, uint32_t* number, int* infoClass);
+
+// How the library treats an item's records when nothing is registered.
+enum class ItemDelivery {
+    Always,              // classes 4 and 5: stored and delivered, registered or not
+    WhenRegistered,      // delivered only when registered as an item itself
+    StoredWhenRegistered // class 3 from 200: never stored unless it or the item it belongs to is registered
+};
+ItemDelivery DeliveryOf(uint32_t number, int infoClass);
+
+// The warning for a --register item the capture never carries (`typed`: as
+// given), naming the item probably meant: "no item 33,2 (hexadecimal) in
+// this capture; decimal 33 is 21,2". Empty when the capture carries it.
+std::string MissingItemWarning(const std::string& typed, const std::vector<ItemSeen>& carried);
 
 // The items that scripts/demo.sh selects.
 std::vector<std::pair<uint32_t, int>> DemoSelection();

@@ -7,6 +7,7 @@
 
 #include "capture/capture_summary.h"
 #include "sim/broadcast/encoder.h"
+#include "sim/carousel/default_broadcast.h"
 
 namespace {
 
@@ -311,6 +312,72 @@ TEST(CaptureItems, NamesAsTheConfigurationWritesThem)
     for (const char* bad : {"", ",", "12", "12,", ",2", "1g,2", "12,8", "12,-1", "-1,2"})
         EXPECT_FALSE(capture::ParseItemName(bad, &n, &c)) << bad;
     EXPECT_EQ(capture::ItemName(0xFF8, 3), "FF8,3");
+}
+
+// Two cycles of the default broadcast, without bit errors, 300 packets a second.
+Capture DefaultBroadcastCapture()
+{
+    sim::DefaultBroadcast air(1, 0.0);
+    Capture c;
+    while (air.Cycle() < 2)
+        c.records.push_back(At(air.PacketsSent() * 10000 / 3, air.Next()));
+    return c;
+}
+
+// A --register item the capture never carries, named as the user may have
+// meant it: the numbers docs/broadcast.md gives in decimal. (typed, warning)
+TEST(CaptureItems, AnItemTheCaptureNeverCarriesIsWarnedOfWithTheOneMeant)
+{
+    const capture::Summary s = capture::Summarize(DefaultBroadcastCapture());
+    const struct {
+        const char* typed;
+        const char* warning;
+    } cases[] = {
+        {"33,2", "no item 33,2 (hexadecimal) in this capture; decimal 33 is 21,2"},
+        {"18,2", "no item 18,2 (hexadecimal) in this capture; decimal 18 is 12,2"},
+        {"50,2", "no item 50,2 (hexadecimal) in this capture; decimal 50 is 32,2"},
+        {"21,2", ""},
+        {"12,2", ""},
+        {"FF8,3", ""},
+        {"10001,5", ""},
+        {"2,1", ""},
+        {"77,2", "no item 77,2 (hexadecimal) in this capture; decimal 77 is 4D,2, which it does not carry either"},
+        {"7,1", "no item 7,1 (hexadecimal) in this capture"},
+        {"AB,2", "no item AB,2 (hexadecimal) in this capture"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(capture::MissingItemWarning(c.typed, s.items), c.warning) << c.typed;
+}
+
+// The summary's items in the ini's notation, each marked by how the library
+// treats it unregistered: classes 4 and 5 unmarked (always delivered); class
+// 0-2 [r] (only when registered); the link test (FF8,3: class 3 from 200) [s]
+// (never stored unless registered); and the legend says so.
+TEST(CaptureItems, TheSummaryMarksItemsDeliveredOnlyWhenRegistered)
+{
+    const std::string text = capture::FormatSummary(capture::Summarize(DefaultBroadcastCapture()));
+    const size_t items = text.find("\nitems (number,class as vxlrcv6.ini writes them, the number in hexadecimal; "
+                                   "=records): ");
+    ASSERT_NE(items, std::string::npos) << text;
+    const std::string line = text.substr(items + 1, text.find('\n', items + 1) - items - 1);
+    for (const char* marked : {" 2,1=", " 21,2=", " 12,2=", " 22,2=", " 31,2=", " 32,2=", " 0,2=", " 3,1="}) {
+        const size_t at = line.find(marked);
+        ASSERT_NE(at, std::string::npos) << marked << " in " << line;
+        EXPECT_EQ(line.substr(line.find_first_not_of("0123456789", at + std::strlen(marked)), 3), "[r]") << marked;
+    }
+    const size_t link = line.find(" FF8,3=");
+    ASSERT_NE(link, std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.find_first_not_of("0123456789", link + 7), 3), "[s]");
+    for (const char* plain : {" 1001,4=", " 10001,5=", " 10002,5="}) {
+        const size_t at = line.find(plain);
+        ASSERT_NE(at, std::string::npos) << plain << " in " << line;
+        const size_t end = line.find_first_not_of("0123456789", at + std::strlen(plain));
+        EXPECT_TRUE(end == std::string::npos || line[end] == ' ') << plain << " in " << line;
+    }
+    EXPECT_NE(text.find("\n  [r] delivered only when registered"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  [s] never stored by the library unless it, or the item it belongs to, is registered\n"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace
