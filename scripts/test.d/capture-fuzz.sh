@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The capture reader, vxlcap-info's summary and the virtual card's replay
-# (tests/fuzz/capture_fuzz.cpp, libFuzzer with ASan and UBSan) over the kept
+# (tests/fuzz/capture_fuzz.cpp, libFuzzer with ASan and UBSan; the fuzz
+# preset built whole first) over the kept
 # corpus, tests/fuzz/capture_corpus.hex, each input once (-runs=0): any
 # crash, sanitizer report or broken invariant fails the step.
 #
@@ -14,8 +15,9 @@ out=build/fuzz/capture
 rm -rf "$out/corpus"
 mkdir -p "$out/corpus"
 python3 scripts/fuzz-corpus.py unpack tests/fuzz/capture_corpus.hex "$out/corpus"
+# The whole fuzz preset builds (clang: every target, not only this one).
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target capture_fuzz -j 4 >/dev/null
+cmake --build --preset fuzz -j 4 >/dev/null || { echo "cmake --build --preset fuzz failed"; exit 1; }
 cp build/fuzz-asan/tests/fuzz/capture_fuzz "$out/capture_fuzz"
 
 run() { # log, libFuzzer arguments...
