@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The capture reader, vxlcap-info's summary and the virtual card's replay
 # (tests/fuzz/capture_fuzz.cpp, libFuzzer with ASan and UBSan; the fuzz
-# preset built whole first) over the kept
-# corpus, tests/fuzz/capture_corpus.hex, each input once (-runs=0): any
-# crash, sanitizer report or broken invariant fails the step.
+# preset built whole first) over the kept corpus,
+# tests/fuzz/capture_corpus.hex, each input once (-runs=0): any crash,
+# sanitizer report or broken invariant fails the step.
 #
 #   VXL_CAPTURE_FUZZ_SECONDS=N  afterwards, fuzz for N seconds (a campaign, not
 #                               part of the regression run)
