@@ -230,6 +230,9 @@ size_t AddUtf8(char* out, const WCHAR* wide, int count)
     return at;
 }
 
+// GBK's second byte: 40..7E or 80..FE.
+bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
 // A header text (code page 936, NUL-terminated, at most 64 bytes) for the
 // output: each GBK character as held or as UTF-8; a control character, a
 // quote, a backslash or a byte that is no character as \xNN. `out` holds
@@ -243,8 +246,10 @@ void AddText(char* out, const char* text)
         if (c < 0x80 && c >= 0x20 && c != 0x7F && c != '"' && c != '\\') {
             out[at++] = char(c);
             ++i;
-        } else if (c >= 0x81 && c <= 0xFE && text[i + 1] &&
-                   MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, text + i, 2, wide, 2) == 1) {
+        } else if (c >= 0x81 && c <= 0xFE && IsGbkTrail(static_cast<unsigned char>(text[i + 1])) &&
+                   (gbkOutput || MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, text + i, 2, wide, 2) == 1)) {
+            // As held on Windows 9x (the bytes' shape decides, no conversion
+            // asked of the system); otherwise as the system converts it.
             if (gbkOutput) {
                 out[at++] = text[i];
                 out[at++] = text[i + 1];

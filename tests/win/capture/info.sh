@@ -61,6 +61,26 @@ expect "the end" "closed cleanly at 3.300 s: packets 10, cut short 0, lost in th
 own_lines "$work/out" | tr -d '\r' > "$work/summary"
 expect "texts in code page 936 with --encoding gbk" "$(iconv -f UTF-8 -t GBK <<<"$station")"
 
+# A quote, a control byte and a lone lead byte show as \xNN in both
+# encodings, as in the Linux tool; 测 as UTF-8 or as held.
+python3 - "$work/t.vxc" <<'PY'
+import struct, sys
+h = bytearray(256)
+h[0:8] = b"VXLCAP\x1a\x00"
+struct.pack_into("<HHHH", h, 8, 1, 256, 49, 736)
+struct.pack_into("<H", h, 48, 1)
+t = b'A"\x01' + "测".encode("gbk") + b"\x81"
+h[128:128 + len(t)] = t
+open(sys.argv[1], "wb").write(h)
+PY
+for encoding in utf8 gbk; do
+  (cd "$bin" && "$root/scripts/wine-run.sh" vxlcap-info.exe --encoding $encoding "Z:$work/t.vxc") > "$work/out" 2> "$work/err" || bad "escapes: exit $?"
+  want="$(printf 'station "A\\x22\\x01%s\\x81", place ""' 测)"
+  [ $encoding = gbk ] && want="$(iconv -f UTF-8 -t GBK <<<"$want")"
+  line="$(own_lines "$work/out" | tr -d '\r' | sed -n 2p | cut -d';' -f1)"
+  [ "$line" = "$want" ] && ok "escapes, --encoding $encoding" || bad "escapes, --encoding $encoding: $line"
+done
+
 # Stamps told by their neighbours, as the Linux tool tells them: bit 33
 # flipped in record 3 (back on the old time after it: damage); after 100 s
 # and a step back to 50 s, 50 s + a day + 20 s (a gap of 86,370 s from the
