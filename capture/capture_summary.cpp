@@ -140,6 +140,39 @@ bool ParseItemName(const std::string& text, uint32_t* number, int* infoClass)
     return true;
 }
 
+ItemDelivery DeliveryOf(uint32_t number, int infoClass)
+{
+    if (infoClass == 4 || infoClass == 5)
+        return ItemDelivery::Always;
+    if (infoClass == 3 && number >= 0x200)
+        return ItemDelivery::StoredWhenRegistered;
+    return ItemDelivery::WhenRegistered;
+}
+
+std::string MissingItemWarning(const std::string& typed, const std::vector<ItemSeen>& carried)
+{
+    uint32_t number;
+    int infoClass;
+    if (!ParseItemName(typed, &number, &infoClass))
+        return "";
+    auto carries = [&](uint32_t n, int c) {
+        return std::any_of(carried.begin(), carried.end(),
+                           [&](const ItemSeen& i) { return i.number == n && i.infoClass == c; });
+    };
+    if (carries(number, infoClass))
+        return "";
+    std::string warning = "no item " + ItemName(number, infoClass) + " (hexadecimal) in this capture";
+    // A number of decimal digits may have been meant in decimal.
+    const std::string digits = typed.substr(0, typed.find(','));
+    if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 9) {
+        const uint32_t decimal = uint32_t(std::strtoul(digits.c_str(), nullptr, 10));
+        if (decimal != number)
+            warning += "; decimal " + std::to_string(decimal) + " is " + ItemName(decimal, infoClass) +
+                       (carries(decimal, infoClass) ? "" : ", which it does not carry either");
+    }
+    return warning;
+}
+
 std::vector<std::pair<uint32_t, int>> DemoSelection()
 {
     std::vector<std::pair<uint32_t, int>> items = {{2, 1}, {0x12, 2}, {3, 1}, {0x13, 2}};
@@ -156,31 +189,39 @@ SummaryBuilder::SummaryBuilder(const CaptureHeader& header) : library_(std::make
 
 SummaryBuilder::~SummaryBuilder() = default;
 
+void SummaryBuilder::Count(const StampVerdict& v)
+{
+    switch (v.kind) {
+    case StampKind::Damaged:
+        if (s_.damagedStamps++ == 0) {
+            s_.firstDamagedRecord = v.record;
+            s_.firstDamagedFromUs = v.latestUs;
+            s_.firstDamagedUs = v.stampUs;
+        }
+        break;
+    case StampKind::Gap:
+        if (s_.gaps.size() < kMaxGapsListed)
+            s_.gaps.push_back({v.stampUs, v.stampUs - v.latestUs});
+        ++s_.gapCount;
+        break;
+    case StampKind::Back:
+        ++s_.backwardSteps;
+        s_.largestBackUs = std::max(s_.largestBackUs, v.previousUs - v.stampUs);
+        break;
+    case StampKind::Equal:
+        ++s_.equalStamps;
+        break;
+    case StampKind::Rising:
+        break;
+    }
+}
+
 void SummaryBuilder::Add(const CaptureRecord& r)
 {
     ++s_.packets;
-    if (r.offsetUs > lastUs_ && r.offsetUs - lastUs_ > kJumpUs) {
-        if (s_.jumpsAhead++ == 0) {
-            s_.firstJumpRecord = s_.packets;
-            s_.firstJumpFromUs = lastUs_;
-            s_.firstJumpToUs = r.offsetUs;
-        }
-    } else if (any_ && r.offsetUs < previousUs_) {
-        ++s_.backwardSteps;
-        s_.largestBackUs = std::max(s_.largestBackUs, previousUs_ - r.offsetUs);
-    } else if (any_ && r.offsetUs == previousUs_) {
-        ++s_.equalStamps;
-    }
-    if (r.offsetUs > lastUs_ + kGapUs && r.offsetUs - lastUs_ <= kJumpUs) {
-        if (s_.gaps.size() < kMaxGapsListed)
-            s_.gaps.push_back({r.offsetUs, r.offsetUs - lastUs_});
-        ++s_.gapCount;
-    }
-    if (r.offsetUs <= lastUs_ || r.offsetUs - lastUs_ <= kJumpUs) {
-        lastUs_ = std::max(lastUs_, r.offsetUs);
-        previousUs_ = r.offsetUs;
-        any_ = true;
-    }
+    StampVerdict told[2];
+    for (int i = 0, n = stamps_.Take(r.offsetUs, told); i < n; ++i)
+        Count(told[i]);
     if (r.packet[0] != kMarker) {
         ++s_.markerErrors;
     } else if (havePrevious_ && std::memcmp(previous_, r.packet, kCapturePacketSize) == 0) {
@@ -202,7 +243,10 @@ void SummaryBuilder::Add(const CaptureRecord& r)
 Summary SummaryBuilder::Finish(size_t tornBytes, const std::optional<CaptureClosing>& closing, uint64_t trailingBytes,
                                bool readFailed)
 {
-    s_.durationUs = lastUs_;
+    StampVerdict last[1];
+    if (stamps_.Finish(last))
+        Count(last[0]);
+    s_.durationUs = stamps_.LatestUs();
     s_.tornBytes = tornBytes;
     s_.closing = closing;
     s_.trailingBytes = trailingBytes;
@@ -273,9 +317,23 @@ std::string FormatSummary(const Summary& s)
                   (unsigned long long)s.repeats, (unsigned long long)s.markerErrors);
     out += Format("examined %d, decoded %d, bad %d\n", s.examined, s.decoded, s.examined - s.decoded);
     std::string items;
-    for (const ItemSeen& i : s.items)
-        items += Format(" %s=%llu", ItemName(i.number, i.infoClass).c_str(), (unsigned long long)i.records);
-    out += "items (records):" + (items.empty() ? std::string(" none") : items) + "\n";
+    bool registered = false, stored = false;
+    for (const ItemSeen& i : s.items) {
+        const ItemDelivery d = DeliveryOf(i.number, i.infoClass);
+        registered = registered || d == ItemDelivery::WhenRegistered;
+        stored = stored || d == ItemDelivery::StoredWhenRegistered;
+        items += Format(" %s=%llu%s", ItemName(i.number, i.infoClass).c_str(), (unsigned long long)i.records,
+                        d == ItemDelivery::WhenRegistered         ? "[r]"
+                        : d == ItemDelivery::StoredWhenRegistered ? "[s]"
+                                                                  : "");
+    }
+    out += "items (number,class as vxlrcv6.ini writes them, the number in hexadecimal; =records):" +
+           (items.empty() ? std::string(" none") : items) + "\n";
+    if (registered)
+        out += "  [r] delivered only when registered (RegisterInfo, or the items of vxlrcv6.ini); a sub-item only "
+               "when registered itself\n";
+    if (stored)
+        out += "  [s] never stored by the library unless it, or the item it belongs to, is registered\n";
     if (s.gapCount == 0)
         out += "gaps longer than 1 s: none\n";
     for (const Gap& g : s.gaps)
@@ -288,14 +346,14 @@ std::string FormatSummary(const Summary& s)
         out += Format("time stamps: %llu steps back (largest %.6f s), %llu equal to the one before\n",
                       (unsigned long long)s.backwardSteps, double(s.largestBackUs) / 1e6,
                       (unsigned long long)s.equalStamps);
-    if (s.jumpsAhead)
-        out += Format("time stamps more than a day ahead (damaged): %llu, the first at record %llu: %llu.%06llu s "
-                      "after %llu.%06llu s (not in the duration, no gap; the replay plays each one TV line after "
-                      "the packet before)\n",
-                      (unsigned long long)s.jumpsAhead, (unsigned long long)s.firstJumpRecord,
-                      (unsigned long long)(s.firstJumpToUs / 1000000), (unsigned long long)(s.firstJumpToUs % 1000000),
-                      (unsigned long long)(s.firstJumpFromUs / 1000000),
-                      (unsigned long long)(s.firstJumpFromUs % 1000000));
+    if (s.damagedStamps)
+        out += Format("damaged time stamps (ahead of the stamps on both sides, or more than a day ahead): %llu, the "
+                      "first at record %llu: %llu.%06llu s after %llu.%06llu s (not in the duration, no gap; the "
+                      "replay plays each one TV line after the packet before)\n",
+                      (unsigned long long)s.damagedStamps, (unsigned long long)s.firstDamagedRecord,
+                      (unsigned long long)(s.firstDamagedUs / 1000000), (unsigned long long)(s.firstDamagedUs % 1000000),
+                      (unsigned long long)(s.firstDamagedFromUs / 1000000),
+                      (unsigned long long)(s.firstDamagedFromUs % 1000000));
     if (s.tornBytes)
         out += Format("torn last record: %zu bytes ignored\n", s.tornBytes);
     if (s.readFailed)

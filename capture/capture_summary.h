@@ -29,11 +29,9 @@ struct Gap {
     uint64_t lengthUs = 0;
 };
 
-// Silences longer than this are listed; more than kMaxGapsListed are only counted.
-constexpr uint64_t kGapUs = 1000000;
+// Silences longer than kCaptureGapUs are listed (format/capture_format.h);
+// more than kMaxGapsListed are only counted.
 constexpr size_t kMaxGapsListed = 20;
-// A step ahead longer than this is a damaged time stamp (as the replay takes it).
-constexpr uint64_t kJumpUs = kDamagedStepUs;
 
 struct Summary {
     CaptureHeader header;
@@ -49,12 +47,13 @@ struct Summary {
     uint64_t backwardSteps = 0;    // records whose offset lies before the one before
     uint64_t largestBackUs = 0;
     uint64_t equalStamps = 0;      // records with the offset of the one before
-    // Records stamped more than a day after the latest offset before them
-    // (damage, not silence): neither a gap nor part of the duration; the
-    // replay plays each one TV line after the packet before. The first:
-    // its record number (1 for the first record) and the two offsets.
-    uint64_t jumpsAhead = 0;
-    uint64_t firstJumpRecord = 0, firstJumpFromUs = 0, firstJumpToUs = 0;
+    // Damaged time stamps (StampClassifier: ahead of the stamps on both
+    // sides, or more than a day ahead): neither a gap nor part of the
+    // duration; the replay plays each one TV line after the packet before.
+    // The first: its record number (1 for the first record), the latest
+    // offset before it and its own.
+    uint64_t damagedStamps = 0;
+    uint64_t firstDamagedRecord = 0, firstDamagedFromUs = 0, firstDamagedUs = 0;
     size_t tornBytes = 0;
     std::optional<CaptureClosing> closing;
     uint64_t trailingBytes = 0;    // after the closing record
@@ -65,9 +64,24 @@ struct Summary {
 // holds, so that no drain drops packets.
 constexpr size_t kDrainBatch = 100;
 
-// An item as the configuration file writes it: hex number, comma, class.
+// An item as the configuration file vxlrcv6.ini writes it, the notation
+// the tools take and print: the number in hexadecimal, a comma, the class
+// (decimal 33, class 2 is "21,2").
 std::string ItemName(uint32_t number, int infoClass);
 bool ParseItemName(const std::string& text, uint32_t* number, int* infoClass);
+
+// How the library treats an item's records when nothing is registered.
+enum class ItemDelivery {
+    Always,              // classes 4 and 5: stored and delivered, registered or not
+    WhenRegistered,      // delivered only when registered as an item itself
+    StoredWhenRegistered // class 3 from 200: never stored unless it or the item it belongs to is registered
+};
+ItemDelivery DeliveryOf(uint32_t number, int infoClass);
+
+// The warning for a --register item the capture never carries (`typed`: as
+// given), naming the item probably meant: "no item 33,2 (hexadecimal) in
+// this capture; decimal 33 is 21,2". Empty when the capture carries it.
+std::string MissingItemWarning(const std::string& typed, const std::vector<ItemSeen>& carried);
 
 // The items that scripts/demo.sh selects.
 std::vector<std::pair<uint32_t, int>> DemoSelection();
@@ -87,9 +101,10 @@ public:
                    bool readFailed);
 
 private:
+    void Count(const StampVerdict& v);
+
     Summary s_;
-    bool any_ = false;
-    uint64_t lastUs_ = 0, previousUs_ = 0;
+    StampClassifier stamps_;
     uint8_t previous_[kCapturePacketSize] = {}; // the last packet the drain would store
     bool havePrevious_ = false;
     std::unique_ptr<LibraryRun> library_;

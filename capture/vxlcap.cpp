@@ -406,28 +406,28 @@ bool ConfigurationExists(char* path, size_t size)
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-} // namespace
+// --- the steps of a capture ---------------------------------------------------
 
-int main(int argc, char** argv)
+// The notification window, unless polled; false with a message when it cannot be made.
+bool PrepareNotification()
 {
-    if (!ParseOptions(argc, argv, &run.options)) {
-        Usage();
-        return kExitUsage;
+    if (run.options.poll)
+        return true;
+    run.window = CreateNotifyWindow();
+    if (!run.window) {
+        fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
+                (unsigned long)GetLastError());
+        return false;
     }
-    // What the library's entry point does when an application loads it.
-    OnLibraryEntry(DLL_PROCESS_ATTACH);
+    run.message = RegisterWindowMessageA("VxlCap.CardData");
+    if (run.message == 0)
+        run.message = WM_APP + 1;
+    return true;
+}
 
-    if (!run.options.poll) {
-        run.window = CreateNotifyWindow();
-        if (!run.window) {
-            fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
-                    (unsigned long)GetLastError());
-            return kExitNoWindow;
-        }
-        run.message = RegisterWindowMessageA("VxlCap.CardData");
-        if (run.message == 0)
-            run.message = WM_APP + 1;
-    }
+// Brings the card up as InitRcv does; returns the exit code (kExitOk to go on).
+int StartCard()
+{
     char iniPath[MAX_PATH + 16];
     if (!ConfigurationExists(iniPath, sizeof iniPath))
         fprintf(stderr, "warning: %s is absent: the library's defaults are used (port 2E0, interrupt line 10, channel "
@@ -442,7 +442,6 @@ int main(int argc, char** argv)
             RetrieveCard();
         return rc;
     }
-
     // Without the driver, or with a card that works without interrupts, no
     // notification ever comes: read on the timer instead.
     if (!run.options.poll && (Lib.DriverHandle == INVALID_HANDLE_VALUE || !Lib.InterruptOperation)) {
@@ -452,6 +451,13 @@ int main(int argc, char** argv)
                 (unsigned long)run.options.pollMs);
         run.options.poll = true;
     }
+    return kExitOk;
+}
+
+// Creates the file and writes its header, the clock started with it;
+// returns the exit code (kExitOk to go on; otherwise the card is idle again).
+int CreateCaptureFile()
+{
     run.file = CreateFileA(run.options.file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (run.file == INVALID_HANDLE_VALUE) {
@@ -460,13 +466,11 @@ int main(int argc, char** argv)
         RetrieveCard();
         return kExitFile;
     }
-    const CardSettings& s = Lib.Settings;
     run.havePerformanceCounter = QueryPerformanceFrequency(&run.frequency) && run.frequency.QuadPart > 0;
     CaptureHeader h;
     FillHeader(&h);
     uint8_t header[kCaptureHeaderSize];
     EncodeCaptureHeader(h, header);
-
     if (run.havePerformanceCounter)
         QueryPerformanceCounter(&run.start);
     run.startTicks = GetTickCount();
@@ -478,44 +482,59 @@ int main(int argc, char** argv)
         return kExitFile;
     }
     FlushFileBuffers(run.file);
+    return kExitOk;
+}
 
-    // The kind code as vxlcap-info prints it from the header.
+// The first line: the card as vxlcap-info prints it from the header (its kind code).
+void Announce()
+{
+    const CardSettings& s = Lib.Settings;
     printf("card kind code %lX at port %X, interrupt line %ld, channel %ld, magazine %ld; capturing to %s (%s)\n",
            (unsigned long)s.kindCode, s.port, (long)s.irq, (long)Lib.TvChannel, (long)s.magazine, run.options.file,
            run.options.poll ? "polled" : "on the driver's notification");
     fflush(stdout);
-    SetConsoleCtrlHandler(ConsoleHandler, TRUE);
+}
 
-    if (run.options.poll) {
-        CtrlIntr(0);
-        while (!stopRequested) {
-            DrainAll();
-            if (ElapsedUs() >= run.lastTickUs + kTickMs * 1000u)
-                Tick();
-            if (TimeIsUp())
-                break;
-            // Never past the next tick: the file is put on the disk every half second.
-            const uint64_t now = ElapsedUs(), tick = run.lastTickUs + kTickMs * 1000u;
-            DWORD wait = run.options.pollMs;
-            if (tick > now && (tick - now) / 1000u < wait)
-                wait = DWORD((tick - now) / 1000u) + 1;
-            Sleep(wait);
-        }
-        CtrlIntr(1);
-    } else {
-        SetTimer(run.window, kTickTimer, kTickMs, nullptr);
-        MSG msg;
-        while (!stopRequested && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        KillTimer(run.window, kTickTimer);
+// Reads on the timer until Ctrl+C or --seconds; the file is put on the
+// disk at every tick, never waited past.
+void CapturePolled()
+{
+    CtrlIntr(0);
+    while (!stopRequested) {
+        DrainAll();
+        if (ElapsedUs() >= run.lastTickUs + kTickMs * 1000u)
+            Tick();
+        if (TimeIsUp())
+            break;
+        const uint64_t now = ElapsedUs(), tick = run.lastTickUs + kTickMs * 1000u;
+        DWORD wait = run.options.pollMs;
+        if (tick > now && (tick - now) / 1000u < wait)
+            wait = DWORD((tick - now) / 1000u) + 1;
+        Sleep(wait);
     }
+    CtrlIntr(1);
+}
+
+// Reads on the driver's notifications (WindowProc), the tick on a timer.
+void CaptureOnNotifications()
+{
+    SetTimer(run.window, kTickTimer, kTickMs, nullptr);
+    MSG msg;
+    while (!stopRequested && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    KillTimer(run.window, kTickTimer);
+}
+
+// The card idle, the rest written, the closing record with the counts
+// after a clean end; the last line, and the exit code.
+int Finish()
+{
     RetrieveCard();
     WritePending(true);
     const uint64_t endUs = ElapsedUs();
     if (!run.writeFailed) {
-        // The clean end: the counts, after the last record.
         CaptureClosing c;
         c.packets = RecordsInFile();
         c.cutShort = run.cutShort;
@@ -544,4 +563,30 @@ int main(int argc, char** argv)
     if (run.packets == 0)
         fprintf(stderr, "warning: nothing was received: wrong channel or magazine, or no station on air\n");
     return kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!ParseOptions(argc, argv, &run.options)) {
+        Usage();
+        return kExitUsage;
+    }
+    // What the library's entry point does when an application loads it.
+    OnLibraryEntry(DLL_PROCESS_ATTACH);
+    if (!PrepareNotification())
+        return kExitNoWindow;
+    int rc = StartCard();
+    if (rc == kExitOk)
+        rc = CreateCaptureFile();
+    if (rc != kExitOk)
+        return rc;
+    Announce();
+    SetConsoleCtrlHandler(ConsoleHandler, TRUE);
+    if (run.options.poll)
+        CapturePolled();
+    else
+        CaptureOnNotifications();
+    return Finish();
 }

@@ -3,13 +3,16 @@
 // the library's counts (examined, decoded, items: the Linux tool runs the
 // receiver's core over the packets), and the hex text of packets=PATH.
 //
-//   vxlcap-info FILE                  summary
-//   vxlcap-info --to-hex FILE [OUT]   one packet a line, its offset as "# +S"
+//   vxlcap-info [--encoding gbk|utf8] FILE   summary
+//   vxlcap-info --to-hex FILE [OUT]          one packet a line, its offset as "# +S"
 //
 // Plain C over MSVCRT.DLL's stdio, one static buffer of 512 records: a
 // trading day's file costs no more memory than a minute's. The header's
-// texts are printed as the file holds them, in code page 936, which a
-// Chinese Windows console shows as they were typed.
+// texts (code page 936 in the file) are written as RcvExample writes text:
+// the GBK bytes as held on Windows 95/98, whose Chinese console shows them;
+// UTF-8 on NT-family Windows and under Wine (a console gets them as
+// UTF-16). --encoding chooses. A control character, a quote, a backslash or
+// a byte that is no GBK character shows as \xNN, as in the Linux tool.
 //
 // Built as it ships, from the developer kit's directory (the start-up of
 // examples/msvcrt_start.c in place of MinGW's):
@@ -20,6 +23,9 @@
 //       -Wl,--major-subsystem-version,4,--minor-subsystem-version,0,--major-os-version,4,--minor-os-version,0
 //       -s -o vxlcap-info.exe
 // (one command line each; -lgcc for its 64-bit division helpers, which are i386 code.)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -29,23 +35,21 @@ namespace {
 
 enum ExitCode { kOk = 0, kBadFile = 1, kUsage = 2, kCannotWrite = 3 };
 constexpr int kBufferRecords = 512;
-constexpr uint64_t kGapUs = 1000000; // silences longer than this are listed
-constexpr int kMaxGapsListed = 20;
+constexpr int kMaxGapsListed = 20;  // silences longer than kCaptureGapUs: the first ones listed
 constexpr uint8_t kMarker = 0xDF;
-// A step ahead longer than this is a damaged time stamp (as the replay takes it).
-constexpr uint64_t kJumpUs = kDamagedStepUs;
 
 uint8_t buffer[kBufferRecords * kCaptureRecordSize];
 
 int Usage()
 {
-    fputs("usage: vxlcap-info FILE\n"
+    fputs("usage: vxlcap-info [--encoding gbk|utf8] FILE\n"
           "       vxlcap-info --to-hex FILE [OUT]\n",
           stderr);
     return kUsage;
 }
 
-// Opens the file and reads its header; a message and 0 when it is no capture.
+// Opens the file and reads its header (format/capture_format.h's reader, as
+// the Linux tool's); a message and 0 when it is no capture.
 FILE* Open(const char* path, CaptureHeader* h)
 {
     FILE* file = fopen(path, "rb");
@@ -53,34 +57,14 @@ FILE* Open(const char* path, CaptureHeader* h)
         fprintf(stderr, "vxlcap-info: %s: cannot read %s\n", path, path);
         return nullptr;
     }
-    uint8_t head[kCaptureHeaderSize * 4];
-    size_t got = fread(head, 1, kCaptureHeaderSize10, file);
-    CaptureError e = DecodeCaptureHeader(head, got, h);
-    if (e == CaptureError::ShortHeader && got == size_t(kCaptureHeaderSize10) && h->headerSize <= sizeof head) {
-        got += fread(head + got, 1, h->headerSize - got, file);
-        e = DecodeCaptureHeader(head, got, h);
-    }
-    if (e == CaptureError::ShortHeader && h->headerSize > sizeof head) {
-        // A later minor's longer header: its fields past ours are skipped.
-        got += fread(head + got, 1, sizeof head - got, file);
-        if (got == sizeof head && fseek(file, long(h->headerSize), SEEK_SET) == 0)
-            e = DecodeCaptureHeader(head, h->headerSize, h);
-    }
+    size_t got = 0;
+    const CaptureError e =
+        ReadCaptureHeader([file](uint8_t* to, size_t size) { return fread(to, 1, size, file); }, h, &got);
     if (e == CaptureError::None)
         return file;
-    fprintf(stderr, "vxlcap-info: %s: ", path);
-    if (ferror(file))
-        fputs("read error in the header\n", stderr);
-    else if (e == CaptureError::ShortHeader)
-        fprintf(stderr, "truncated header: %u of %u bytes\n", unsigned(got), unsigned(h->headerSize));
-    else if (e == CaptureError::BadMagic)
-        fputs("not a capture file (wrong magic)\n", stderr);
-    else if (e == CaptureError::BadVersion)
-        fprintf(stderr, "capture format version %u is not supported (this reader knows %u)\n", h->version,
-                kCaptureVersion);
-    else
-        fprintf(stderr, "bad header: header size %u, record size %u (version 1.%u has %s and %d)\n", h->headerSize,
-                h->recordSize, h->minor, h->minor == 0 ? "64" : "at least 256", kCaptureRecordSize);
+    char why[kCaptureErrorText];
+    DescribeCaptureError(e, *h, got, why);
+    fprintf(stderr, "vxlcap-info: %s: %s\n", path, ferror(file) ? "read error in the header" : why);
     fclose(file);
     return nullptr;
 }
@@ -152,103 +136,228 @@ const char* Count(uint64_t n, char* text)
     return text;
 }
 
-int Summary(const char* path)
-{
-    CaptureHeader h;
-    FILE* file = Open(path, &h);
-    if (!file)
-        return kBadFile;
-    uint64_t last = 0, previous = 0, repeats = 0, markerErrors = 0, gapCount = 0;
+// What the summary counts, as the records come.
+struct Counts {
+    uint64_t repeats = 0, markerErrors = 0;
+    uint64_t gapCount = 0, gapAt[kMaxGapsListed] = {}, gapLength[kMaxGapsListed] = {};
     uint64_t backward = 0, largestBack = 0, equal = 0;
-    uint64_t jumps = 0, jumpRecord = 0, jumpFrom = 0, jumpTo = 0;
-    uint64_t gapAt[kMaxGapsListed], gapLength[kMaxGapsListed];
-    uint8_t stored[kCapturePacketSize];
-    bool any = false, haveStored = false;
-    Reading r;
-    ReadRecords(file, &r, [&](const CaptureRecord& c) {
-        // More than a day ahead: damage, not silence; no gap, not in the
-        // duration, not the offset the next one steps from.
-        if (c.offsetUs > last && c.offsetUs - last > kJumpUs) {
-            if (jumps++ == 0) {
-                jumpRecord = r.packets;
-                jumpFrom = last;
-                jumpTo = c.offsetUs;
-            }
-        } else {
-            if (any && c.offsetUs < previous) {
-                ++backward;
-                if (previous - c.offsetUs > largestBack)
-                    largestBack = previous - c.offsetUs;
-            } else if (any && c.offsetUs == previous) {
-                ++equal;
-            }
-            if (c.offsetUs > last + kGapUs) {
-                if (gapCount < uint64_t(kMaxGapsListed)) {
-                    gapAt[gapCount] = c.offsetUs;
-                    gapLength[gapCount] = c.offsetUs - last;
-                }
-                ++gapCount;
-            }
-            if (c.offsetUs > last)
-                last = c.offsetUs;
-            previous = c.offsetUs;
-            any = true;
-        }
-        // The drain stores a packet with the marker unless it equals the one stored before.
-        if (c.packet[0] != kMarker) {
-            ++markerErrors;
-        } else if (haveStored && memcmp(stored, c.packet, kCapturePacketSize) == 0) {
-            ++repeats;
-        } else {
-            memcpy(stored, c.packet, kCapturePacketSize);
-            haveStored = true;
-        }
-    });
-    fclose(file);
+    uint64_t damaged = 0, damagedRecord = 0, damagedFrom = 0, damagedAt = 0;
+    StampClassifier stamps;
+    uint8_t stored[kCapturePacketSize] = {};
+    bool haveStored = false;
+};
 
+// One stamp's verdict into the counts (the Linux tool's, capture_summary.cpp).
+void CountStamp(Counts* n, const StampVerdict& v)
+{
+    switch (v.kind) {
+    case StampKind::Damaged:
+        if (n->damaged++ == 0) {
+            n->damagedRecord = v.record;
+            n->damagedFrom = v.latestUs;
+            n->damagedAt = v.stampUs;
+        }
+        break;
+    case StampKind::Gap:
+        if (n->gapCount < uint64_t(kMaxGapsListed)) {
+            n->gapAt[n->gapCount] = v.stampUs;
+            n->gapLength[n->gapCount] = v.stampUs - v.latestUs;
+        }
+        ++n->gapCount;
+        break;
+    case StampKind::Back:
+        ++n->backward;
+        if (v.previousUs - v.stampUs > n->largestBack)
+            n->largestBack = v.previousUs - v.stampUs;
+        break;
+    case StampKind::Equal:
+        ++n->equal;
+        break;
+    case StampKind::Rising:
+        break;
+    }
+}
+
+void CountRecord(Counts* n, const CaptureRecord& c)
+{
+    StampVerdict told[2];
+    for (int i = 0, k = n->stamps.Take(c.offsetUs, told); i < k; ++i)
+        CountStamp(n, told[i]);
+    // The drain stores a packet with the marker unless it equals the one stored before.
+    if (c.packet[0] != kMarker) {
+        ++n->markerErrors;
+    } else if (n->haveStored && memcmp(n->stored, c.packet, kCapturePacketSize) == 0) {
+        ++n->repeats;
+    } else {
+        memcpy(n->stored, c.packet, kCapturePacketSize);
+        n->haveStored = true;
+    }
+}
+
+// --- text ---------------------------------------------------------------------
+
+// The texts' encoding: GBK bytes as held (true), or UTF-8.
+bool gbkOutput = false;
+
+// Windows 9x, not Wine: GetVersion's top bit marks the 9x family; Wine in
+// Windows 98 mode sets it too, and is told apart by ntdll's wine_get_version
+// (RcvExample decides alike).
+bool DefaultsToGbk()
+{
+    if (!(GetVersion() & 0x80000000u))
+        return false;
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+}
+
+// UTF-16 units as UTF-8, by hand: Windows 95 has no CP_UTF8.
+size_t AddUtf8(char* out, const WCHAR* wide, int count)
+{
+    size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        const unsigned c = unsigned(uint16_t(wide[i]));
+        if (c < 0x80) {
+            out[at++] = char(c);
+        } else if (c < 0x800) {
+            out[at++] = char(0xC0 | (c >> 6));
+            out[at++] = char(0x80 | (c & 0x3F));
+        } else {
+            out[at++] = char(0xE0 | (c >> 12));
+            out[at++] = char(0x80 | ((c >> 6) & 0x3F));
+            out[at++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    return at;
+}
+
+// GBK's second byte: 40..7E or 80..FE.
+bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// A header text (code page 936, NUL-terminated, at most 64 bytes) for the
+// output: each GBK character as held or as UTF-8; a control character, a
+// quote, a backslash or a byte that is no character as \xNN. `out` holds
+// 4 bytes for each byte of the text, and the NUL.
+void AddText(char* out, const char* text)
+{
+    size_t at = 0;
+    for (size_t i = 0; text[i];) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        WCHAR wide[2];
+        if (c < 0x80 && c >= 0x20 && c != 0x7F && c != '"' && c != '\\') {
+            out[at++] = char(c);
+            ++i;
+        } else if (c >= 0x81 && c <= 0xFE && IsGbkTrail(static_cast<unsigned char>(text[i + 1])) &&
+                   (gbkOutput || MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, text + i, 2, wide, 2) == 1)) {
+            // As held on Windows 9x (the bytes' shape decides, no conversion
+            // asked of the system); otherwise as the system converts it.
+            if (gbkOutput) {
+                out[at++] = text[i];
+                out[at++] = text[i + 1];
+            } else {
+                at += AddUtf8(out + at, wide, 1);
+            }
+            i += 2;
+        } else {
+            at += size_t(sprintf(out + at, "\\x%02X", c));
+            ++i;
+        }
+    }
+    out[at] = 0;
+}
+
+// A line of standard output. In UTF-8 on a console, as UTF-16, which a
+// console shows whatever its code page (on Windows 9x WriteConsoleW is a
+// stub that fails, and the bytes go out as they are).
+void PutLine(const char* line)
+{
+    HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0, done = 0;
+    static WCHAR wide[1024];
+    if (!gbkOutput && GetConsoleMode(h, &mode)) {
+        // The line is UTF-8 here: back to UTF-16 by hand (no CP_UTF8 on Windows 95).
+        int n = 0;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(line); *p && n < 1022;) {
+            unsigned c = *p++;
+            if (c >= 0xE0 && p[0] && p[1]) {
+                c = ((c & 0x0F) << 12) | ((p[0] & 0x3Fu) << 6) | (p[1] & 0x3Fu);
+                p += 2;
+            } else if (c >= 0xC0 && p[0]) {
+                c = ((c & 0x1F) << 6) | (p[0] & 0x3Fu);
+                p += 1;
+            }
+            wide[n++] = WCHAR(c);
+        }
+        wide[n++] = L'\n';
+        fflush(stdout);
+        if (WriteConsoleW(h, wide, DWORD(n), &done, nullptr))
+            return;
+    }
+    printf("%s\n", line);
+}
+
+// --- the summary ----------------------------------------------------------------
+
+void PrintHeader(const char* path, const CaptureHeader& h)
+{
     printf("%s: format version %u.%u; card kind code %X at port %X, interrupt line %d, channel %d, magazine %d, "
            "region %d; %s%s\n",
            path, h.version, h.minor, unsigned(h.cardKind), h.port, int(h.irq), int(h.channel), int(h.magazine),
            int(h.region), (h.flags & kCapturePolled) ? "polled" : "on the driver's notification",
            (h.flags & kCaptureInterruptOperation) ? ", interrupt operation" : "");
-    if (h.minor >= 1) {
-        const char* clock = h.clock == kClockPerformanceCounter ? "performance counter"
-                            : h.clock == kClockTickCount        ? "tick count"
-                                                                : "unknown clock";
-        char zone[16] = "unknown";
-        if (h.timeZoneMinutes != kTimeZoneUnknown) {
-            const int m = h.timeZoneMinutes < 0 ? -h.timeZoneMinutes : h.timeZoneMinutes;
-            sprintf(zone, "UTC%c%02d:%02d", h.timeZoneMinutes < 0 ? '-' : '+', m / 60, m % 60);
-        }
-        printf("station \"%s\", place \"%s\"; written by %s on %s; time zone %s; %s, resolution %u ns\n", h.station,
-               h.place, h.program[0] ? h.program : "?", h.system[0] ? h.system : "?", zone, clock,
-               unsigned(h.resolutionNs));
+    if (h.minor < 1)
+        return;
+    const char* clock = h.clock == kClockPerformanceCounter ? "performance counter"
+                        : h.clock == kClockTickCount        ? "tick count"
+                                                            : "unknown clock";
+    char zone[16] = "unknown";
+    if (h.timeZoneMinutes != kTimeZoneUnknown) {
+        const int m = h.timeZoneMinutes < 0 ? -h.timeZoneMinutes : h.timeZoneMinutes;
+        sprintf(zone, "UTC%c%02d:%02d", h.timeZoneMinutes < 0 ? '-' : '+', m / 60, m % 60);
     }
-    const uint64_t seconds = h.startUs / 1000000;
+    static char station[4 * kCaptureTextSize + 1], place[4 * kCaptureTextSize + 1];
+    static char program[4 * kCaptureProgramSize + 1], system[4 * kCaptureSystemSize + 1];
+    AddText(station, h.station);
+    AddText(place, h.place);
+    AddText(program, h.program[0] ? h.program : "?");
+    AddText(system, h.system[0] ? h.system : "?");
+    static char line[1024];
+    sprintf(line, "station \"%s\", place \"%s\"; written by %s on %s; time zone %s; %s, resolution %u ns", station,
+            place, program, system, zone, clock, unsigned(h.resolutionNs));
+    PutLine(line);
+}
+
+void PrintTimes(const CaptureHeader& h, const Counts& n, uint64_t packets)
+{
+    const uint64_t seconds = h.startUs / 1000000, last = n.stamps.LatestUs();
     int year;
     unsigned month, day;
     CivilDate(int64_t(seconds / 86400), &year, &month, &day);
     const unsigned ofDay = unsigned(seconds % 86400);
     printf("start %04d-%02u-%02u %02u:%02u:%02u.%03u UTC, duration %.3f s\n", year, month, day, ofDay / 3600,
            ofDay / 60 % 60, ofDay % 60, unsigned(h.startUs % 1000000 / 1000), double(last) / 1e6);
-    printf("packets %I64u (%.1f/s), repeats %I64u, marker errors %I64u\n", r.packets,
-           last > 0 ? double(r.packets) * 1e6 / double(last) : 0.0, repeats, markerErrors);
-    if (gapCount == 0)
+    printf("packets %I64u (%.1f/s), repeats %I64u, marker errors %I64u\n", packets,
+           last > 0 ? double(packets) * 1e6 / double(last) : 0.0, n.repeats, n.markerErrors);
+    if (n.gapCount == 0)
         puts("gaps longer than 1 s: none");
-    for (uint64_t i = 0; i < gapCount && i < uint64_t(kMaxGapsListed); ++i)
-        printf("gap of %.3f s before %.3f s\n", double(gapLength[i]) / 1e6, double(gapAt[i]) / 1e6);
-    if (gapCount > uint64_t(kMaxGapsListed))
-        printf("... %I64u gaps longer than 1 s in all\n", gapCount);
-    if (backward == 0 && equal == 0)
+    for (uint64_t i = 0; i < n.gapCount && i < uint64_t(kMaxGapsListed); ++i)
+        printf("gap of %.3f s before %.3f s\n", double(n.gapLength[i]) / 1e6, double(n.gapAt[i]) / 1e6);
+    if (n.gapCount > uint64_t(kMaxGapsListed))
+        printf("... %I64u gaps longer than 1 s in all\n", n.gapCount);
+    if (n.backward == 0 && n.equal == 0)
         puts("time stamps: rising");
     else
-        printf("time stamps: %I64u steps back (largest %.6f s), %I64u equal to the one before\n", backward,
-               double(largestBack) / 1e6, equal);
-    if (jumps)
-        printf("time stamps more than a day ahead (damaged): %I64u, the first at record %I64u: %I64u.%06u s after "
-               "%I64u.%06u s (not in the duration, no gap; the replay plays each one TV line after the packet before)\n",
-               jumps, jumpRecord, jumpTo / 1000000, unsigned(jumpTo % 1000000), jumpFrom / 1000000,
-               unsigned(jumpFrom % 1000000));
+        printf("time stamps: %I64u steps back (largest %.6f s), %I64u equal to the one before\n", n.backward,
+               double(n.largestBack) / 1e6, n.equal);
+    if (n.damaged)
+        printf("damaged time stamps (ahead of the stamps on both sides, or more than a day ahead): %I64u, the first "
+               "at record %I64u: %I64u.%06u s after %I64u.%06u s (not in the duration, no gap; the replay plays each "
+               "one TV line after the packet before)\n",
+               n.damaged, n.damagedRecord, n.damagedAt / 1000000, unsigned(n.damagedAt % 1000000),
+               n.damagedFrom / 1000000, unsigned(n.damagedFrom % 1000000));
+}
+
+void PrintEnd(const CaptureHeader& h, const Reading& r)
+{
     if (r.tornBytes)
         printf("torn last record: %u bytes ignored\n", r.tornBytes);
     if (r.failed)
@@ -267,6 +376,25 @@ int Summary(const char* path)
         puts("no closing record: the capture was cut off (killed, power cut or full disk)");
     }
     puts("(examined, decoded and items: vxlcap-info on Linux, which runs the receiver's core over the packets)");
+}
+
+Counts counts; // 400 bytes of gaps and the classifier: static, as the buffer
+
+int Summary(const char* path)
+{
+    CaptureHeader h;
+    FILE* file = Open(path, &h);
+    if (!file)
+        return kBadFile;
+    Reading r;
+    ReadRecords(file, &r, [](const CaptureRecord& c) { CountRecord(&counts, c); });
+    fclose(file);
+    StampVerdict last[1];
+    if (counts.stamps.Finish(last))
+        CountStamp(&counts, last[0]);
+    PrintHeader(path, h);
+    PrintTimes(h, counts, r.packets);
+    PrintEnd(h, r);
     return r.failed ? kBadFile : kOk;
 }
 
@@ -309,6 +437,13 @@ int ToHex(const char* path, const char* outPath)
 
 int main(int argc, char** argv)
 {
+    gbkOutput = DefaultsToGbk();
+    if (argc == 4 && strcmp(argv[1], "--encoding") == 0 &&
+        (strcmp(argv[2], "gbk") == 0 || strcmp(argv[2], "utf8") == 0)) {
+        gbkOutput = strcmp(argv[2], "gbk") == 0;
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 2 && argv[1][0] != '-')
         return Summary(argv[1]);
     if ((argc == 3 || argc == 4) && strcmp(argv[1], "--to-hex") == 0)

@@ -28,6 +28,11 @@ set(VXL_SHIPPED_ARCH_FLAGS -march=i486 -mtune=pentium)
 # shipped) links the same in place of glibc's.
 set(VXL_RUNTIME_FLAGS ${VXL_SHIPPED_ARCH_FLAGS} -ffreestanding -fno-tree-loop-distribute-patterns
     -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+# clang (the fuzz presets) has no such option: its -ffreestanding already
+# keeps the loops of these functions from becoming calls of themselves.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(REMOVE_ITEM VXL_RUNTIME_FLAGS -fno-tree-loop-distribute-patterns)
+endif()
 
 function(vxl_common target)
   target_include_directories(${target} PUBLIC ${VXL_ROOT})

@@ -42,6 +42,7 @@
 #include <string.h>
 
 #include "board_records.h"
+#include "driver_reason.h"
 #include "vxlrcv.h"
 
 namespace {
@@ -821,39 +822,13 @@ int LoadReceiverLibrary(const char* name, Library* lib)
 }
 
 // Why no card answered, when the driver has told: the virtual card's
-// stand-in driver (under Wine) writes its reason, such as a capture it
-// cannot play, as an "error: " line to the log that VXL_DRIVER_LOG names.
-// Nothing more is said otherwise.
+// stand-in driver (under Wine) keeps its reason, such as a capture it
+// cannot play (driver_reason.h). Nothing more is said otherwise.
 void ExplainNoCard()
 {
-    char path[MAX_PATH + 2] = "Z:";
-    const DWORD n = GetEnvironmentVariableA("VXL_DRIVER_LOG", path + 2, MAX_PATH);
-    static char text[4096]; // the log's start; its error line is among the first
-    DWORD got = 0;
-    if (n > 0 && n < MAX_PATH) {
-        HANDLE f = CreateFileA(path[2] == '/' ? path : path + 2, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-        if (f != INVALID_HANDLE_VALUE) {
-            ReadFile(f, text, sizeof text - 1, &got, nullptr);
-            CloseHandle(f);
-        }
-    }
-    text[got] = 0;
-    for (char* line = text; *line;) {
-        char* end = strchr(line, '\n');
-        if (end)
-            *end = 0;
-        if (strncmp(line, "error: ", 7) == 0) {
-            char* cr = strchr(line, '\r');
-            if (cr)
-                *cr = 0;
-            ErrLine("note: the card's driver reports: %s", line + 7);
-            return;
-        }
-        if (!end)
-            break;
-        line = end + 1;
-    }
+    static char reason[1024];
+    if (VxlDriverReason(reason, sizeof reason) > 0)
+        ErrLine("note: the card's driver reports: %s", reason);
 }
 
 // InitRcv found no card at the configured port. `where` names the settings'

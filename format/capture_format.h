@@ -7,6 +7,7 @@
 #define VXL_FORMAT_CAPTURE_FORMAT_H
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 constexpr uint8_t kCaptureMagic[8] = {'V', 'X', 'L', 'C', 'A', 'P', 0x1A, 0x00};
@@ -67,9 +68,12 @@ constexpr uint64_t kControlRecordOffset = ~uint64_t(0);
 constexpr uint8_t kControlClosing = 1;
 constexpr uint64_t kCountUnknown = ~uint64_t(0);
 
-// A time stamp more than this after the one before is taken for damage, not
-// for a silence (a trading day's capture lasts hours): by the replay and by
-// both summaries.
+// The time stamps' two thresholds, for the replay and both summaries: a
+// silence longer than kCaptureGapUs is a gap (listed; a stamp that far
+// ahead of the latest is weighed against the next one, StampClassifier
+// below); a stamp more than kDamagedStepUs after the latest is damage
+// whatever follows (a trading day's capture lasts hours).
+constexpr uint64_t kCaptureGapUs = 1000000;
 constexpr uint64_t kDamagedStepUs = 86400ull * 1000000ull;
 
 // The closing record: the writer's counts, written last at a clean end. A
@@ -192,9 +196,11 @@ enum class CaptureError {
     BadLayout,    // header or record size that the version does not allow
 };
 
-// Reads a header from the first `size` bytes of a file: the magic, then the
-// version, then the sizes, each before anything after it. ShortHeader with
-// h->headerSize set once the header's size is known (64 until then).
+// Reads a header from the first `size` bytes of a file, of which `in` holds
+// the first min(size, kCaptureHeaderSize) (no field lies beyond them): the
+// magic, then the version, then the sizes, each before anything after it.
+// ShortHeader with h->headerSize set once the header's size is known (64
+// until then).
 inline CaptureError DecodeCaptureHeader(const uint8_t* in, size_t size, CaptureHeader* h)
 {
     h->headerSize = kCaptureHeaderSize10;
@@ -241,5 +247,154 @@ inline CaptureError DecodeCaptureHeader(const uint8_t* in, size_t size, CaptureH
     GetText(in + kHdrPlace, h->place, kCaptureTextSize);
     return CaptureError::None;
 }
+
+// Reads and checks a header from the start of a file, for every reader of
+// the format: `read(to, size)` returns up to `size` bytes, fewer only at the
+// end of the file or on an error. The fixed 64 bytes first; then the rest of
+// the header its size field gives, the fields past those this reader knows
+// read and skipped, so that the file is left at the first record. *got: the
+// header bytes the file held (all of them when None).
+template <typename Read>
+CaptureError ReadCaptureHeader(Read&& read, CaptureHeader* h, size_t* got)
+{
+    uint8_t head[kCaptureHeaderSize];
+    *got = read(head, size_t(kCaptureHeaderSize10));
+    CaptureError e = DecodeCaptureHeader(head, *got, h);
+    if (e != CaptureError::ShortHeader || *got < size_t(kCaptureHeaderSize10))
+        return e;
+    // The fixed part is whole: the rest of a longer header.
+    const size_t whole = h->headerSize, known = whole < sizeof head ? whole : sizeof head;
+    size_t want = known - *got;
+    size_t n = read(head + *got, want);
+    *got += n;
+    while (n == want && *got < whole) {
+        uint8_t skipped[256];
+        want = whole - *got < sizeof skipped ? whole - *got : sizeof skipped;
+        n = read(skipped, want);
+        *got += n;
+    }
+    return DecodeCaptureHeader(head, *got, h);
+}
+
+// The message for a header that cannot be used, as every tool gives it
+// (`got`: the header bytes the file held). At most kCaptureErrorText bytes.
+constexpr int kCaptureErrorText = 160;
+inline void DescribeCaptureError(CaptureError error, const CaptureHeader& h, size_t got, char out[kCaptureErrorText])
+{
+    switch (error) {
+    case CaptureError::None:
+        out[0] = 0;
+        return;
+    case CaptureError::ShortHeader:
+        sprintf(out, "truncated header: %u of %u bytes", unsigned(got), unsigned(h.headerSize));
+        return;
+    case CaptureError::BadMagic:
+        strcpy(out, "not a capture file (wrong magic)");
+        return;
+    case CaptureError::BadVersion:
+        sprintf(out, "capture format version %u is not supported (this reader knows %u)", unsigned(h.version),
+                unsigned(kCaptureVersion));
+        return;
+    case CaptureError::BadLayout:
+        sprintf(out, "bad header: header size %u, record size %u (version 1.%u has %s%d and %d)",
+                unsigned(h.headerSize), unsigned(h.recordSize), unsigned(h.minor), h.minor == 0 ? "" : "at least ",
+                h.minor == 0 ? kCaptureHeaderSize10 : kCaptureHeaderSize, kCaptureRecordSize);
+        return;
+    }
+    strcpy(out, "unknown error");
+}
+
+// What a record's time stamp is, told against the stamps around it:
+//   Rising   at or after the latest stamp before it, no gap
+//   Equal    the stamp of the record before (rising apart from that)
+//   Back     before the stamp of the record before
+//   Gap      more than kCaptureGapUs after the latest stamp before it, and
+//            the next stamp stays on the new time (a silence, a lunch break)
+//   Damaged  ahead of its neighbours on both sides: more than kCaptureGapUs
+//            after the latest stamp before it while the next one comes back
+//            within kCaptureGapUs of that latest (one flipped bit, whichever),
+//            or more than kDamagedStepUs after it whatever follows
+// A damaged stamp is no stamp: neither the latest nor the one before for the
+// records after it.
+enum class StampKind : uint8_t { Rising, Equal, Back, Gap, Damaged };
+
+struct StampVerdict {
+    StampKind kind = StampKind::Rising;
+    uint64_t record = 0;     // the record's number among those taken (1 for the first)
+    uint64_t stampUs = 0;    // its stamp
+    uint64_t latestUs = 0;   // the latest stamp before it (0 before the first)
+    uint64_t previousUs = 0; // the stamp of the record before it that is no damage (0 before the first)
+};
+
+// Takes the stamps in record order and tells each one's kind, holding back
+// the one record whose stamp is weighed against the next. No allocation: the
+// capture program's style.
+class StampClassifier {
+public:
+    // The next record's stamp; the verdicts now told, in record order, into
+    // out[0..1]: none while this stamp is held, one, or two (the held
+    // record's and this one's). Returns their count.
+    int Take(uint64_t stampUs, StampVerdict out[2])
+    {
+        ++records_;
+        int n = 0;
+        if (held_) {
+            held_ = false;
+            const bool back = stampUs <= latestUs_ + kCaptureGapUs;
+            out[n++] = Tell(heldRecord_, heldUs_, back ? StampKind::Damaged : StampKind::Gap);
+        }
+        if (stampUs > latestUs_ && stampUs - latestUs_ > kDamagedStepUs) {
+            out[n++] = Tell(records_, stampUs, StampKind::Damaged);
+        } else if (stampUs > latestUs_ + kCaptureGapUs) {
+            held_ = true;
+            heldRecord_ = records_;
+            heldUs_ = stampUs;
+        } else {
+            out[n++] = Tell(records_, stampUs,
+                            any_ && stampUs < previousUs_    ? StampKind::Back
+                            : any_ && stampUs == previousUs_ ? StampKind::Equal
+                                                             : StampKind::Rising);
+        }
+        return n;
+    }
+
+    // After the last record: the held record's verdict, if one is held (a
+    // gap: nothing came back). Returns 0 or 1.
+    int Finish(StampVerdict out[1])
+    {
+        if (!held_)
+            return 0;
+        held_ = false;
+        out[0] = Tell(heldRecord_, heldUs_, StampKind::Gap);
+        return 1;
+    }
+
+    bool Holding() const { return held_; }
+    uint64_t LatestUs() const { return latestUs_; }
+
+private:
+    StampVerdict Tell(uint64_t record, uint64_t stampUs, StampKind kind)
+    {
+        StampVerdict v;
+        v.kind = kind;
+        v.record = record;
+        v.stampUs = stampUs;
+        v.latestUs = latestUs_;
+        v.previousUs = previousUs_;
+        if (kind != StampKind::Damaged) {
+            if (stampUs > latestUs_)
+                latestUs_ = stampUs;
+            previousUs_ = stampUs;
+            any_ = true;
+        }
+        return v;
+    }
+
+    uint64_t records_ = 0;
+    uint64_t latestUs_ = 0, previousUs_ = 0;
+    bool any_ = false;
+    bool held_ = false;
+    uint64_t heldRecord_ = 0, heldUs_ = 0;
+};
 
 #endif

@@ -73,23 +73,9 @@ private:
 
 inline std::string DescribeError(CaptureError error, const CaptureHeader& h, size_t size)
 {
-    switch (error) {
-    case CaptureError::None:
-        return "";
-    case CaptureError::ShortHeader:
-        return "truncated header: " + std::to_string(size) + " of " + std::to_string(h.headerSize) + " bytes";
-    case CaptureError::BadMagic:
-        return "not a capture file (wrong magic)";
-    case CaptureError::BadVersion:
-        return "capture format version " + std::to_string(h.version) + " is not supported (this reader knows " +
-               std::to_string(kCaptureVersion) + ")";
-    case CaptureError::BadLayout:
-        return "bad header: header size " + std::to_string(h.headerSize) + ", record size " +
-               std::to_string(h.recordSize) + " (version 1." + std::to_string(h.minor) + " has " +
-               (h.minor == 0 ? std::string("64") : "at least " + std::to_string(kCaptureHeaderSize)) + " and " +
-               std::to_string(kCaptureRecordSize) + ")";
-    }
-    return "unknown error";
+    char text[kCaptureErrorText];
+    DescribeCaptureError(error, h, size, text);
+    return text;
 }
 
 class CaptureReader {
@@ -104,15 +90,9 @@ public:
     {
         source_ = std::move(source);
         header_ = CaptureHeader{};
-        std::vector<uint8_t> head(kCaptureHeaderSize10);
-        size_t got = source_->Read(head.data(), head.size());
-        CaptureError e = DecodeCaptureHeader(head.data(), got, &header_);
-        if (e == CaptureError::ShortHeader && got == head.size()) {
-            // The fixed part is whole: the rest of a longer header.
-            head.resize(header_.headerSize);
-            got += source_->Read(head.data() + got, head.size() - got);
-            e = DecodeCaptureHeader(head.data(), got, &header_);
-        }
+        size_t got = 0;
+        const CaptureError e = ReadCaptureHeader(
+            [this](uint8_t* to, size_t size) { return source_->Read(to, size); }, &header_, &got);
         if (e != CaptureError::None) {
             *error = source_->Failed() ? "read error in the header" : DescribeError(e, header_, got);
             source_.reset();

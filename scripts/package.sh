@@ -46,7 +46,7 @@ cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rcv_board.cpp \
-  examples/board_records.h examples/Makefile examples/Makefile.msc \
+  examples/board_records.h examples/driver_reason.h examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
 # MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
 # declarations and start-up, the system functions' export lists.

@@ -109,6 +109,9 @@ void Station::RestartReplay()
     passPackets_ = 0;
     passLastUs_ = 0;
     passCutUs_ = 0;
+    firstPlayedUs_ = 0;
+    passStamps_ = StampClassifier{};
+    readyCount_ = readyNext_ = 0;
     firstPass_ = true;
     replaySteps_ = 0;
     firstStep_ = ReplayStep{};
@@ -131,6 +134,82 @@ void Station::SetReplay(Replay replay)
     RestartReplay();
 }
 
+bool Station::NextStamped(TimedPacket* packet, StampVerdict* verdict)
+{
+    // A stamp far ahead of the latest is told by the one after it: the
+    // feed is read one record ahead until a verdict is out.
+    while (readyNext_ == readyCount_) {
+        readyCount_ = readyNext_ = 0;
+        StampVerdict told[2];
+        TimedPacket p;
+        const bool wasHolding = passStamps_.Holding();
+        int n;
+        if (feed_->Next(&p)) {
+            ++passPackets_;
+            n = passStamps_.Take(p.atUs, told);
+        } else {
+            n = passStamps_.Finish(told);
+            if (n == 0)
+                return false;
+        }
+        // The held record's verdict comes first; this record is held when
+        // its own is not among them.
+        for (int i = 0; i < n; ++i) {
+            readyPackets_[i] = wasHolding && i == 0 ? heldPacket_ : p;
+            readyVerdicts_[i] = told[i];
+        }
+        if (passStamps_.Holding())
+            heldPacket_ = p;
+        readyCount_ = n;
+    }
+    *packet = readyPackets_[readyNext_];
+    *verdict = readyVerdicts_[readyNext_++];
+    return true;
+}
+
+void Station::Place(TimedPacket* p, const StampVerdict& v)
+{
+    if (v.kind == StampKind::Damaged || v.stampUs < v.latestUs) {
+        // A step: played as if at the latest offset, which puts it one TV
+        // line after the packet before; the offsets after it are measured
+        // from that offset again.
+        if (firstPass_ && replaySteps_++ == 0)
+            firstStep_ = ReplayStep{v.record, v.latestUs, v.stampUs};
+        p->atUs = passLastUs_;
+    } else {
+        // The first packet's offset counts from the recording's start.
+        const uint64_t gap = p->atUs - passLastUs_;
+        if (maxGapUs_ != 0 && gap > maxGapUs_)
+            passCutUs_ += gap - maxGapUs_;
+        passLastUs_ = p->atUs;
+    }
+    p->atUs -= passCutUs_;
+    if (firstPass_ && v.record == 1)
+        firstPlayedUs_ = p->atUs;
+}
+
+// A pass lasts from its first packet to its last plus the seam, one mean
+// spacing and the first packet's lead-in, as recorded, so that a loop keeps
+// the recorded rhythm across the seam; the gap cap holds there too.
+void Station::EndPass()
+{
+    if (replayCycleUs_ == 0) {
+        const uint64_t last = passLastUs_ - passCutUs_; // as played
+        const uint64_t spacing = passPackets_ > 1 ? (last - firstPlayedUs_) / (passPackets_ - 1) : 40000;
+        uint64_t seam = std::max<uint64_t>(spacing + firstPlayedUs_, 1);
+        if (maxGapUs_ != 0 && seam > maxGapUs_)
+            seam = maxGapUs_;
+        replayCycleUs_ = last - firstPlayedUs_ + seam;
+    }
+    replayBaseUs_ += replayCycleUs_;
+    passPackets_ = 0;
+    passLastUs_ = 0;
+    passCutUs_ = 0;
+    passStamps_ = StampClassifier{};
+    readyCount_ = readyNext_ = 0;
+    firstPass_ = false;
+}
+
 bool Station::LoadNext()
 {
     if (replayLoaded_)
@@ -139,41 +218,16 @@ bool Station::LoadNext()
         return false;
     for (int pass = 0; pass < 2; ++pass) {
         TimedPacket p;
-        if (feed_->Next(&p)) {
-            ++passPackets_;
-            // The first packet's offset counts from the recording's start.
-            if (p.atUs < passLastUs_ || p.atUs - passLastUs_ > kReplayJumpUs) {
-                // A step: played as if at the offset before, which puts it
-                // one TV line after the packet before; the offsets after it
-                // are measured from that offset again.
-                if (firstPass_ && replaySteps_++ == 0)
-                    firstStep_ = ReplayStep{passPackets_, passLastUs_, p.atUs};
-                p.atUs = passLastUs_;
-            } else {
-                const uint64_t gap = p.atUs - passLastUs_;
-                if (maxGapUs_ != 0 && gap > maxGapUs_)
-                    passCutUs_ += gap - maxGapUs_;
-                passLastUs_ = p.atUs;
-            }
-            p.atUs -= passCutUs_;
+        StampVerdict v;
+        if (NextStamped(&p, &v)) {
+            Place(&p, v);
             replayPacket_ = p;
             replayLoaded_ = true;
             return true;
         }
         if (!replay_.loop || passPackets_ == 0 || pass > 0 || !feed_->Rewind())
             break;
-        // A pass lasts to the last packet plus one mean spacing, so that a
-        // loop keeps the recorded rhythm across the seam.
-        if (replayCycleUs_ == 0) {
-            const uint64_t played = passLastUs_ - passCutUs_;
-            const uint64_t spacing = passPackets_ > 1 ? played / (passPackets_ - 1) : 40000;
-            replayCycleUs_ = played + (spacing ? spacing : 1);
-        }
-        replayBaseUs_ += replayCycleUs_;
-        passPackets_ = 0;
-        passLastUs_ = 0;
-        passCutUs_ = 0;
-        firstPass_ = false;
+        EndPass();
     }
     replayEnded_ = true;
     return false;

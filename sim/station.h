@@ -33,10 +33,12 @@ PacketSource PlaceholderSource();
 PacketSource CyclingSource(std::vector<Packet> packets);
 
 // A recorded broadcast played back at its own timing: each packet with its
-// arrival offset. Offsets normally rise; one that lies before the last one
-// played by its offset, or more than a day after it (a damaged record),
-// is a step: it plays one TV line after the packet before, and the packets
-// after it play at their own offsets again.
+// arrival offset. Offsets normally rise; one that lies before the latest
+// one played by, or a damaged stamp (format/capture_format.h's
+// StampClassifier: ahead of the stamps on both sides, or more than a day
+// ahead), is a step: it plays one TV line after the packet before, and the
+// packets after it play at their own offsets again. A real silence (the
+// stamps stay on the new time) is a gap, which max_gap caps.
 struct TimedPacket {
     uint64_t atUs = 0;
     Packet packet{};
@@ -56,16 +58,12 @@ struct Replay {
     double maxGapS = 0; // no gap between packets plays longer than this (seconds played); 0: no cap
 };
 
-// A time stamp more than this after the one before is taken for damage, not
-// for a silence (format/capture_format.h).
-constexpr uint64_t kReplayJumpUs = kDamagedStepUs;
-
-// The first step of a recording's time stamps (back, or ahead by more than
-// a day): the packet record's number in the recording (1 for the first) and
-// the two offsets.
+// The first step of a recording's time stamps (back, or a damaged stamp):
+// the packet record's number in the recording (1 for the first) and the two
+// offsets.
 struct ReplayStep {
     uint64_t record = 0;
-    uint64_t fromUs = 0; // the last offset played by
+    uint64_t fromUs = 0; // the latest offset played by
     uint64_t toUs = 0;   // the record's own
 };
 
@@ -121,6 +119,9 @@ private:
     void Send(Packet packet, bool onChannel, VirtualCard& card);
     void RunReplay(uint64_t nowUs, VirtualCard& card, const TunerBus& tuner);
     bool LoadNext(); // the next packet of the replay into replayPacket_; false at its end
+    bool NextStamped(TimedPacket* packet, StampVerdict* verdict); // of this pass; false at its end
+    void Place(TimedPacket* packet, const StampVerdict& verdict);  // its offset as played in the pass
+    void EndPass();
     void RestartReplay();
 
     StationConfig config_;
@@ -140,8 +141,14 @@ private:
     uint64_t replayCycleUs_ = 0;   // one pass of the recording, for looping; 0 until the first pass ended
     uint64_t replayBaseUs_ = 0;    // recording time at which the current pass began
     uint64_t passPackets_ = 0;     // packets of the current pass read so far
-    uint64_t passLastUs_ = 0;      // and the last offset played by (a step's is not)
+    uint64_t passLastUs_ = 0;      // and the latest offset played by (a step's is not)
     uint64_t passCutUs_ = 0;       // recording time the gap cap has taken out of this pass
+    uint64_t firstPlayedUs_ = 0;   // the first packet's offset as played in the first pass
+    StampClassifier passStamps_;   // this pass's stamps, one record read ahead where it weighs one
+    TimedPacket heldPacket_;       // the packet whose stamp passStamps_ holds
+    TimedPacket readyPackets_[2];  // read, with their verdicts, not yet placed
+    StampVerdict readyVerdicts_[2];
+    int readyCount_ = 0, readyNext_ = 0;
     uint64_t maxGapUs_ = 0;        // the cap in recording time; 0: none
     bool firstPass_ = true;
     uint64_t replaySteps_ = 0;

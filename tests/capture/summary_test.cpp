@@ -7,6 +7,7 @@
 
 #include "capture/capture_summary.h"
 #include "sim/broadcast/encoder.h"
+#include "sim/carousel/default_broadcast.h"
 
 namespace {
 
@@ -125,34 +126,94 @@ TEST(CaptureSummary, TellsStepsBackAndHowTheCaptureEnded)
     EXPECT_EQ(text.find("format version 1.0;"), 0u) << text;
 }
 
-// A record stamped more than a day after the latest offset is damage: no
-// gap, not in the duration, not the offset the next one steps from; the
-// first is told with its record number and both offsets. Story() with the
-// offsets 0, 10 ms, 10 ms + a day + 1 us, 20 ms, 505,445,836,783 s, 2.51 s.
-TEST(CaptureSummary, TellsTimeStampsMoreThanADayAhead)
+// A damaged stamp (more than a day after the latest offset, or ahead of
+// the stamps on both sides) is no gap, not in the duration, not the offset
+// the next one steps from; the first is told with its record number and
+// both offsets. Story() with the offsets 0, 10 ms, 10 ms + a day + 1 us,
+// 20 ms, 505,445,836,783 s, 2.51 s.
+TEST(CaptureSummary, TellsDamagedTimeStamps)
 {
     Capture c = Story();
     const uint64_t offsets[] = {0, 10000, 10000 + 86400000000ull + 1, 20000, 505445836783000000ull, 2510000};
     for (size_t i = 0; i < c.records.size(); ++i)
         c.records[i].offsetUs = offsets[i];
     const capture::Summary s = capture::Summarize(c);
-    EXPECT_EQ(s.jumpsAhead, 2u);
-    EXPECT_EQ(s.firstJumpRecord, 3u);
-    EXPECT_EQ(s.firstJumpFromUs, 10000u);
-    EXPECT_EQ(s.firstJumpToUs, 86400010001u);
+    EXPECT_EQ(s.damagedStamps, 2u);
+    EXPECT_EQ(s.firstDamagedRecord, 3u);
+    EXPECT_EQ(s.firstDamagedFromUs, 10000u);
+    EXPECT_EQ(s.firstDamagedUs, 86400010001u);
     EXPECT_EQ(s.backwardSteps, 0u);
     EXPECT_EQ(s.durationUs, 2510000u);
     ASSERT_EQ(s.gaps.size(), 1u);
     EXPECT_EQ(s.gaps[0].lengthUs, 2490000u);
     const std::string text = capture::FormatSummary(s);
     EXPECT_NE(text.find(", duration 2.510 s\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\ntime stamps more than a day ahead (damaged): 2, the first at record 3: 86400.010001 s after "
-                        "0.010000 s ("),
+    EXPECT_NE(text.find("\ndamaged time stamps (ahead of the stamps on both sides, or more than a day ahead): 2, the "
+                        "first at record 3: 86400.010001 s after 0.010000 s ("),
               std::string::npos)
         << text;
-    // A day exactly is a silence.
-    c.records[2].offsetUs = 10000 + 86400000000ull;
-    EXPECT_EQ(capture::Summarize(c).jumpsAhead, 1u);
+}
+
+// One bit flipped in one stamp: bit 33 (8,589.9 s ahead) in record 4, the
+// next stamp back on the old time: damage, not a silence of 8,589.9 s and a
+// step back (the summary said so before). A lunch break, the stamps
+// staying on the new time, stays a gap.
+TEST(CaptureSummary, AStampThatJumpsAndComesBackIsDamaged)
+{
+    Capture c = Story();
+    const uint64_t offsets[] = {0, 10000, 20000, 30000 | (1ull << 33), 40000, 50000};
+    for (size_t i = 0; i < c.records.size(); ++i)
+        c.records[i].offsetUs = offsets[i];
+    capture::Summary s = capture::Summarize(c);
+    EXPECT_EQ(s.damagedStamps, 1u);
+    EXPECT_EQ(s.firstDamagedRecord, 4u);
+    EXPECT_EQ(s.firstDamagedFromUs, 20000u);
+    EXPECT_EQ(s.firstDamagedUs, 8589964592u);
+    EXPECT_EQ(s.gapCount, 0u);
+    EXPECT_EQ(s.backwardSteps, 0u);
+    EXPECT_EQ(s.durationUs, 50000u);
+    EXPECT_NE(capture::FormatSummary(s).find("\ngaps longer than 1 s: none\ntime stamps: rising\ndamaged time stamps"),
+              std::string::npos)
+        << capture::FormatSummary(s);
+
+    const uint64_t lunch[] = {0, 10000, 20000, 5400020000ull, 5400030000ull, 5400040000ull};
+    for (size_t i = 0; i < c.records.size(); ++i)
+        c.records[i].offsetUs = lunch[i];
+    s = capture::Summarize(c);
+    EXPECT_EQ(s.damagedStamps, 0u);
+    ASSERT_EQ(s.gapCount, 1u);
+    EXPECT_EQ(s.gaps[0].atUs, 5400020000ull);
+    EXPECT_EQ(s.gaps[0].lengthUs, 5400000000ull);
+    EXPECT_EQ(s.durationUs, 5400040000ull);
+}
+
+// The summary measures a stamp's lead from the latest stamp before it, not
+// from the one before: after 100 s and a step back to 50 s, 50 s + a day +
+// 20 s is 86,370 s after the latest, a gap of that length (measured from
+// 50 s it would be more than a day: damage); and a silence of exactly 1 s is
+// not listed, 1 s and a microsecond is.
+TEST(CaptureSummary, MeasuresFromTheLatestStampAndListsGapsLongerThanASecond)
+{
+    constexpr uint64_t kDay = 86400000000ull;
+    Capture c = Story();
+    const uint64_t offsets[] = {0, 100000000, 50000000, 50000000 + kDay + 20000000, 50000000 + kDay + 20010000,
+                                50000000 + kDay + 20020000};
+    for (size_t i = 0; i < c.records.size(); ++i)
+        c.records[i].offsetUs = offsets[i];
+    capture::Summary s = capture::Summarize(c);
+    EXPECT_EQ(s.damagedStamps, 0u);
+    ASSERT_EQ(s.gapCount, 2u);
+    EXPECT_EQ(s.gaps[1].atUs, 50000000 + kDay + 20000000);
+    EXPECT_EQ(s.gaps[1].lengthUs, kDay - 30000000);
+    EXPECT_EQ(s.backwardSteps, 1u);
+
+    const uint64_t second[] = {0, 1000000, 2000001, 2010000, 2020000, 2030000};
+    for (size_t i = 0; i < c.records.size(); ++i)
+        c.records[i].offsetUs = second[i];
+    s = capture::Summarize(c);
+    ASSERT_EQ(s.gapCount, 1u);
+    EXPECT_EQ(s.gaps[0].atUs, 2000001u);
+    EXPECT_EQ(s.gaps[0].lengthUs, 1000001u);
 }
 
 TEST(CaptureSummary, DeliveredRecordsOfTheRegisteredItems)
@@ -251,6 +312,72 @@ TEST(CaptureItems, NamesAsTheConfigurationWritesThem)
     for (const char* bad : {"", ",", "12", "12,", ",2", "1g,2", "12,8", "12,-1", "-1,2"})
         EXPECT_FALSE(capture::ParseItemName(bad, &n, &c)) << bad;
     EXPECT_EQ(capture::ItemName(0xFF8, 3), "FF8,3");
+}
+
+// Two cycles of the default broadcast, without bit errors, 300 packets a second.
+Capture DefaultBroadcastCapture()
+{
+    sim::DefaultBroadcast air(1, 0.0);
+    Capture c;
+    while (air.Cycle() < 2)
+        c.records.push_back(At(air.PacketsSent() * 10000 / 3, air.Next()));
+    return c;
+}
+
+// A --register item the capture never carries, named as the user may have
+// meant it: the numbers docs/broadcast.md gives in decimal. (typed, warning)
+TEST(CaptureItems, AnItemTheCaptureNeverCarriesIsWarnedOfWithTheOneMeant)
+{
+    const capture::Summary s = capture::Summarize(DefaultBroadcastCapture());
+    const struct {
+        const char* typed;
+        const char* warning;
+    } cases[] = {
+        {"33,2", "no item 33,2 (hexadecimal) in this capture; decimal 33 is 21,2"},
+        {"18,2", "no item 18,2 (hexadecimal) in this capture; decimal 18 is 12,2"},
+        {"50,2", "no item 50,2 (hexadecimal) in this capture; decimal 50 is 32,2"},
+        {"21,2", ""},
+        {"12,2", ""},
+        {"FF8,3", ""},
+        {"10001,5", ""},
+        {"2,1", ""},
+        {"77,2", "no item 77,2 (hexadecimal) in this capture; decimal 77 is 4D,2, which it does not carry either"},
+        {"7,1", "no item 7,1 (hexadecimal) in this capture"},
+        {"AB,2", "no item AB,2 (hexadecimal) in this capture"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(capture::MissingItemWarning(c.typed, s.items), c.warning) << c.typed;
+}
+
+// The summary's items in the ini's notation, each marked by how the library
+// treats it unregistered: classes 4 and 5 unmarked (always delivered); class
+// 0-2 [r] (only when registered); the link test (FF8,3: class 3 from 200) [s]
+// (never stored unless registered); and the legend says so.
+TEST(CaptureItems, TheSummaryMarksItemsDeliveredOnlyWhenRegistered)
+{
+    const std::string text = capture::FormatSummary(capture::Summarize(DefaultBroadcastCapture()));
+    const size_t items = text.find("\nitems (number,class as vxlrcv6.ini writes them, the number in hexadecimal; "
+                                   "=records): ");
+    ASSERT_NE(items, std::string::npos) << text;
+    const std::string line = text.substr(items + 1, text.find('\n', items + 1) - items - 1);
+    for (const char* marked : {" 2,1=", " 21,2=", " 12,2=", " 22,2=", " 31,2=", " 32,2=", " 0,2=", " 3,1="}) {
+        const size_t at = line.find(marked);
+        ASSERT_NE(at, std::string::npos) << marked << " in " << line;
+        EXPECT_EQ(line.substr(line.find_first_not_of("0123456789", at + std::strlen(marked)), 3), "[r]") << marked;
+    }
+    const size_t link = line.find(" FF8,3=");
+    ASSERT_NE(link, std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.find_first_not_of("0123456789", link + 7), 3), "[s]");
+    for (const char* plain : {" 1001,4=", " 10001,5=", " 10002,5="}) {
+        const size_t at = line.find(plain);
+        ASSERT_NE(at, std::string::npos) << plain << " in " << line;
+        const size_t end = line.find_first_not_of("0123456789", at + std::strlen(plain));
+        EXPECT_TRUE(end == std::string::npos || line[end] == ' ') << plain << " in " << line;
+    }
+    EXPECT_NE(text.find("\n  [r] delivered only when registered"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n  [s] never stored by the library unless it, or the item it belongs to, is registered\n"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

@@ -71,6 +71,22 @@ rc=0
 "$tool" --bogus 2>/dev/null || rc=$?
 [ "$rc" = 2 ] && echo "ok: usage" || { echo "FAILED: bad option: exit $rc"; fail=1; }
 
+# --help: exit 0, the usage on standard output, and the items' notation.
+rc=0
+out="$("$tool" --help)" || rc=$?
+if [ "$rc" = 0 ] && grep -q '^usage: vxlcap-info FILE$' <<<"$out" &&
+   grep -qF 'N in hexadecimal, as vxlrcv6.ini writes it: decimal 33, class 2 is 21,2' <<<"$out"; then
+  echo "ok: --help tells the items' notation"
+else
+  echo "FAILED: --help: exit $rc: $out"; fail=1
+fi
+# A decimal item is refused only when it is no item at all; a number
+# that is not hexadecimal is.
+rc=0
+err="$("$tool" --records --register 3G,2 "$work/torn.vxc" 2>&1 >/dev/null)" || rc=$?
+[ "$rc" = 2 ] && [ "$err" = "vxlcap-info: bad item 3G,2 (number in hexadecimal, comma, class: 12,2)" ] &&
+  echo "ok: a number that is not hexadecimal refused" || { echo "FAILED: --register 3G,2: exit $rc: $err"; fail=1; }
+
 # A rate of 0 or below would stack every packet on one instant.
 printf 'DF %.0s' $(seq 41) > "$work/one.txt"
 echo >> "$work/one.txt"

@@ -247,6 +247,10 @@ TEST(CaptureReader, HostileFiles)
     // A later minor with a longer header: bytes 256..299 unknown to this reader.
     std::string v12 = with(with(v11, 48, std::string("\x02", 1)), 10, std::string("\x2C\x01", 2)) +
                       std::string(44, char(0x5A));
+    // Header size 2000 (0x07D0): more than any buffer of fixed size a tool
+    // might read it into; whole, and cut at 1500.
+    std::string v2000 = with(with(v11, 48, std::string("\x02", 1)), 10, std::string("\xD0\x07", 2)) +
+                        std::string(2000 - 256, char(0x5A));
     std::string otherControl = RecordBytes(0, 1);
     otherControl.replace(0, 8, std::string(8, char(0xFF)));
     otherControl[8] = 7;
@@ -283,6 +287,13 @@ TEST(CaptureReader, HostileFiles)
         {"1.1 header torn", v11.substr(0, 100), "truncated header: 100 of 256 bytes", 0, 0, false, 0, 0},
         {"header size 65535, file shorter", with(v11, 10, std::string("\xff\xff", 2)) + two,
          "truncated header: 354 of 65535 bytes", 0, 0, false, 0, 0},
+        {"header size 2000, cut at 1500", v2000.substr(0, 1500), "truncated header: 1500 of 2000 bytes", 0, 0, false,
+         0, 0},
+        {"header size 2000, cut at 1024", v2000.substr(0, 1024), "truncated header: 1024 of 2000 bytes", 0, 0, false,
+         0, 0},
+        {"header size 2000, one byte short", v2000.substr(0, 1999), "truncated header: 1999 of 2000 bytes", 0, 0,
+         false, 0, 0},
+        {"header size 2000, whole, two records", v2000 + two + Closing(2), "", 2, 0, true, 0, 0},
         {"1.0, two records", v10 + two, "", 2, 0, false, 0, 0},
         {"1.0, two records and a torn one", v10 + two + RecordBytes(5, 3).substr(0, 30), "", 2, 30, false, 0, 0},
         {"1.1 header only", v11, "", 0, 0, false, 0, 0},
@@ -418,6 +429,100 @@ TEST(CaptureReader, RejectsWrongMagicVersionAndLayout)
     EXPECT_EQ(error, "not a capture file (wrong magic)");
     EXPECT_FALSE(capture::ParseCapture("PK", &c, &error));
     EXPECT_EQ(error, "not a capture file (wrong magic)");
+}
+
+// The time stamps' verdicts, each worked out by hand from the rule: more
+// than 1 s after the latest stamp and the next one back within 1 s of that
+// latest is damage; staying on the new time is a gap; more than a day after
+// the latest is damage whatever follows. (stamps in ms, kinds; the latest
+// stamp at the end in ms)
+TEST(StampClassifier, TellsGapsFromDamagedStamps)
+{
+    using K = StampKind;
+    constexpr uint64_t kDayMs = 86400000;
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> ms;
+        std::vector<K> kinds;
+        uint64_t latestMs;
+    } cases[] = {
+        {"rising", {0, 40, 80}, {K::Rising, K::Rising, K::Rising}, 80},
+        {"a lunch break stays a gap", {0, 40, 5400040, 5400080}, {K::Rising, K::Rising, K::Gap, K::Rising}, 5400080},
+        {"a stamp that jumps and comes back", {0, 40, 5400040, 80}, {K::Rising, K::Rising, K::Damaged, K::Rising}, 80},
+        {"it comes back just within a second", {0, 40, 5000, 1040}, {K::Rising, K::Rising, K::Damaged, K::Rising},
+         1040},
+        {"it comes back a second and a millisecond on", {0, 40, 5000, 1041}, {K::Rising, K::Rising, K::Gap, K::Back},
+         5000},
+        {"it comes back before the latest", {0, 40, 5000, 10}, {K::Rising, K::Rising, K::Damaged, K::Back}, 40},
+        {"a gap of exactly 1 s is none", {0, 1000, 2001}, {K::Rising, K::Rising, K::Gap}, 2001},
+        {"exactly 1 s, then back", {0, 1000, 500}, {K::Rising, K::Rising, K::Back}, 1000},
+        {"the last record far ahead: a gap, nothing came back", {0, 40, 9000}, {K::Rising, K::Rising, K::Gap}, 9000},
+        {"the first record far ahead, the next after it: a lead-in gap", {3000, 3040}, {K::Gap, K::Rising}, 3040},
+        {"the first record far ahead, the next back", {3000, 40}, {K::Damaged, K::Rising}, 40},
+        {"a day exactly, the stamps stay there: a gap", {10, kDayMs + 10, kDayMs + 50}, {K::Rising, K::Gap, K::Rising},
+         kDayMs + 50},
+        {"a day and a millisecond: damage, and so the stamps after it", {10, kDayMs + 11, kDayMs + 50},
+         {K::Rising, K::Damaged, K::Damaged}, 10},
+        {"two in a row: a gap and a step back", {0, 40, 9000, 7000, 80}, {K::Rising, K::Rising, K::Gap, K::Back, K::Back},
+         9000},
+        {"equal and back", {0, 40, 40, 20}, {K::Rising, K::Rising, K::Equal, K::Back}, 40},
+        // After a step back the jump is measured from the latest stamp (100 s), not from
+        // the one before (50 s): 50 s + a day + 20 s is 86,370 s after the latest, a gap.
+        {"a jump measured from the latest stamp", {0, 100000, 50000, 50000 + kDayMs + 20000, 50000 + kDayMs + 20040},
+         {K::Rising, K::Gap, K::Back, K::Gap, K::Rising}, 50000 + kDayMs + 20040},
+        // The held stamp is weighed against the latest before it (100 s), not
+        // the one before (50 s): 100.5 s is back within a second of it.
+        {"coming back measured from the latest stamp", {0, 100000, 50000, 200000, 100500},
+         {K::Rising, K::Gap, K::Back, K::Damaged, K::Rising}, 100500},
+    };
+    for (const Case& c : cases) {
+        StampClassifier stamps;
+        std::vector<K> kinds;
+        std::vector<uint64_t> records;
+        StampVerdict told[2];
+        for (uint64_t ms : c.ms)
+            for (int i = 0, n = stamps.Take(ms * 1000, told); i < n; ++i) {
+                kinds.push_back(told[i].kind);
+                records.push_back(told[i].record);
+            }
+        if (stamps.Finish(told)) {
+            kinds.push_back(told[0].kind);
+            records.push_back(told[0].record);
+        }
+        EXPECT_EQ(kinds, c.kinds) << c.what;
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_EQ(records[i], i + 1) << c.what << ": verdicts in record order";
+        EXPECT_EQ(stamps.LatestUs(), c.latestMs * 1000) << c.what;
+    }
+}
+
+// One flipped bit of one stamp in 20 s of 300 packets a second (record
+// 3,001 at 10 s = 0x989680 us): damage whichever clear bit from 20 (1.05 s
+// ahead) up was set, a step back for the two set bits (20, 23) that the
+// range holds; the verdict names the latest stamp before it and its own.
+TEST(StampClassifier, ADamagedStampWhateverBitFlipped)
+{
+    for (int bit = 20; bit < 64; ++bit) {
+        StampClassifier stamps;
+        std::vector<StampVerdict> verdicts;
+        StampVerdict told[2];
+        const uint64_t flipped = 10000000ull ^ (uint64_t(1) << bit);
+        for (uint64_t i = 0; i < 6000; ++i) {
+            const uint64_t us = i == 3000 ? flipped : i * 10000 / 3;
+            for (int k = 0, n = stamps.Take(us, told); k < n; ++k)
+                if (told[k].kind != StampKind::Rising)
+                    verdicts.push_back(told[k]);
+        }
+        if (stamps.Finish(told))
+            verdicts.push_back(told[0]);
+        const bool set = bit == 20 || bit == 23;
+        ASSERT_EQ(verdicts.size(), 1u) << "bit " << bit;
+        EXPECT_EQ(verdicts[0].kind, set ? StampKind::Back : StampKind::Damaged) << "bit " << bit;
+        EXPECT_EQ(verdicts[0].record, 3001u) << "bit " << bit;
+        EXPECT_EQ(verdicts[0].latestUs, 9996666u) << "bit " << bit;
+        EXPECT_EQ(verdicts[0].stampUs, flipped) << "bit " << bit;
+        EXPECT_EQ(stamps.LatestUs(), 19996666u) << "bit " << bit;
+    }
 }
 
 TEST(CaptureReader, MissingFileIsAnError)

@@ -250,7 +250,7 @@ TEST(Replay, ARunOfDamagedRecordsDoesNotStallThePlay)
         uint64_t at = uint64_t(i) * 10000;
         if (i >= 500 && i < 550) {
             at = random();
-            ASSERT_TRUE(at < 4990000 || at > 4990000 + sim::kReplayJumpUs); // the fixture's damage is a step
+            ASSERT_TRUE(at < 4990000 || at > 4990000 + kDamagedStepUs); // the fixture's damage is a step
         }
         r.packets.push_back({at, Numbered(uint8_t(i))});
     }
@@ -317,15 +317,15 @@ TEST(Replay, MaxGapCapsEveryGap)
 }
 
 // In a loop the gap cap and the steps hold in every pass; the steps are
-// counted once. A pass of 0, 1 h (capped to 1 s), a step: played 0, 1 s,
-// 1 s + a line; a pass lasts 1 s + the mean spacing 0.5 s.
+// counted once. A pass of 0, 1 h (capped to 1 s), a step back to 1 h - 10 s:
+// played 0, 1 s, 1 s + a line; a pass lasts 1 s + the mean spacing 0.5 s.
 TEST(Replay, LoopedRecordingKeepsItsCapAndCountsItsStepsOnce)
 {
     Replay r;
     r.speed = 1.0;
     r.loop = true;
     r.maxGapS = 1.0;
-    r.packets = {{0, Numbered(1)}, {3600000000ull, Numbered(2)}, {5, Numbered(3)}};
+    r.packets = {{0, Numbered(1)}, {3600000000ull, Numbered(2)}, {3590000000ull, Numbered(3)}};
     Bench b;
     b.station.SetReplay(r);
     b.station.Run(0, b.card, b.tuner);
@@ -338,6 +338,96 @@ TEST(Replay, LoopedRecordingKeepsItsCapAndCountsItsStepsOnce)
     b.station.Run(2500064, b.card, b.tuner);
     EXPECT_EQ(b.Take(), (std::vector<int>{2, 3}));
     EXPECT_EQ(b.station.ReplaySteps(), 1u);
+}
+
+// A stamp that jumps and comes back is damage whatever bit flipped: it
+// plays one TV line after the packet before, once told; a lunch break (the
+// stamps stay on the new time) stays a silence. (offsets, clock times,
+// packets due by each, steps, first step's record)
+TEST(Replay, AStampThatJumpsAndComesBackPlaysAsTheNextLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint64_t> offsets;
+        std::vector<std::pair<uint64_t, size_t>> due;
+        uint64_t steps;
+        uint64_t firstRecord;
+    } cases[] = {
+        {"bit 33", {0, 1000, 2000 | (1ull << 33), 3000, 4000}, {{1063, 2}, {1064, 3}, {2999, 3}, {3000, 4}, {4000, 5}},
+         1, 3},
+        {"bit 30", {0, 1000, 2000 | (1ull << 30), 3000, 4000}, {{1063, 2}, {1064, 3}, {2999, 3}, {3000, 4}, {4000, 5}},
+         1, 3},
+        {"bit 21 (2.1 s)", {0, 1000, 2000 | (1ull << 21), 3000}, {{1063, 2}, {1064, 3}, {3000, 4}}, 1, 3},
+        {"a lunch break", {0, 1000, 5400000000ull, 5400001000ull},
+         {{5399999999ull, 2}, {5400000000ull, 3}, {5400000999ull, 3}, {5400001000ull, 4}}, 0, 0},
+        {"a lunch break, the last record", {0, 1000, 5400000000ull}, {{5399999999ull, 2}, {5400000000ull, 3}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Replay r;
+        r.speed = 1.0;
+        for (size_t i = 0; i < c.offsets.size(); ++i)
+            r.packets.push_back({c.offsets[i], Numbered(uint8_t(i + 1))});
+        Bench b;
+        b.station.SetReplay(r);
+        b.station.Run(0, b.card, b.tuner);
+        size_t got = 0;
+        for (const auto& [now, due] : c.due) {
+            b.station.Run(now, b.card, b.tuner);
+            got += b.Take().size();
+            EXPECT_EQ(got, due) << c.what << " at " << now;
+        }
+        EXPECT_TRUE(b.station.ReplayDone()) << c.what;
+        EXPECT_EQ(b.station.ReplaySteps(), c.steps) << c.what;
+        EXPECT_EQ(b.station.FirstReplayStep().record, c.firstRecord) << c.what;
+        if (c.steps) {
+            EXPECT_EQ(b.station.FirstReplayStep().fromUs, c.offsets[c.firstRecord - 2]) << c.what;
+            EXPECT_EQ(b.station.FirstReplayStep().toUs, c.offsets[c.firstRecord - 1]) << c.what;
+        }
+    }
+}
+
+// max_gap holds at a loop's seam: two packets at 1 s and 1.04 s, capped at
+// 0.5 s, play at 0.5 s and 0.54 s; the seam (the lead-in of 0.5 s as capped
+// and one spacing of 40 ms) is capped to 0.5 s, so the second pass plays at
+// 1.04 s and 1.08 s, the third at 1.58 s and 1.62 s.
+TEST(Replay, MaxGapHoldsAtTheLoopsSeam)
+{
+    Replay r;
+    r.speed = 1.0;
+    r.loop = true;
+    r.maxGapS = 0.5;
+    r.packets = {{1000000, Numbered(1)}, {1040000, Numbered(2)}};
+    Bench b;
+    b.station.SetReplay(r);
+    b.station.Run(0, b.card, b.tuner);
+    const std::pair<uint64_t, std::vector<int>> due[] = {
+        {499999, {}}, {500000, {1}}, {540000, {2}}, {1039999, {}}, {1040000, {1}},
+        {1080000, {2}}, {1579999, {}}, {1580000, {1}}, {1620000, {2}},
+    };
+    for (const auto& [now, packets] : due) {
+        b.station.Run(now, b.card, b.tuner);
+        EXPECT_EQ(b.Take(), packets) << "at " << now;
+    }
+}
+
+// A cap below a microsecond of recording time is a cap of 1 us, not none: a
+// silence of 10 s plays in one TV line.
+TEST(Replay, AGapCapBelowAMicrosecondIsStillACap)
+{
+    for (double maxGapS : {1e-7, 1e-9}) {
+        Replay r;
+        r.speed = 1.0;
+        r.maxGapS = maxGapS;
+        r.packets = {{0, Numbered(1)}, {10000000, Numbered(2)}};
+        Bench b;
+        b.station.SetReplay(r);
+        b.station.Run(0, b.card, b.tuner);
+        b.station.Run(63, b.card, b.tuner);
+        EXPECT_EQ(b.Take(), std::vector<int>{1}) << maxGapS;
+        b.station.Run(64, b.card, b.tuner);
+        EXPECT_EQ(b.Take(), std::vector<int>{2}) << maxGapS;
+        EXPECT_TRUE(b.station.ReplayDone()) << maxGapS;
+    }
 }
 
 // A looped recording whose packets share one offset (5 us): each pass lasts

@@ -7,6 +7,10 @@
 // trap, and starts a thread that runs the card's clock in real time and
 // posts the registered message when the card raises its interrupt line.
 //
+// Why the configuration was not used as given (a capture it cannot play,
+// say), the export VxdReason tells any program of the process, so that it
+// reaches the user without the log (examples/driver_reason.h).
+//
 // Requests (input: window, message, IRQ, 12 bytes):
 //   1  hook the line: post `message` to `window` when the card interrupts on it
 //   2  re-arm: the next interrupt is posted again (window field ignored)
@@ -15,6 +19,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +62,7 @@ struct DriverState {
     std::string logPath;
     uint64_t advancedUs = 0;
     bool stepLogged = false; // the first step of a replay's time stamps, logged once
+    std::string reason;      // why the configuration was not used as given (VxdReason); empty: it was
 };
 
 DriverState driver;
@@ -134,10 +140,10 @@ void LogReplayStep()
             std::fprintf(stderr,
                          "vxlrcv.vxd: warning: the capture's record %llu is stamped %llu.%06llu s, %s the %llu.%06llu s "
                          "of the record before it: it plays one TV line after the packet before, as does every later "
-                         "record whose stamp steps back or more than a day ahead\n",
+                         "record whose stamp steps back or is damaged\n",
                          (unsigned long long)step.record, (unsigned long long)(step.toUs / 1000000),
                          (unsigned long long)(step.toUs % 1000000),
-                         step.toUs < step.fromUs ? "before" : "more than a day after",
+                         step.toUs < step.fromUs ? "before" : "a damaged stamp (ahead of the stamps on both sides) after",
                          (unsigned long long)(step.fromUs / 1000000), (unsigned long long)(step.fromUs % 1000000));
             std::fflush(stderr);
             return;
@@ -208,9 +214,11 @@ void Start()
         driver.log = std::fopen(driver.logPath.c_str(), "w");
     }
     if (badCapture)
-        Log("error: config %s: %s (the card answers as absent)", configPath.c_str(), error.c_str());
+        driver.reason = "config " + configPath + ": " + error + " (the card answers as absent)";
     else if (!driver.configOk)
-        Log("config %s: %s (defaults used)", configPath.c_str(), error.c_str());
+        driver.reason = "config " + configPath + ": " + error + " (defaults used)";
+    if (!driver.reason.empty())
+        Log("%s%s", badCapture ? "error: " : "", driver.reason.c_str());
     driver.rig = new sim::VirtualRig(config, Broadcast);
     Log("load port=%u kind=%u irq=%d stations=%u", config.card.base, config.card.kind, config.card.irq,
         unsigned(config.stations.size()));
@@ -356,4 +364,17 @@ extern "C" int __stdcall VxdProbe(VxdSnapshot* s)
     s->trappedAccesses = uint32_t(TrappedAccesses());
     s->configOk = driver.configOk;
     return 1;
+}
+
+// Copies the driver's reason, NUL-terminated and cut to `size` bytes, into
+// `text`; returns its whole length (0: the configuration was used as given).
+extern "C" int __stdcall VxdReason(char* text, int size)
+{
+    const std::string& reason = driver.reason;
+    if (text && size > 0) {
+        const size_t n = std::min(reason.size(), size_t(size - 1));
+        std::memcpy(text, reason.data(), n);
+        text[n] = 0;
+    }
+    return int(reason.size());
 }

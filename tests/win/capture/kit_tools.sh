@@ -2,8 +2,8 @@
 # The capture tools of the developer kit, from its zip alone: a capture made
 # with the kit's VxlCap.exe --station 测试台 under wine/run.sh shows its
 # station right in the Linux tools/vxlcap-info (UTF-8) and in
-# bin/vxlcap-info.exe under wine/run.sh (code page 936, the bytes the
-# capture holds); a capture with a run of damaged time stamps plays to its
+# bin/vxlcap-info.exe under wine/run.sh (UTF-8, and with --encoding gbk
+# code page 936, the bytes the capture holds); a capture with a run of damaged time stamps plays to its
 # end through the virtual card at its recorded timing, told once.
 #
 # usage: kit_tools.sh KIT.zip
@@ -38,12 +38,21 @@ case "$line" in
   'station "测试台", place "上海"; '*) ok "tools/vxlcap-info: $line" ;;
   *) bad "tools/vxlcap-info: $line" ;;
 esac
+# bin/vxlcap-info.exe writes UTF-8 under Wine, as RcvExample does; GBK
+# with --encoding gbk (a Windows 9x console's default).
 (cd "$kit" && wine/run.sh bin/vxlcap-info.exe "Z:$work/station.vxc") > "$work/info.out" 2> "$work/info.err" ||
   bad "bin/vxlcap-info.exe: exit $?: $(tail -n 2 "$work/info.err")"
+line="$(sed -n 2p "$work/info.out" | tr -d '\r')"
+case "$line" in
+  'station "测试台", place "上海"; '*) ok "bin/vxlcap-info.exe: $line" ;;
+  *) bad "bin/vxlcap-info.exe: $line" ;;
+esac
+(cd "$kit" && wine/run.sh bin/vxlcap-info.exe --encoding gbk "Z:$work/station.vxc") > "$work/info.out" 2> "$work/info.err" ||
+  bad "bin/vxlcap-info.exe --encoding gbk: exit $?: $(tail -n 2 "$work/info.err")"
 gbk="$(printf 'station "%s", place "%s"; ' 测试台 上海 | iconv -f UTF-8 -t GBK | od -An -tx1 | tr -d ' \n')"
 shown="$(sed -n 2p "$work/info.out" | head -c 32 | od -An -tx1 | tr -d ' \n')"
-[ "$shown" = "$gbk" ] && ok "bin/vxlcap-info.exe: the station line in code page 936, as held" ||
-  bad "bin/vxlcap-info.exe: station line $shown, expected $gbk"
+[ "$shown" = "$gbk" ] && ok "bin/vxlcap-info.exe --encoding gbk: the station line in code page 936, as held" ||
+  bad "bin/vxlcap-info.exe --encoding gbk: station line $shown, expected $gbk"
 
 # 3 s of 100 packets a second, records 101 to 150 overwritten with bytes of
 # a seeded generator (their stamps steps back or far ahead), played at

@@ -25,6 +25,9 @@
 #     runs, and examples/nosdk/ and def/*.def hold what a program of
 #     Windows 95/98 commonly calls; both makefiles' clean remove all;
 #   - the guide's Delphi example, built for Win32 by Free Pascal, receives;
+#   - without a log switch, RcvExample tells why a station that is not a
+#     capture brings no card up, and vxlcap-info names the hexadecimal item
+#     meant by a --register item given in decimal;
 #   - bin/ holds no stand-in driver; the setup program on the private display
 #     runs in a Wine virtual desktop.
 #
@@ -288,6 +291,28 @@ run board examples/RcvBoard.exe --seconds 6 --no-box --dump "Z:$work/board.dump"
 python3 "$here/board_model.py" "$work/board.dump" "$work/board.records" | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "RcvBoard (MinGW, from the kit): its window does not show the run's records"
 echo "ok: RcvBoard (MinGW, from the kit) under wine/run.sh"
+
+# What a customer gets wrong, told without any log switch: a station that
+# is not a capture (RcvExample gives the stand-in driver's reason), and an
+# item in decimal where the tools take the ini's hexadecimal (vxlcap-info
+# names the item meant).
+printf 'DF 02 49\n' > "$work/notcap.vxc"
+printf 'station = 40, 1, capture=%s\n' "$work/notcap.vxc" > "$work/notcap.conf"
+rc=0
+env -u VXL_DRIVER_LOG VXL_CARD_CONFIG="$work/notcap.conf" wine/run.sh examples/RcvExample.exe --seconds 1 \
+  > /dev/null 2> "$work/notcap.err" || rc=$?
+reason="note: the card's driver reports: config $work/notcap.conf: capture file Z:$work/notcap.vxc: not a capture file (wrong magic)"
+[ "$rc" = 7 ] && tr -d '\r' < "$work/notcap.err" | grep -qF "$reason" ||
+  fail "RcvExample on a station that is not a capture: exit $rc: $(tr -d '\r' < "$work/notcap.err")"
+echo "ok: RcvExample on a station that is not a capture: exit 7, $reason"
+rc=0
+env -u VXL_DRIVER_LOG wine/run.sh bin/VxlCap.exe --seconds 2 "Z:$work/air.vxc" > "$work/air.out" 2>&1 || rc=$?
+[ "$rc" = 0 ] || fail "VxlCap --seconds 2: exit $rc: $(tail -n 3 "$work/air.out")"
+tools/vxlcap-info --records --register 33,2 "$work/air.vxc" > "$work/decimal.json" 2> "$work/decimal.err" ||
+  fail "vxlcap-info --records --register 33,2: exit $?: $(cat "$work/decimal.err")"
+warning="vxlcap-info: warning: no item 33,2 (hexadecimal) in this capture; decimal 33 is 21,2"
+[ "$(head -n1 "$work/decimal.err")" = "$warning" ] || fail "vxlcap-info --register 33,2: $(cat "$work/decimal.err")"
+echo "ok: vxlcap-info --register 33,2 (decimal by mistake): $warning"
 
 for build in examples examples-msvc examples/clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
