@@ -11,7 +11,7 @@
 #include "include/vxlrcv.h"
 #include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
-#include "sim/carousel/default_broadcast.h"
+#include "sim/carousel/classic_broadcast.h"
 #include "tests/packets/decode_one.h"
 #include "tests/support/library_fixture.h"
 
@@ -19,20 +19,20 @@ namespace {
 
 using Item = std::pair<unsigned, uint32_t>; // (class, number)
 
-TEST(DefaultBroadcast, TextsAreGbk)
+TEST(ClassicBroadcast, TextsAreGbk)
 {
     // "上证所：" in GBK, from the code page 936 table: C9CF D6A4 CBF9 A3BA.
     const std::vector<uint8_t> expected = {0xC9, 0xCF, 0xD6, 0xA4, 0xCB, 0xF9, 0xA3, 0xBA};
-    const auto& first = sim::ShortMessages().front();
+    const auto& first = sim::ClassicShortMessages().front();
     EXPECT_EQ(first.first, 0u);
     ASSERT_GE(first.second.size(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first.second.begin()));
 }
 
-TEST(DefaultBroadcast, EveryRecordFitsItsPacketAndDecodes)
+TEST(ClassicBroadcast, EveryRecordFitsItsPacketAndDecodes)
 {
     for (unsigned cycle = 0; cycle < 8; ++cycle) {
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle)) {
+        for (const sim::RecordSpec& fields : sim::ClassicCarousel(cycle)) {
             SCOPED_TRACE(testing::Message() << "cycle " << cycle << " item " << fields.number << "," << int(fields.infoClass));
             ASSERT_LE(int(fields.payload.size()), fields.PayloadRoom());
             if (fields.explicitLength) {
@@ -51,12 +51,12 @@ TEST(DefaultBroadcast, EveryRecordFitsItsPacketAndDecodes)
     }
 }
 
-TEST(DefaultBroadcast, FourCyclesCarryEveryKindOfRecord)
+TEST(ClassicBroadcast, FourCyclesCarryEveryKindOfRecord)
 {
     std::set<Item> items;
     int segmented[8] = {};
     for (unsigned cycle = 0; cycle < 4; ++cycle)
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle)) {
+        for (const sim::RecordSpec& fields : sim::ClassicCarousel(cycle)) {
             items.insert({fields.infoClass, fields.number});
             segmented[fields.infoClass] += fields.segmented;
         }
@@ -74,7 +74,7 @@ TEST(DefaultBroadcast, FourCyclesCarryEveryKindOfRecord)
 // from the room in the packet: 30 payload bytes after 4 number nibbles and
 // the segment and length bytes, 29 after 5 nibbles, where a two-byte
 // character that does not fit whole goes to the next part.
-TEST(DefaultBroadcast, NoticesOfClassesFourAndFiveMarkTheirLastPart)
+TEST(ClassicBroadcast, NoticesOfClassesFourAndFiveMarkTheirLastPart)
 {
     struct Case {
         uint8_t infoClass;
@@ -90,7 +90,7 @@ TEST(DefaultBroadcast, NoticesOfClassesFourAndFiveMarkTheirLastPart)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.number << "," << int(c.infoClass));
         std::vector<sim::RecordSpec> parts;
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(c.cycle))
+        for (const sim::RecordSpec& fields : sim::ClassicCarousel(c.cycle))
             if (fields.infoClass == c.infoClass && fields.number == c.number)
                 parts.push_back(fields);
         ASSERT_EQ(parts.size(), c.partSizes.size());
@@ -109,13 +109,13 @@ TEST(DefaultBroadcast, NoticesOfClassesFourAndFiveMarkTheirLastPart)
 // Minute data: Segment counts trading minutes since the open, and the
 // payload starts with that minute's clock: 09:30 + n in the morning,
 // 13:00 + (n - 120) after the midday break.
-TEST(DefaultBroadcast, MinuteSegmentCountsTradingMinutesSinceTheOpen)
+TEST(ClassicBroadcast, MinuteSegmentCountsTradingMinutesSinceTheOpen)
 {
     const std::pair<int, std::string> expected[] = {
         {0, "0930"}, {20, "0950"}, {119, "1129"}, {120, "1300"}, {239, "1459"}};
     std::map<int, std::string> seen;
     for (unsigned cycle = 0; cycle < 24; ++cycle) // 10 minutes a cycle: all 240
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle))
+        for (const sim::RecordSpec& fields : sim::ClassicCarousel(cycle))
             if (fields.infoClass == 2 && fields.number == 0x22 && fields.segment)
                 seen[*fields.segment] = std::string(fields.payload.begin(), fields.payload.begin() + 4);
     EXPECT_EQ(seen.size(), 240u);
@@ -141,7 +141,7 @@ bool IsQuoteTable(const sim::RecordSpec& f)
 // rises, and they are the extremes this test keeps of the last prices it has
 // seen. The last price stays within 1 % of the previous close. The cycles
 // come in order, then one out of order must give the same rows again.
-TEST(DefaultBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
+TEST(ClassicBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
 {
     struct Seen {
         uint32_t close, high, low, maxLast, minLast;
@@ -151,7 +151,7 @@ TEST(DefaultBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
     constexpr unsigned kCycles = 1500;
     int rises = 0, falls = 0;
     for (unsigned cycle = 0; cycle < kCycles; ++cycle)
-        for (const sim::RecordSpec& f : sim::DefaultCarousel(cycle)) {
+        for (const sim::RecordSpec& f : sim::ClassicCarousel(cycle)) {
             if (!IsQuoteTable(f))
                 continue;
             const std::pair<uint32_t, int> key{f.number, int(*f.segment)};
@@ -182,7 +182,7 @@ TEST(DefaultBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
     EXPECT_EQ(rows.size(), 12u + 12u + 4u + 4u) << "quotation rows";
     EXPECT_GT(rises, 0);
     EXPECT_GT(falls, 0);
-    for (const sim::RecordSpec& f : sim::DefaultCarousel(300)) {
+    for (const sim::RecordSpec& f : sim::ClassicCarousel(300)) {
         if (IsQuoteTable(f)) {
             EXPECT_EQ(f.payload, (atCycle300[{f.number, int(*f.segment)}]))
                 << "item " << f.number << " row " << int(*f.segment);
@@ -193,7 +193,7 @@ TEST(DefaultBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
     // close 23400, last prices 23251, 23400, 23559, 23377, 23199, 23617,
     // 23561, 23361 in cycles 0 to 7.
     int worked = 0;
-    for (const sim::RecordSpec& f : sim::DefaultCarousel(7)) {
+    for (const sim::RecordSpec& f : sim::ClassicCarousel(7)) {
         if (f.infoClass == 1 && f.number == 2 && f.segment && *f.segment == 11) {
             ++worked;
             EXPECT_EQ(U32At(f.payload, 14), 23400u);
@@ -205,9 +205,9 @@ TEST(DefaultBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
     EXPECT_EQ(worked, 1);
 }
 
-TEST(DefaultBroadcast, SendsEachPacketThreeTimes)
+TEST(ClassicBroadcast, SendsEachPacketThreeTimes)
 {
-    sim::DefaultBroadcast line(7, 0.0);
+    sim::ClassicBroadcast line(7, 0.0);
     for (int i = 0; i < 30; ++i) {
         const sim::Packet a = line.Next(), b = line.Next(), c = line.Next();
         EXPECT_EQ(a, b);
@@ -218,9 +218,9 @@ TEST(DefaultBroadcast, SendsEachPacketThreeTimes)
 }
 
 // The demo's configuration, registered as InitRcv registers it.
-class DefaultBroadcastDelivery : public LibraryTest {};
+class ClassicBroadcastDelivery : public LibraryTest {};
 
-TEST_F(DefaultBroadcastDelivery, DeliversTheSelectedItemsAndClassesFourAndFive)
+TEST_F(ClassicBroadcastDelivery, DeliversTheSelectedItemsAndClassesFourAndFive)
 {
     const Item selected[] = {{1, 2}, {2, 18}, {1, 3}, {2, 19}, {2, 0}, {2, 1}, {2, 2}, {2, 3},
                              {2, 4}, {2, 5}, {2, 6}, {2, 7}};
@@ -228,7 +228,7 @@ TEST_F(DefaultBroadcastDelivery, DeliversTheSelectedItemsAndClassesFourAndFive)
     for (Item i : selected)
         RegisterInfo(int32_t(i.second), int32_t(i.first));
 
-    sim::DefaultBroadcast line(3, sim::kDefaultBitErrorRate);
+    sim::ClassicBroadcast line(3, sim::kDefaultBitErrorRate);
     std::set<Item> seen;
     int delivered = 0, segmentedLow = 0;
     card.SetLogging(false);
