@@ -362,7 +362,9 @@ void DefaultBroadcast::QueueStock(int stock)
 RecordSpec DefaultBroadcast::MakeRecord()
 {
     Advance();
-    if (ClockDue())
+    // A stock's three records go out together, made at one moment: the
+    // clock waits for the last of them.
+    if (queued_.empty() && ClockDue())
         return Clock();
     if (queued_.empty()) {
         const int ended = market::MinutesEnded(second_);
