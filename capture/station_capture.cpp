@@ -205,8 +205,10 @@ int main(int argc, char** argv)
                      line.Day().Second() / 60 % 60, line.Day().Second() % 60, line.Day().Date());
         std::fprintf(stderr,
                      "station-capture: changed stocks sent %" PRIu64 ", their age mean %.2f s, worst %.2f s (real "
-                     "seconds); rounds %" PRIu64 ", mean %.1f s, longest %.1f s\n",
-                     f.sent, f.MeanAgeS(), f.worstAgeS, f.rounds, f.MeanRoundS(), f.roundWorstS);
+                     "seconds; from the third round %" PRIu64 ", mean %.2f s, worst %.2f s); rounds %" PRIu64
+                     ", mean %.1f s, longest %.1f s\n",
+                     f.sent, f.MeanAgeS(), f.worstAgeS, f.laterSent, f.LaterMeanAgeS(), f.laterWorstAgeS, f.rounds,
+                     f.MeanRoundS(), f.roundWorstS);
     }
     return kOk;
 }

@@ -13,7 +13,7 @@ namespace {
 
 using market::Stocks;
 
-constexpr int kSlotsPerTen = 7;         // stock slots of every ten
+constexpr int kStockTurns = 3, kTurns = 7; // of every seven turns three carry a stock (three records)
 constexpr int kOtherPattern = 8;        // index, minute, minute, text, index, minute, minute, text
 constexpr int kMessagesPerTextPass = 4;
 
@@ -73,6 +73,21 @@ void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t num
     }
 }
 
+// Every stock, row 0 of each table in turn, then row 1, ...: so that all
+// four markets come at once when every stock is news.
+const std::vector<int>& InterleavedOrder()
+{
+    static const std::vector<int> order = [] {
+        std::vector<int> o;
+        for (int row = 0; int(o.size()) < int(Stocks().size()); ++row)
+            for (int t = 0; t < market::kTables; ++t)
+                if (market::TableStart(t) + row < market::TableStart(t + 1))
+                    o.push_back(market::TableStart(t) + row);
+        return o;
+    }();
+    return order;
+}
+
 uint8_t ClassOfTable(int table) { return table <= market::kShenzhenA ? 1 : 2; }
 
 uint32_t ItemOfTable(int table)
@@ -96,9 +111,9 @@ DefaultBroadcast::DefaultBroadcast(const MarketOptions& market, double packetsPe
     inRound_.assign(n, 0);
     day_ = std::make_unique<market::TradingDay>(options_.marketSeed, options_.date);
     // Everything is news to a receiver that starts with the broadcast.
-    for (size_t i = 0; i < n; ++i) {
-        changed_[i] = 1;
-        changedOrder_.push_back(int(i));
+    for (int i : InterleavedOrder()) {
+        changed_[size_t(i)] = 1;
+        changedOrder_.push_back(i);
     }
     Advance();
 }
@@ -116,16 +131,23 @@ void DefaultBroadcast::Advance()
         ++dayIndex_;
         minutesSent_ = 0;
         repeatMinute_ = 0;
-        for (size_t i = 0; i < changed_.size(); ++i)
-            if (!changed_[i]) {
-                changed_[i] = 1;
-                changedAtS_[i] = std::max(0.0, (dayStartS_ - double(options_.startS)) / options_.pace);
-                changedOrder_.push_back(int(i));
+        for (int i : InterleavedOrder())
+            if (!changed_[size_t(i)]) {
+                changed_[size_t(i)] = 1;
+                changedAtS_[size_t(i)] = std::max(0.0, (dayStartS_ - double(options_.startS)) / options_.pace);
+                changedOrder_.push_back(i);
             }
     }
     second_ = int(std::floor(broadcast - dayStartS_));
     changes_.clear();
     day_->AdvanceTo(second_, &changes_);
+    // Changes of the same second by row number, the four tables in turn
+    // (at the open every stock changes at once).
+    std::stable_sort(changes_.begin(), changes_.end(), [](const market::Change& a, const market::Change& b) {
+        const market::Listing& x = Stocks()[size_t(a.stock)];
+        const market::Listing& y = Stocks()[size_t(b.stock)];
+        return a.second != b.second ? a.second < b.second : x.row != y.row ? x.row < y.row : x.table < y.table;
+    });
     for (const market::Change& c : changes_) {
         if (changed_[size_t(c.stock)])
             continue;
@@ -279,7 +301,8 @@ RecordSpec DefaultBroadcast::NextText()
     if (textNext_ == texts_.size()) {
         // One pass of the texts: four short messages in turn, then the
         // trading notice (even passes) or the service notice (odd), the long
-        // message of (6, 2) every fourth pass, the link test.
+        // message of (6, 2) every fourth pass, the link test. A notice's
+        // parts go out one after the other.
         texts_.clear();
         textNext_ = 0;
         const auto& messages = carousel::MarketMessages(PhaseNow());
@@ -291,26 +314,33 @@ RecordSpec DefaultBroadcast::NextText()
             RecordSpec r = Record(2, messages[index].item,
                                   std::vector<uint8_t>(messages[index].text.begin(), messages[index].text.end()));
             r.segment = uint8_t(within);
-            texts_.push_back(r);
+            texts_.push_back({r});
         }
+        std::vector<RecordSpec> parts;
         if (textTurn_ % 2 == 0) {
             std::vector<std::string> names;
             for (int i : day_->Halted())
                 names.emplace_back(reinterpret_cast<const char*>(Stocks()[size_t(i)].name), 8);
-            SegmentedText(texts_, 4, item::kTradingNotice, carousel::HaltNotice(names), true);
+            SegmentedText(parts, 4, item::kTradingNotice, carousel::HaltNotice(names), true);
         } else {
-            SegmentedText(texts_, 5, item::kServiceNotice, carousel::MarketServiceNotice(), true);
+            SegmentedText(parts, 5, item::kServiceNotice, carousel::MarketServiceNotice(), true);
         }
-        if (textTurn_ % 4 == 3)
-            SegmentedText(texts_, 2, item::kLongNotice, carousel::MarketLongNotice(), false);
+        texts_.push_back(parts);
+        if (textTurn_ % 4 == 3) {
+            parts.clear();
+            SegmentedText(parts, 2, item::kLongNotice, carousel::MarketLongNotice(), false);
+            texts_.push_back(parts);
+        }
         RecordSpec link;
         link.infoClass = 3;
         link.number = item::kLinkTest;
         link.payload.assign(33, 0x55);
-        texts_.push_back(link);
+        texts_.push_back({link});
         ++textTurn_;
     }
-    return texts_[textNext_++];
+    const std::vector<RecordSpec>& unit = texts_[textNext_++];
+    queued_.insert(queued_.end(), unit.begin() + 1, unit.end());
+    return unit.front();
 }
 
 bool DefaultBroadcast::TakeChanged(int* stock)
@@ -351,6 +381,11 @@ void DefaultBroadcast::QueueStock(int stock)
         ++fresh_.sent;
         fresh_.totalAgeS += age;
         fresh_.worstAgeS = std::max(fresh_.worstAgeS, age);
+        if (fresh_.rounds >= 2) {
+            ++fresh_.laterSent;
+            fresh_.laterTotalAgeS += age;
+            fresh_.laterWorstAgeS = std::max(fresh_.laterWorstAgeS, age);
+        }
         changed_[size_t(stock)] = 0;
     }
     inRound_[size_t(stock)] = 1;
@@ -372,7 +407,7 @@ RecordSpec DefaultBroadcast::MakeRecord()
             const int entry = minutesSent_++;
             return MinuteRecord(entry % 2, entry / 2);
         }
-        bool stockSlot = slot_++ % 10 < kSlotsPerTen;
+        bool stockSlot = int(slot_++ % kTurns) < kStockTurns;
         if (!stockSlot) {
             const int kind = int(otherSlot_++ % kOtherPattern);
             RecordSpec r;

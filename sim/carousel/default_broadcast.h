@@ -10,15 +10,16 @@
 //   1. the clock (0x10001, 5), when the broadcast second has moved on and a
 //      real second has passed since the last one, or the minute has changed;
 //   2. the records of a minute that has just ended, (34, 2) and (50, 2);
-//   3. otherwise seven slots of ten carry stocks, three the rest. A stock
-//      slot sends a stock's three records: its quotation row, its day
+//   3. otherwise three turns of seven carry stocks, four the rest. A stock
+//      turn sends a stock's three records: its quotation row, its day
 //      (n x 16 + 1, 3) and its book (n x 16 + 2, 3) of its exchange's index
-//      item n. Three stock slots of four take the stock that changed first
+//      item n. Three stock turns of four take the stock that changed first
 //      and has not been sent since, the fourth (or any when none changed)
 //      the next stock of the round not yet sent in this round. The other
-//      slots go in turn to the Shanghai index, two elapsed minutes (the
+//      turns go in turn to the Shanghai index, two elapsed minutes (the
 //      repeat of the day's minute data), a text, the Shenzhen index, two
-//      minutes, a text; a slot with nothing to send gives way to a stock.
+//      minutes, a text (a notice with all its parts); a turn with nothing
+//      to send gives way to a stock.
 #ifndef VXL_SIM_CAROUSEL_DEFAULT_BROADCAST_H
 #define VXL_SIM_CAROUSEL_DEFAULT_BROADCAST_H
 
@@ -74,7 +75,13 @@ struct Freshness {
     uint64_t rounds = 0;   // rounds completed
     double roundTotalS = 0;
     double roundWorstS = 0;
+    // The same from the third round on: the first carries every stock as
+    // news, and stocks that change again during it wait behind it.
+    uint64_t laterSent = 0;
+    double laterTotalAgeS = 0;
+    double laterWorstAgeS = 0;
     double MeanAgeS() const { return sent ? totalAgeS / double(sent) : 0; }
+    double LaterMeanAgeS() const { return laterSent ? laterTotalAgeS / double(laterSent) : 0; }
     double MeanRoundS() const { return rounds ? roundTotalS / double(rounds) : 0; }
 };
 
@@ -149,7 +156,7 @@ private:
     int repeatMinute_ = 0;   // the repeat's next (minute * 2 + exchange)
     int textTurn_ = 0;       // the text carousel's pass
     size_t textNext_ = 0;
-    std::vector<RecordSpec> texts_;
+    std::vector<std::vector<RecordSpec>> texts_; // this pass's texts, a notice's parts together
     bool clockSent_ = false;
     double lastClockRealS_ = 0;
     int64_t lastClockSecond_ = 0; // broadcast second, since the start date's midnight

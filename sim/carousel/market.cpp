@@ -380,19 +380,22 @@ IndexState TradingDay::Index(int exchange) const
 {
     const auto& list = Stocks();
     const int table = exchange == kShanghai ? kShanghaiA : kShenzhenA;
-    unsigned __int128 now = 0, before = 0;
+    uint64_t now = 0, before = 0;
     uint64_t volume = 0, turnover = 0;
     for (int i = TableStart(table); i < TableStart(table + 1); ++i) {
         const StockState& s = stocks_[size_t(i)];
         const uint32_t price = s.halted || s.last == 0 ? s.previousClose : s.last;
-        now += (unsigned __int128)list[size_t(i)].shares * price;
-        before += (unsigned __int128)list[size_t(i)].shares * s.previousClose;
+        now += uint64_t(list[size_t(i)].shares) * price;
+        before += uint64_t(list[size_t(i)].shares) * s.previousClose;
         volume += s.volume;
         turnover += s.Turnover();
     }
     IndexState x;
     x.previousClose = indexClose_[size_t(exchange)];
-    x.value = uint32_t((2 * now * x.previousClose + before) / (2 * before));
+    // previous close x now / before, rounded half up, in 64 bits: the whole
+    // part of now / before times the close, then the rest rounded.
+    const uint64_t whole = now / before, rest = now % before;
+    x.value = uint32_t(whole * x.previousClose + (2 * rest * x.previousClose + before) / (2 * before));
     x.volume = uint32_t(volume);
     x.turnover = uint32_t(turnover / 10000);
     return x;
