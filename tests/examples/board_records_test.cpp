@@ -25,7 +25,7 @@ InfoRecord Record(vxl_u32 number, vxl_u8 infoClass, int segment, std::initialize
 
 // The worked example: (2, 1), Segment 11, cycle 7.
 const std::initializer_list<vxl_u8> kWorkedRow = {
-    0x36, 0x30, 0x30, 0x32, 0x31, 0x37, 0xCC, 0xEC, 0xC4, 0xBF, 0xD2, 0xA9, 0xD2, 0xB5, 0x68,
+    0x36, 0x30, 0x30, 0x32, 0x31, 0x37, 0xB4, 0xE4, 0xCD, 0xA1, 0xD2, 0xA9, 0xD2, 0xB5, 0x68,
     0x5B, 0x00, 0x00, 0x41, 0x5B, 0x00, 0x00, 0x41, 0x5C, 0x00, 0x00, 0x9F, 0x5A, 0x00, 0x00};
 
 TEST(BoardQuotation, ReadsTheWorkedRow)
@@ -35,7 +35,7 @@ TEST(BoardQuotation, ReadsTheWorkedRow)
     board::Quotation q;
     ASSERT_TRUE(board::ReadQuotation(r, &q));
     EXPECT_STREQ(q.code, "600217");
-    EXPECT_STREQ(q.name, "\xCC\xEC\xC4\xBF\xD2\xA9\xD2\xB5"); // 天目药业 in GBK
+    EXPECT_STREQ(q.name, "\xB4\xE4\xCD\xA1\xD2\xA9\xD2\xB5"); // 翠汀药业 in GBK
     EXPECT_EQ(q.previousClose, 23400);
     EXPECT_EQ(q.last, 23361);
     EXPECT_EQ(q.high, 23617);

@@ -18,7 +18,7 @@ undecodable the records that do not read by those layouts.
 
 With --fixture the run is of a station of a few good and damaged records
 (board_packets.cpp), not the default broadcast: damaged records must have
-come, and the default broadcast's 32 stocks and minute data are not asked for.
+come, and the default broadcast's 40 rows and minute data are not asked for.
 """
 import struct
 import sys
@@ -32,6 +32,7 @@ MARKET_ORDER = ["沪A", "深A", "沪B", "深B"]
 INDEX = {(33, 2): 0, (49, 2): 1}
 MINUTE = {(34, 2): 0, (50, 2): 1}
 INDEX_NAMES = ["上证综指", "深证成指"]
+ROWS = 40  # the board's rows: the first 40 stocks to arrive
 CLOCK = (0x10001, 5)
 
 failures = []
@@ -105,6 +106,8 @@ def model(records):
             cells = [p[:6].decode(), name, fixed(prev, 3), fixed(last, 3), fixed(change, 3, True),
                      fixed(percent_hundredths(change, prev), 2, True) + "%", fixed(high, 3), fixed(low, 3)]
             key = (QUOTES[item], cells[0])
+            if key not in quotes and len(quotes) == ROWS:
+                continue  # the board is full: the first stocks stay
             segment = quotes[key][0] if key in quotes else r["segment"]
             quotes[key] = (segment, cells)
         elif item in INDEX:
@@ -146,7 +149,10 @@ def model(records):
                 del notices[item]
         elif r["cls"] == 2 and r["number"] <= 7:
             texts.add(("短讯", p.split(b"\0")[0].decode("gbk")))
-    rows = sorted(quotes.items(), key=lambda kv: (MARKET_ORDER.index(kv[0][0]), kv[1][0]))
+    # Rows by market, then row number (Segment), then arrival: the board
+    # puts a new stock after every row of its market whose number is not above its own.
+    order = {key: i for i, key in enumerate(quotes)}
+    rows = sorted(quotes.items(), key=lambda kv: (MARKET_ORDER.index(kv[0][0]), kv[1][0], order[kv[0]]))
     return dict(rows=[[k[0]] + v[1] for k, v in rows], index=index, minutes=minutes,
                 minute_records=minute_records, clock=clock, texts=texts, undecodable=undecodable,
                 records=len(records))
@@ -188,9 +194,9 @@ def main():
         if len(rows) != len(want["rows"]) or not failures:
             fail("rows: window shows %d (%s), the records give %d (%s)" % (
                 len(rows), [r[1] for r in rows], len(want["rows"]), [w[1] for w in want["rows"]]))
-    # The default broadcast's 32 stocks all come within a cycle.
-    if not fixture and len(want["rows"]) != 32:
-        fail("the records hold %d stocks, the default broadcast sends 32" % len(want["rows"]))
+    # The default broadcast's 830 stocks fill the board's 40 rows at once.
+    if not fixture and len(want["rows"]) != ROWS:
+        fail("the records fill %d rows, not the board's %d" % (len(want["rows"]), ROWS))
 
     for m, line in enumerate(dump.get("index", [])):
         text, points, minute_records = line
