@@ -10,7 +10,7 @@
 #     the records out as the C header does; it and include/vxlrcv.bas declare
 #     the exports of def/vxlrcv.def as the header does;
 #   - examples/Makefile builds both examples with MinGW; examples/Makefile.msc
-#     builds the C examples with "cl" and "link" (here clang in Microsoft C mode
+#     builds the C examples into examples/msc/ with "cl" and "link" (here clang in Microsoft C mode
 #     and lld-link, with stand-ins for the C runtime and system import
 #     libraries that Microsoft C brings, from msvc/), against lib/VxlRcv.lib;
 #     examples/Makefile.clang builds them with clang, lld-link and
@@ -71,8 +71,9 @@ for row in listed:
 # Every path named: `a/b` in code (not a command line, a URL, an absolute
 # or Windows path, or one with variables), and every link target.
 # Made on first use by wine/run.sh, as the documents say.
-# And what examples/Makefile.clang makes, in its own directory.
-MADE = {"wine/prefix", "examples/clang/", "examples/clang/RcvMinimal.exe"}
+# And what examples/Makefile.clang and examples/Makefile.msc make, each in
+# its own directory.
+MADE = {"wine/prefix", "examples/clang/", "examples/clang/RcvMinimal.exe", "examples/msc/"}
 named = 0
 for doc in docs:
     text = open(os.path.join(kit, doc), encoding="utf-8").read()
@@ -135,16 +136,28 @@ python3 "$here/../../../scripts/check-imports.py" examples/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile import what Windows 95/98 lack"
 
 "$here/msvc/make-sdk.sh" "$work/msvc-sdk"
-cp -r "$work/examples.orig" examples-msvc
-VXL_MSVC_LIB="$work/msvc-sdk" make -s -C examples-msvc -f Makefile.msc CC="$here/msvc/cl.sh" \
+# In the same directory right after the MinGW build, as a customer with both
+# compilers would run it: its programs go to msc/, MinGW's stay as they are.
+(cd examples && sha256sum *.exe *.o) > "$work/mingw.sums"
+VXL_MSVC_LIB="$work/msvc-sdk" make -s -C examples -f Makefile.msc CC="$here/msvc/cl.sh" \
   LINK="$here/msvc/link.sh" > "$work/msc.log" 2>&1 || { cat "$work/msc.log"; fail "examples/Makefile.msc"; }
 grep -v '^RcvMinimal\.c$' "$work/msc.log" | grep . && fail "examples/Makefile.msc printed warnings"
-imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvMinimal.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+(cd examples && sha256sum --quiet -c "$work/mingw.sums") || fail "examples/Makefile.msc changed MinGW's programs in examples/"
+for program in RcvMinimal RcvBind; do
+  [ -e "examples/msc/$program.exe" ] && [ -e "examples/msc/$program.obj" ] ||
+    fail "examples/Makefile.msc built no msc/$program.exe and msc/$program.obj"
+  cmp -s "examples/$program.exe" "examples/msc/$program.exe" && fail "examples/msc/$program.exe is the MinGW build"
+done
+[ -z "$(cd examples && ls *.obj 2>/dev/null)" ] || fail "examples/Makefile.msc left objects in examples/: $(cd examples && ls *.obj)"
+imports="$(i686-w64-mingw32-objdump -p examples/msc/RcvMinimal.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
 [ "$imports" = "KERNEL32.dll USER32.dll VxlRcv.dll msvcrt.dll " ] || fail "the MSVC build imports $imports"
-echo "ok: examples/Makefile.msc built RcvMinimal.exe against lib/VxlRcv.lib (imports: $imports)"
-imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvBind.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+echo "ok: examples/Makefile.msc built msc/RcvMinimal.exe against lib/VxlRcv.lib (imports: $imports), MinGW's programs untouched"
+imports="$(i686-w64-mingw32-objdump -p examples/msc/RcvBind.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
 [ "$imports" = "KERNEL32.dll USER32.dll msvcrt.dll " ] || fail "the MSVC build of RcvBind imports $imports"
-echo "ok: examples/Makefile.msc built RcvBind.exe (imports: $imports)"
+echo "ok: examples/Makefile.msc built msc/RcvBind.exe (imports: $imports)"
+# A second run finds everything built and does nothing.
+VXL_MSVC_LIB="$work/msvc-sdk" make -q -C examples -f Makefile.msc CC="$here/msvc/cl.sh" LINK="$here/msvc/link.sh" ||
+  fail "examples/Makefile.msc rebuilds what it built"
 
 # examples/Makefile.clang as a customer without Visual C++ or a Windows SDK
 # runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's. In the
@@ -289,7 +302,7 @@ python3 "$here/board_model.py" "$work/board.dump" "$work/board.records" | sed 's
 [ "${PIPESTATUS[0]}" = 0 ] || fail "RcvBoard (MinGW, from the kit): its window does not show the run's records"
 echo "ok: RcvBoard (MinGW, from the kit) under wine/run.sh"
 
-for build in examples examples-msvc examples/clang; do
+for build in examples examples/msc examples/clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
     program="${run%:*}" card="${run#*:}"
     first="card kind 202"
