@@ -68,6 +68,18 @@ for row in listed:
     for p in row:
         if p and not any(c in p for c in "*") and not os.path.exists(os.path.join(kit, p)):
             failures.append(f"README lists {p}, which the kit lacks")
+# What goes onto a PC: every file of bin/ in the table and in the Windows
+# 95/98 install step, which copies "everything in bin/" and names it.
+install = re.search(r"^2\. Copy everything in `bin/` \(([^)]*)\)", readme, re.M)
+if not install:
+    failures.append("README has no install step copying everything in bin/")
+for name in sorted(os.listdir(os.path.join(kit, "bin"))):
+    if not re.search(r"^\| (`[^`]+`, )*`bin/" + re.escape(name) + "`", readme, re.M):
+        failures.append(f"README's table of contents lacks bin/{name}")
+    if install and f"`{name}`" not in install.group(1):
+        failures.append(f"README's Windows 95/98 install step does not name bin/{name}")
+for left in re.findall(r"@[A-Z_]+@", readme):
+    failures.append(f"README holds the unfilled {left}")
 # Every path named: `a/b` in code (not a command line, a URL, an absolute
 # or Windows path, or one with variables), and every link target.
 # Made on first use by wine/run.sh, as the documents say.
@@ -291,6 +303,20 @@ run() { # out-file program args...
   tr -d '\r' < "$work/$out.crlf" > "$work/$out"
   echo "$rc" > "$work/$out.rc"
 }
+# A program that is not there, or no program: told at once with what was
+# looked for, before the prefix is made; without .exe the program is found.
+for case in "nothere.exe|127|no program nothere.exe: looked for $kit/nothere.exe\$" \
+            "bin/nothere|127|no program bin/nothere: looked for $kit/bin/nothere and $kit/bin/nothere.exe\$" \
+            "bin|126|bin is a directory, not a program" \
+            "wine/vxlrcv6.ini|126|$kit/wine/vxlrcv6.ini is not a Windows program"; do
+  IFS='|' read -r program want_rc want_err <<<"$case"
+  run missing "$program" --seconds 3
+  [ "$(cat "$work/missing.rc")" = "$want_rc" ] && grep -q "^run.sh: $want_err" "$work/missing.err" ||
+    fail "wine/run.sh $program: exit $(cat "$work/missing.rc"), $(cat "$work/missing.err")"
+  grep -qi c0000135 "$work/missing.err" && fail "wine/run.sh $program: Wine's own error $(cat "$work/missing.err")"
+  [ ! -e "$WINEPREFIX" ] || fail "wine/run.sh $program made the Wine prefix for a program it cannot run"
+  echo "ok: wine/run.sh $program: exit $want_rc, $(cat "$work/missing.err")"
+done
 run example.json examples/RcvExample.exe --json --seconds 6
 [ "$(cat "$work/example.json.rc")" = 0 ] || fail "RcvExample: exit $(cat "$work/example.json.rc"): $(cat "$work/example.json.err")"
 python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed 's/^/  /'
@@ -308,7 +334,10 @@ for build in examples examples/msc examples/clang; do
     first="card kind 202"
     config=
     if [ $card = kind4 ]; then first="card kind 4, polling"; config=wine/cards/kind4.conf; fi
-    VXL_CARD_CONFIG="$config" run minimal "$build/$program.exe" 3
+    # (the examples' own build is run as a customer may type it, without .exe)
+    exe="$build/$program.exe"
+    [ "$build" = examples ] && exe="$build/$program"
+    VXL_CARD_CONFIG="$config" run minimal "$exe" 3
     [ "$(cat "$work/minimal.rc")" = 0 ] && [ "$(head -n1 "$work/minimal")" = "$first" ] ||
       fail "$build/$program.exe, $card card: exit $(cat "$work/minimal.rc"): $(head -n1 "$work/minimal") $(cat "$work/minimal.err")"
     for item in 2,1 3,1 12,2 13,2; do
