@@ -78,6 +78,11 @@ for name in sorted(os.listdir(os.path.join(kit, "bin"))):
         failures.append(f"README's table of contents lacks bin/{name}")
     if install and f"`{name}`" not in install.group(1):
         failures.append(f"README's Windows 95/98 install step does not name bin/{name}")
+# The capture tools take and print items with the number in hexadecimal:
+# the kit's copy of the capture document says so, outside what it strips.
+capture_doc = open(os.path.join(kit, "docs/capture-format.md"), encoding="utf-8").read()
+if not re.search(r"number in\s+hexadecimal", capture_doc):
+    failures.append("docs/capture-format.md does not tell that items are written in hexadecimal")
 for left in re.findall(r"@[A-Z_]+@", readme):
     failures.append(f"README holds the unfilled {left}")
 # Every path named: `a/b` in code (not a command line, a URL, an absolute
