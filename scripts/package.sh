@@ -9,7 +9,9 @@
 # The kit's own files live in kit/. The documentation comes from docs/,
 # without the parts between <!-- developer --> and <!-- /developer -->,
 # which name the source tree; the change log likewise, and without the
-# clauses that name it (scripts/kit-changelog.py).
+# clauses that name it (scripts/kit-changelog.py). The kit README's lists of
+# bin/ (@BIN_FILES@ and the like in kit/README.md) are filled in from the
+# shipped list, so that they cannot fall behind it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"

@@ -21,6 +21,13 @@
  * given; _vsnprintf and fputs are MSVCRT.DLL's either way. */
 #include <stdlib.h>
 
+/* Compiled in the same command as the program, with its options: say here
+ * what to do, where the linker would only say "undefined reference to
+ * `__mingw_vfprintf'" for the program's printf. */
+#if defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO
+#error "compile with -D__USE_MINGW_ANSI_STDIO=0, so that printf is MSVCRT.DLL's: MinGW's own (libmingwex, Pentium Pro code) is not linked with this start-up"
+#endif
+
 /* From MSVCRT.DLL; no header declares them. */
 typedef struct StartupInfo {
     int newMode; /* _set_new_mode's value: 0, malloc failures return NULL */

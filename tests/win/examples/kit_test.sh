@@ -152,6 +152,31 @@ echo "ok: examples/Makefile built $(cd examples && ls *.exe | tr '\n' ' ')with M
 python3 "$here/../../../scripts/check-imports.py" examples/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile import what Windows 95/98 lack"
 
+# The README's MinGW line as it stands builds a program of one's own; without
+# its -D__USE_MINGW_ANSI_STDIO=0 the build stops with what to do, not at
+# MinGW's bare "undefined reference to `__mingw_vfprintf'"; the makefile's
+# own programs link with printf from MSVCRT.DLL in C99 too.
+line="$(sed -n 's/^| MinGW (i686) | `\(gcc [^`]*\)`.*/\1/p' README.md)"
+[ -n "$line" ] || fail "README has no MinGW build line"
+cp examples/RcvMinimal.c app.c
+read -ra words <<<"${line#gcc }"
+i686-w64-mingw32-gcc-win32 "${words[@]}" -o "$work/app.exe" > "$work/line.log" 2>&1 ||
+  { cat "$work/line.log"; fail "README's MinGW line: $line"; }
+python3 "$here/../../../scripts/check-imports.py" "$work/app.exe" > /dev/null && python3 "$here/../../../scripts/check-binaries.py" "$work/app.exe" > /dev/null ||
+  fail "README's MinGW line builds a program that Windows 95/98 or a PC of their era cannot run"
+read -ra plain <<<"$(sed 's/ -D__USE_MINGW_ANSI_STDIO=0//' <<<"${line#gcc }")"
+if i686-w64-mingw32-gcc-win32 "${plain[@]}" -o "$work/plain.exe" > "$work/plain.log" 2>&1; then
+  fail "README's MinGW line without -D__USE_MINGW_ANSI_STDIO=0 built"
+fi
+grep -q 'msvcrt_start.c.*#error "compile with -D__USE_MINGW_ANSI_STDIO=0' "$work/plain.log" && ! grep -q __mingw_vfprintf "$work/plain.log" ||
+  { cat "$work/plain.log"; fail "README's MinGW line without -D__USE_MINGW_ANSI_STDIO=0: no word of what to do"; }
+rm -f app.c
+cp -r "$work/examples.orig" examples-c99
+cp examples/RcvMinimal.c examples-c99/app.c
+make -s -C examples-c99 app.exe CFLAGS="-std=c99 -Wall -O2" > "$work/c99.log" 2>&1 ||
+  { cat "$work/c99.log"; fail "examples/Makefile: make app.exe in C99"; }
+echo "ok: README's MinGW line builds app.exe; without -D__USE_MINGW_ANSI_STDIO=0 it stops saying so; make app.exe links in C99 too"
+
 "$here/msvc/make-sdk.sh" "$work/msvc-sdk"
 # In the same directory right after the MinGW build, as a customer with both
 # compilers would run it: its programs go to msc/, MinGW's stay as they are.
