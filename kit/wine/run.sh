@@ -30,10 +30,11 @@
 # Needs 32-bit Wine (Debian: dpkg --add-architecture i386; apt-get install
 # wine wine32:i386), the zh_CN.UTF-8 locale, and Xvfb when headless; the
 # fonts fonts-wine, fonts-arphic-gbsn00lp and fonts-arphic-uming make the
-# setup program look as on Windows 98.
+# setup program look as on Windows 98 (and the last one draws the GBK
+# characters outside GB2312 that the second lacks).
 set -euo pipefail
 kit="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-usage() { sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,34p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 seconds=
 if [ "${1:-}" = --seconds ]; then
   seconds="${2:-}"
