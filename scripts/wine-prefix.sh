@@ -5,9 +5,9 @@
 # to the Song face AR PL SungtiL GB (SimSun's metrics: half-width Latin, so
 # the dialogs lay out as designed) with AR PL UMing CN linked behind it for
 # the GBK characters outside GB2312 that it lacks (丂, 〇: a Chinese Windows
-# 95/98's 宋体 has them all, and a station's names may use them), the 9-point system fonts of captions,
-# menus and message boxes in AR PL UMing, whose bitmaps at that size keep
-# every stroke, no font smoothing, the classic colour scheme and the classic
+# 95/98's 宋体 has them all, and a station's names may use them), the
+# 9-point system fonts of captions, menus and message boxes in AR PL UMing,
+# whose bitmaps at that size keep every stroke, no font smoothing, the classic colour scheme and the classic
 # controls (no theme). Safe to call from several processes at once.
 #
 #   wine-prefix.sh PREFIX        makes PREFIX, or brings it up to date
@@ -60,10 +60,9 @@ make_prefix() {
     # one under code page 936. A fallback face has every glyph itself.
     links=
     if [ "$song" = "AR PL SungtiL GB" ]; then
-      full="$(face "AR PL UMing CN")"
-      file="$(fc-list "$full" file 2>/dev/null | sed -n '1s/: *$//p')"
+      file="$(fc-list "$small" file 2>/dev/null | sed -n '1s/: *$//p')"
       if [ -n "$file" ]; then
-        link="$(basename "$file"),$full"
+        link="$(basename "$file"),$small"
         # REG_MULTI_SZ: the entry, its end, the list's end.
         data="$(printf '%s' "$link" | od -An -v -tx1 | tr -s ' \n' ',,' | sed 's/^,//; s/,$//'),00,00"
         names="$(fc-list "$song" family 2>/dev/null | head -n1)"

@@ -5,16 +5,22 @@
 # ours), does what its README and guide tell a customer to do:
 #
 #   - the kit holds every file its README lists, and every path its README
-#     and docs name (in `code` or as a link) is in the kit;
+#     and docs name (in `code` or as a link) is in the kit; every file of
+#     bin/ is in the README's table and its Windows 95/98 install step;
 #   - include/vxlrcv.pas compiles with Free Pascal in Delphi mode and lays
 #     the records out as the C header does; it and include/vxlrcv.bas declare
 #     the exports of def/vxlrcv.def as the header does;
+#   - the README's MinGW line builds a program of one's own, and without
+#     -D__USE_MINGW_ANSI_STDIO=0 stops saying so;
 #   - examples/Makefile builds both examples with MinGW; examples/Makefile.msc
 #     builds the C examples into examples/msc/ with "cl" and "link" (here clang in Microsoft C mode
 #     and lld-link, with stand-ins for the C runtime and system import
 #     libraries that Microsoft C brings, from msvc/), against lib/VxlRcv.lib;
 #     examples/Makefile.clang builds them with clang, lld-link and
 #     llvm-dlltool alone, from the kit's def/*.def and examples/nosdk/;
+#   - wine/run.sh refuses a program that is not there (saying which files
+#     it looked for) or is no program, before it makes the prefix, and
+#     finds one given without .exe;
 #   - wine/run.sh runs them under Wine against the virtual card: RcvExample's
 #     JSON output checked record by record against the driver's log,
 #     RcvMinimal and RcvBind from both builds with the default card and with
