@@ -17,12 +17,12 @@
 #   --exports    also print the export tables of the two DLLs
 #   --gui        run the setup program Tavcon.exe instead: on $DISPLAY when
 #                set, otherwise under Xvfb, taking screenshots into
-#                build/win32/demo/screenshots/
+#                build/win32/demo/screenshots/gui/
 #   --board      run the quote board RcvBoard.exe instead: on $DISPLAY when
 #                set (until its window is closed, or --seconds), otherwise
 #                under Xvfb for --seconds, with a screenshot every 5 s in
-#                build/win32/demo/screenshots/ and what the window showed
-#                at the end printed
+#                build/win32/demo/screenshots/board/ and what the window
+#                showed at the end printed
 #   --replay FILE  the virtual card's station plays a capture file (VxlCap.exe)
 #                  at its recorded timing instead of the default broadcast;
 #                  --speed K K times faster (0: as fast as the example reads),
@@ -141,6 +141,9 @@ scripts/vxlrcv6-ini.sh --demo > "$ini"
 say "configuration: $ini (Shanghai and Shenzhen quotations 2,1 3,1 12,2 13,2; short messages 0,2 .. 7,2)"
 
 cd "$demo"
+# Each mode's screenshots go to a folder of its own, screenshots/MODE/: a
+# run replaces the ones its mode took before, never another mode's.
+shots_folder() { shots="$demo/screenshots/$1"; mkdir -p "$shots"; rm -f "$shots"/*.png; }
 # A screenshot of the private X server's screen into $shots, told.
 shot() { import -window root "$shots/$1.png" 2>/dev/null && echo "screenshot $shots/$1.png"; }
 
@@ -153,9 +156,7 @@ if [ "$gui" = 1 ]; then
     say "running Tavcon.exe on $DISPLAY (确定 or 取消 in its dialog ends it)"
     exec "$root/scripts/wine-run.sh" Tavcon.exe
   fi
-  shots="$demo/screenshots"
-  mkdir -p "$shots"
-  rm -f "$shots"/*.png
+  shots_folder gui
   say "no DISPLAY: running Tavcon.exe under Xvfb for $seconds s, screenshots in $shots"
   start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; exit 1; }
   # A virtual desktop draws the title bars that a bare X server lacks; it
@@ -222,9 +223,9 @@ run_board() {
     "$root/scripts/wine-run.sh" RcvBoard.exe "${args[@]}"
     return
   fi
-  local shots="$demo/screenshots" end t
-  mkdir -p "$shots"
-  rm -f "$shots"/board-*.png "$demo/board.txt"
+  local shots end t
+  shots_folder board
+  rm -f "$demo/board.txt"
   say "no DISPLAY: running RcvBoard.exe under Xvfb for $seconds s, screenshots in $shots"
   start_xvfb || { echo "demo.sh: could not start Xvfb" >&2; return 1; }
   "$root/scripts/wine-run.sh" explorer /desktop=vxl,1024x768 RcvBoard.exe --seconds "$seconds" --no-box \

@@ -9,7 +9,9 @@
 # The kit's own files live in kit/. The documentation comes from docs/,
 # without the parts between <!-- developer --> and <!-- /developer -->,
 # which name the source tree; the change log likewise, and without the
-# clauses that name it (scripts/kit-changelog.py).
+# clauses that name it (scripts/kit-changelog.py). The kit README's lists of
+# bin/ (@BIN_FILES@ and the like in kit/README.md) are filled in from the
+# shipped list, so that they cannot fall behind it.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
@@ -72,7 +74,39 @@ for doc in application-guide broadcast capture-format configuration setup-progra
 done
 cp docs/screenshots/*.png "$stage/docs/screenshots/"
 
-cp kit/README.md kit/LICENSE.txt "$stage/"
+# The README's lists of what is in bin/, from the shipped list itself, so
+# that they cannot fall behind it: every file (the install step), those that
+# import MSVCRT.DLL (from their import tables) and those without a runtime.
+words() { # NAME... -> `a`, `b` and `c`
+  local n=$# i=0 out= w
+  for w; do
+    i=$((i + 1))
+    if [ $i = 1 ]; then out="\`$w\`"; elif [ $i = "$n" ]; then out+=" and \`$w\`"; else out+=", \`$w\`"; fi
+  done
+  printf '%s' "$out"
+}
+need "$root/build/win32/no-runtime.txt"
+files=() msvcrt=()
+for f in "${shipped[@]}"; do
+  files+=("$(basename "$f")")
+  imports="$(i686-w64-mingw32-objdump -p "$f")"
+  if grep -qix $'\tDLL Name: msvcrt.dll' <<<"$imports"; then msvcrt+=("$(basename "$f")"); fi
+done
+mapfile -t no_runtime < "$root/build/win32/no-runtime.txt"
+BIN_FILES="$(words "${files[@]}")" BIN_MSVCRT="$(words "${msvcrt[@]}")" BIN_NO_RUNTIME="$(words "${no_runtime[@]}")" \
+  python3 - kit/README.md "$stage/README.md" <<'PY'
+import os, re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+for key in ("BIN_FILES", "BIN_MSVCRT", "BIN_NO_RUNTIME"):
+    if "@" + key + "@" not in text:
+        sys.exit(f"package.sh: kit/README.md has no @{key}@")
+    text = text.replace("@" + key + "@", os.environ[key])
+left = re.findall(r"@[A-Z_]+@", text)
+if left:
+    sys.exit(f"package.sh: kit/README.md: nothing fills {', '.join(left)}")
+open(sys.argv[2], "w", encoding="utf-8").write(text)
+PY
+cp kit/LICENSE.txt "$stage/"
 # The change log without what speaks of the source tree.
 python3 scripts/kit-changelog.py CHANGELOG.md > "$stage/CHANGELOG.md"
 cp kit/wine/run.sh "$stage/wine/"

@@ -3,9 +3,11 @@
 # VXL_WINE_WIN98=1, made to look like a Chinese Windows 98: Wine's own fonts
 # (Marlett draws the caption buttons), the dialog font 宋体 / SimSun mapped
 # to the Song face AR PL SungtiL GB (SimSun's metrics: half-width Latin, so
-# the dialogs lay out as designed), the 9-point system fonts of captions,
-# menus and message boxes in AR PL UMing, whose bitmaps at that size keep
-# every stroke, no font smoothing, the classic colour scheme and the classic
+# the dialogs lay out as designed) with AR PL UMing CN linked behind it for
+# the GBK characters outside GB2312 that it lacks (丂, 〇: a Chinese Windows
+# 95/98's 宋体 has them all, and a station's names may use them), the
+# 9-point system fonts of captions, menus and message boxes in AR PL UMing,
+# whose bitmaps at that size keep every stroke, no font smoothing, the classic colour scheme and the classic
 # controls (no theme). Safe to call from several processes at once.
 #
 #   wine-prefix.sh PREFIX        makes PREFIX, or brings it up to date
@@ -39,7 +41,7 @@ make_prefix() {
     touch "$dir/.vxl-ready"
   fi
   # The look, also for a prefix made before it was set here.
-  if [ ! -e "$dir/.vxl-look.2" ]; then
+  if [ ! -e "$dir/.vxl-look.3" ]; then
     # Debian's Wine does not find the fonts of fonts-wine in its data
     # directory; in the prefix's Fonts directory it does.
     fonts="$dir/drive_c/windows/Fonts"
@@ -52,6 +54,25 @@ make_prefix() {
     face() { if grep -q "$1" <<<"$installed"; then echo "$1"; else echo "WenQuanYi Zen Hei"; fi; }
     song="$(face "AR PL SungtiL GB")"
     small="$(face "AR PL UMing CN")"
+    # The face with the whole GBK set linked behind the Song face (Wine draws
+    # from it what the Song face lacks), under each of the Song face's names:
+    # Wine looks the link up by the name it chose the face by, the Chinese
+    # one under code page 936. A fallback face has every glyph itself.
+    links=
+    if [ "$song" = "AR PL SungtiL GB" ]; then
+      file="$(fc-list "$small" file 2>/dev/null | sed -n '1s/: *$//p')"
+      if [ -n "$file" ]; then
+        link="$(basename "$file"),$small"
+        # REG_MULTI_SZ: the entry, its end, the list's end.
+        data="$(printf '%s' "$link" | od -An -v -tx1 | tr -s ' \n' ',,' | sed 's/^,//; s/,$//'),00,00"
+        names="$(fc-list "$song" family 2>/dev/null | head -n1)"
+        while IFS= read -r name; do
+          [ -n "$name" ] || continue
+          gbk="$(printf '%s' "$name" | iconv -f UTF-8 -t GBK 2>/dev/null)" || continue
+          links+="\"$gbk\"=hex(7):$data"$'\r\n'
+        done < <(tr ',' '\n' <<<"$names")
+      fi
+    fi
     # A LOGFONTW as the registry holds it: height, width, escapement,
     # orientation, weight, three flag bytes and the GB2312 charset, two
     # precision bytes, non-antialiased quality (the face's bitmaps; the
@@ -72,6 +93,10 @@ make_prefix() {
       printf '"SimSun"="%s"\r\n' "$song"
       # "宋体" as GBK bytes, the name the dialog templates ask for.
       printf '"\xcb\xce\xcc\xe5"="%s"\r\n\r\n' "$song"
+      if [ -n "$links" ]; then
+        printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+        printf '%s\r\n' "$links"
+      fi
       printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"FontSmoothing"="0"\r\n\r\n'
       # The classic controls: block progress bars, grey arrow buttons, plain
       # scroll bars (Wine starts a prefix with its "light" theme on).
@@ -124,7 +149,7 @@ COLOURS
     } > "$reg"
     LANG=zh_CN.UTF-8 wine regedit "$reg" >/dev/null 2>&1 || true
     wineserver -w || true
-    touch "$dir/.vxl-look.2"
+    touch "$dir/.vxl-look.3"
   fi
   if [ "$win98" = 1 ] && [ ! -e "$dir/.vxl-win98" ]; then
     wine winecfg -v win98 >/dev/null 2>&1 || true

@@ -23,13 +23,18 @@
 # about 16 s and 590 MB of disk, once. Runs at the same time in one prefix
 # leave each other alone.
 #
+# The program is a file: as given, or with .exe added, as Windows finds it.
+# When there is none, run.sh says which files it looked for and exits 127;
+# a directory or a file that is no Windows program, exit 126.
+#
 # Needs 32-bit Wine (Debian: dpkg --add-architecture i386; apt-get install
 # wine wine32:i386), the zh_CN.UTF-8 locale, and Xvfb when headless; the
 # fonts fonts-wine, fonts-arphic-gbsn00lp and fonts-arphic-uming make the
-# setup program look as on Windows 98.
+# setup program look as on Windows 98 (and the last one draws the GBK
+# characters outside GB2312 that the second lacks).
 set -euo pipefail
 kit="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-usage() { sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,34p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 seconds=
 if [ "${1:-}" = --seconds ]; then
   seconds="${2:-}"
@@ -37,6 +42,26 @@ if [ "${1:-}" = --seconds ]; then
   shift 2
 fi
 [ $# -ge 1 ] || usage
+
+# The program, checked before anything is made or started (Wine itself would
+# end with a bare c0000135).
+program="$1"
+shift
+if [ ! -e "$program" ] && [ -e "$program.exe" ] && [[ "$program" != *.[eE][xX][eE] ]]; then program="$program.exe"; fi
+if [ ! -e "$program" ]; then
+  looked="$(realpath -m -- "$program")"
+  [[ "$program" == *.[eE][xX][eE] ]] || looked+=" and $looked.exe"
+  echo "run.sh: no program $program: looked for $looked" >&2
+  exit 127
+fi
+if [ -d "$program" ]; then
+  echo "run.sh: $program is a directory, not a program (for example: wine/run.sh bin/RcvExample.exe)" >&2
+  exit 126
+fi
+if [ "$(head -c 2 -- "$program" 2>/dev/null)" != MZ ]; then
+  echo "run.sh: $(realpath -- "$program") is not a Windows program (no MZ header)" >&2
+  exit 126
+fi
 
 export WINEPREFIX="${WINEPREFIX:-$kit/wine/prefix}" WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
@@ -109,8 +134,6 @@ last_out() {
 }
 trap last_out EXIT
 
-program="$1"
-shift
 # A program with windows (subsystem 2) on a display nobody sees: say so
 # (below, once the desktop is chosen).
 pe="$(od -An -t u4 -j 60 -N 4 "$program" 2>/dev/null | tr -d ' ' || true)"

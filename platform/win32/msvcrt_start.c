@@ -15,11 +15,19 @@
  * (g++ the same, for C++ without the C++ standard library). Every function
  * the program then imports from MSVCRT.DLL is one of the C library's. The
  * program's own code must also avoid 64-bit division (or bring the helper
- * that gcc calls for it), and its printf must be MSVCRT.DLL's: in C++,
- * MinGW's headers send printf and vsnprintf to MinGW's own library (a link
- * error here) unless <stdio.h> comes first and -D__USE_MINGW_ANSI_STDIO=0 is
- * given; _vsnprintf and fputs are MSVCRT.DLL's either way. */
+ * that gcc calls for it), and its printf must be MSVCRT.DLL's: in C99 and
+ * later and in C++, MinGW's headers send printf and vsnprintf to MinGW's own
+ * library (a link error here) unless -D__USE_MINGW_ANSI_STDIO=0 is given
+ * (in C++ with <stdio.h> first); _vsnprintf and fputs are MSVCRT.DLL's
+ * either way. */
 #include <stdlib.h>
+
+/* Compiled in the same command as the program, with its options: say here
+ * what to do, where the linker would only say "undefined reference to
+ * `__mingw_vfprintf'" for the program's printf. */
+#if defined(__USE_MINGW_ANSI_STDIO) && __USE_MINGW_ANSI_STDIO
+#error "compile with -D__USE_MINGW_ANSI_STDIO=0, so that printf is MSVCRT.DLL's: MinGW's own (libmingwex, Pentium Pro code) is not linked with this start-up"
+#endif
 
 /* From MSVCRT.DLL; no header declares them. */
 typedef struct StartupInfo {

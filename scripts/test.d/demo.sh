@@ -4,7 +4,8 @@
 # quotations, Shenzhen quotations, short messages with their text) and the
 # statistics, quotation rows decoded (code, name, last, change); with
 # --board the quote board under Xvfb, its screenshots and what its window
-# showed. Then the developer kit: scripts/package.sh must build a zip
+# showed; --gui after --board keeps the board's screenshots (a folder per
+# mode). Then the developer kit: scripts/package.sh must build a zip
 # with everything an application developer needs.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -40,6 +41,17 @@ if [ "$(out_board '^screenshot .*/board-05s\.png$')" != 1 ] || [ "$(out_board '^
   echo "FAILED: demo.sh --board: $(head -c 600 "$board")"; fail=1
 else
   echo "ok: demo.sh --board: a screenshot, 40 rows (the board full), 2 indices, no undecodable record"
+fi
+
+# The setup program's run after the board's above keeps the board's
+# screenshots: each mode has its folder.
+env -u DISPLAY scripts/demo.sh --gui --seconds 5 > "$board" 2>/dev/null || { echo "FAILED: demo.sh --gui: exit $?"; fail=1; }
+shots=build/win32/demo/screenshots
+if [ "$(out_board '^screenshot .*/screenshots/gui/tavcon-05s\.png$')" != 1 ] || [ ! -s $shots/gui/tavcon-05s.png ] ||
+   [ ! -s $shots/board/board-05s.png ]; then
+  echo "FAILED: demo.sh --gui after --board: $(head -c 300 "$board"); board: $(ls $shots/board 2>&1 | tr '\n' ' ')"; fail=1
+else
+  echo "ok: demo.sh --gui after --board: each mode's screenshots in their own folder, the board's kept"
 fi
 
 scripts/package.sh > /dev/null

@@ -5,16 +5,22 @@
 # ours), does what its README and guide tell a customer to do:
 #
 #   - the kit holds every file its README lists, and every path its README
-#     and docs name (in `code` or as a link) is in the kit;
+#     and docs name (in `code` or as a link) is in the kit; every file of
+#     bin/ is in the README's table and its Windows 95/98 install step;
 #   - include/vxlrcv.pas compiles with Free Pascal in Delphi mode and lays
 #     the records out as the C header does; it and include/vxlrcv.bas declare
 #     the exports of def/vxlrcv.def as the header does;
+#   - the README's MinGW line builds a program of one's own, and without
+#     -D__USE_MINGW_ANSI_STDIO=0 stops saying so;
 #   - examples/Makefile builds both examples with MinGW; examples/Makefile.msc
-#     builds the C examples with "cl" and "link" (here clang in Microsoft C mode
+#     builds the C examples into examples/msc/ with "cl" and "link" (here clang in Microsoft C mode
 #     and lld-link, with stand-ins for the C runtime and system import
 #     libraries that Microsoft C brings, from msvc/), against lib/VxlRcv.lib;
 #     examples/Makefile.clang builds them with clang, lld-link and
 #     llvm-dlltool alone, from the kit's def/*.def and examples/nosdk/;
+#   - wine/run.sh refuses a program that is not there (saying which files
+#     it looked for) or is no program, before it makes the prefix, and
+#     finds one given without .exe;
 #   - wine/run.sh runs them under Wine against the virtual card: RcvExample's
 #     JSON output checked record by record against the driver's log,
 #     RcvMinimal and RcvBind from both builds with the default card and with
@@ -71,11 +77,29 @@ for row in listed:
     for p in row:
         if p and not any(c in p for c in "*") and not os.path.exists(os.path.join(kit, p)):
             failures.append(f"README lists {p}, which the kit lacks")
+# What goes onto a PC: every file of bin/ in the table and in the Windows
+# 95/98 install step, which copies "everything in bin/" and names it.
+install = re.search(r"^2\. Copy everything in `bin/` \(([^)]*)\)", readme, re.M)
+if not install:
+    failures.append("README has no install step copying everything in bin/")
+for name in sorted(os.listdir(os.path.join(kit, "bin"))):
+    if not re.search(r"^\| (`[^`]+`, )*`bin/" + re.escape(name) + "`", readme, re.M):
+        failures.append(f"README's table of contents lacks bin/{name}")
+    if install and f"`{name}`" not in install.group(1):
+        failures.append(f"README's Windows 95/98 install step does not name bin/{name}")
+# The capture tools take and print items with the number in hexadecimal:
+# the kit's copy of the capture document says so, outside what it strips.
+capture_doc = open(os.path.join(kit, "docs/capture-format.md"), encoding="utf-8").read()
+if not re.search(r"number in\s+hexadecimal", capture_doc):
+    failures.append("docs/capture-format.md does not tell that items are written in hexadecimal")
+for left in re.findall(r"@[A-Z_]+@", readme):
+    failures.append(f"README holds the unfilled {left}")
 # Every path named: `a/b` in code (not a command line, a URL, an absolute
 # or Windows path, or one with variables), and every link target.
 # Made on first use by wine/run.sh, as the documents say.
-# And what examples/Makefile.clang makes, in its own directory.
-MADE = {"wine/prefix", "examples/clang/", "examples/clang/RcvMinimal.exe"}
+# And what examples/Makefile.clang and examples/Makefile.msc make, each in
+# its own directory.
+MADE = {"wine/prefix", "examples/clang/", "examples/clang/RcvMinimal.exe", "examples/msc/"}
 named = 0
 for doc in docs:
     text = open(os.path.join(kit, doc), encoding="utf-8").read()
@@ -137,17 +161,54 @@ echo "ok: examples/Makefile built $(cd examples && ls *.exe | tr '\n' ' ')with M
 python3 "$here/../../../scripts/check-imports.py" examples/*.exe | sed 's/^/  /'
 [ "${PIPESTATUS[0]}" = 0 ] || fail "the examples built by examples/Makefile import what Windows 95/98 lack"
 
+# The README's MinGW line as it stands builds a program of one's own; without
+# its -D__USE_MINGW_ANSI_STDIO=0 the build stops with what to do, not at
+# MinGW's bare "undefined reference to `__mingw_vfprintf'"; the makefile's
+# own programs link with printf from MSVCRT.DLL in C99 too.
+line="$(sed -n 's/^| MinGW (i686) | `\(gcc [^`]*\)`.*/\1/p' README.md)"
+[ -n "$line" ] || fail "README has no MinGW build line"
+cp examples/RcvMinimal.c app.c
+read -ra words <<<"${line#gcc }"
+i686-w64-mingw32-gcc-win32 "${words[@]}" -o "$work/app.exe" > "$work/line.log" 2>&1 ||
+  { cat "$work/line.log"; fail "README's MinGW line: $line"; }
+python3 "$here/../../../scripts/check-imports.py" "$work/app.exe" > /dev/null && python3 "$here/../../../scripts/check-binaries.py" "$work/app.exe" > /dev/null ||
+  fail "README's MinGW line builds a program that Windows 95/98 or a PC of their era cannot run"
+read -ra plain <<<"$(sed 's/ -D__USE_MINGW_ANSI_STDIO=0//' <<<"${line#gcc }")"
+if i686-w64-mingw32-gcc-win32 "${plain[@]}" -o "$work/plain.exe" > "$work/plain.log" 2>&1; then
+  fail "README's MinGW line without -D__USE_MINGW_ANSI_STDIO=0 built"
+fi
+grep -q 'msvcrt_start.c.*#error "compile with -D__USE_MINGW_ANSI_STDIO=0' "$work/plain.log" && ! grep -q __mingw_vfprintf "$work/plain.log" ||
+  { cat "$work/plain.log"; fail "README's MinGW line without -D__USE_MINGW_ANSI_STDIO=0: no word of what to do"; }
+rm -f app.c
+cp -r "$work/examples.orig" examples-c99
+cp examples/RcvMinimal.c examples-c99/app.c
+make -s -C examples-c99 app.exe CFLAGS="-std=c99 -Wall -O2" > "$work/c99.log" 2>&1 ||
+  { cat "$work/c99.log"; fail "examples/Makefile: make app.exe in C99"; }
+echo "ok: README's MinGW line builds app.exe; without -D__USE_MINGW_ANSI_STDIO=0 it stops saying so; make app.exe links in C99 too"
+
 "$here/msvc/make-sdk.sh" "$work/msvc-sdk"
-cp -r "$work/examples.orig" examples-msvc
-VXL_MSVC_LIB="$work/msvc-sdk" make -s -C examples-msvc -f Makefile.msc CC="$here/msvc/cl.sh" \
+# In the same directory right after the MinGW build, as a customer with both
+# compilers would run it: its programs go to msc/, MinGW's stay as they are.
+(cd examples && sha256sum *.exe *.o) > "$work/mingw.sums"
+VXL_MSVC_LIB="$work/msvc-sdk" make -s -C examples -f Makefile.msc CC="$here/msvc/cl.sh" \
   LINK="$here/msvc/link.sh" > "$work/msc.log" 2>&1 || { cat "$work/msc.log"; fail "examples/Makefile.msc"; }
 grep -v '^RcvMinimal\.c$' "$work/msc.log" | grep . && fail "examples/Makefile.msc printed warnings"
-imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvMinimal.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+(cd examples && sha256sum --quiet -c "$work/mingw.sums") || fail "examples/Makefile.msc changed MinGW's programs in examples/"
+for program in RcvMinimal RcvBind; do
+  [ -e "examples/msc/$program.exe" ] && [ -e "examples/msc/$program.obj" ] ||
+    fail "examples/Makefile.msc built no msc/$program.exe and msc/$program.obj"
+  cmp -s "examples/$program.exe" "examples/msc/$program.exe" && fail "examples/msc/$program.exe is the MinGW build"
+done
+[ -z "$(cd examples && ls *.obj 2>/dev/null)" ] || fail "examples/Makefile.msc left objects in examples/: $(cd examples && ls *.obj)"
+imports="$(i686-w64-mingw32-objdump -p examples/msc/RcvMinimal.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
 [ "$imports" = "KERNEL32.dll USER32.dll VxlRcv.dll msvcrt.dll " ] || fail "the MSVC build imports $imports"
-echo "ok: examples/Makefile.msc built RcvMinimal.exe against lib/VxlRcv.lib (imports: $imports)"
-imports="$(i686-w64-mingw32-objdump -p examples-msvc/RcvBind.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
+echo "ok: examples/Makefile.msc built msc/RcvMinimal.exe against lib/VxlRcv.lib (imports: $imports), MinGW's programs untouched"
+imports="$(i686-w64-mingw32-objdump -p examples/msc/RcvBind.exe | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')"
 [ "$imports" = "KERNEL32.dll USER32.dll msvcrt.dll " ] || fail "the MSVC build of RcvBind imports $imports"
-echo "ok: examples/Makefile.msc built RcvBind.exe (imports: $imports)"
+echo "ok: examples/Makefile.msc built msc/RcvBind.exe (imports: $imports)"
+# A second run finds everything built and does nothing.
+VXL_MSVC_LIB="$work/msvc-sdk" make -q -C examples -f Makefile.msc CC="$here/msvc/cl.sh" LINK="$here/msvc/link.sh" ||
+  fail "examples/Makefile.msc rebuilds what it built"
 
 # examples/Makefile.clang as a customer without Visual C++ or a Windows SDK
 # runs it: clang, lld-link and llvm-dlltool only, nothing of MinGW's. In the
@@ -281,6 +342,20 @@ run() { # out-file program args...
   tr -d '\r' < "$work/$out.crlf" > "$work/$out"
   echo "$rc" > "$work/$out.rc"
 }
+# A program that is not there, or no program: told at once with what was
+# looked for, before the prefix is made; without .exe the program is found.
+for case in "nothere.exe|127|no program nothere.exe: looked for $kit/nothere.exe\$" \
+            "bin/nothere|127|no program bin/nothere: looked for $kit/bin/nothere and $kit/bin/nothere.exe\$" \
+            "bin|126|bin is a directory, not a program" \
+            "wine/vxlrcv6.ini|126|$kit/wine/vxlrcv6.ini is not a Windows program"; do
+  IFS='|' read -r program want_rc want_err <<<"$case"
+  run missing "$program" --seconds 3
+  [ "$(cat "$work/missing.rc")" = "$want_rc" ] && grep -q "^run.sh: $want_err" "$work/missing.err" ||
+    fail "wine/run.sh $program: exit $(cat "$work/missing.rc"), $(cat "$work/missing.err")"
+  grep -qi c0000135 "$work/missing.err" && fail "wine/run.sh $program: Wine's own error $(cat "$work/missing.err")"
+  [ ! -e "$WINEPREFIX" ] || fail "wine/run.sh $program made the Wine prefix for a program it cannot run"
+  echo "ok: wine/run.sh $program: exit $want_rc, $(cat "$work/missing.err")"
+done
 run example.json examples/RcvExample.exe --json --seconds 6
 [ "$(cat "$work/example.json.rc")" = 0 ] || fail "RcvExample: exit $(cat "$work/example.json.rc"): $(cat "$work/example.json.err")"
 python3 "$here/check_records.py" "$work/example.json" "$work/driver.log" | sed 's/^/  /'
@@ -314,13 +389,16 @@ warning="vxlcap-info: warning: no item 33,2 (hexadecimal) in this capture; decim
 [ "$(head -n1 "$work/decimal.err")" = "$warning" ] || fail "vxlcap-info --register 33,2: $(cat "$work/decimal.err")"
 echo "ok: vxlcap-info --register 33,2 (decimal by mistake): $warning"
 
-for build in examples examples-msvc examples/clang; do
+for build in examples examples/msc examples/clang; do
   for run in RcvMinimal:default RcvMinimal:kind4 RcvBind:default RcvBind:kind4; do
     program="${run%:*}" card="${run#*:}"
     first="card kind 202"
     config=
     if [ $card = kind4 ]; then first="card kind 4, polling"; config=wine/cards/kind4.conf; fi
-    VXL_CARD_CONFIG="$config" run minimal "$build/$program.exe" 3
+    # (the examples' own build is run as a customer may type it, without .exe)
+    exe="$build/$program.exe"
+    [ "$build" = examples ] && exe="$build/$program"
+    VXL_CARD_CONFIG="$config" run minimal "$exe" 3
     [ "$(cat "$work/minimal.rc")" = 0 ] && [ "$(head -n1 "$work/minimal")" = "$first" ] ||
       fail "$build/$program.exe, $card card: exit $(cat "$work/minimal.rc"): $(head -n1 "$work/minimal") $(cat "$work/minimal.err")"
     for item in 2,1 3,1 12,2 13,2; do
