@@ -10,13 +10,22 @@
 # without the parts between <!-- developer --> and <!-- /developer -->,
 # which name the source tree; the change log likewise, and without the
 # clauses that name it (scripts/kit-changelog.py).
+#
+#   VXL_KIT_DIR=DIR  the kit's zip and staging directory go into DIR instead
+#                    of build/ (the test steps each make their own, at once)
+#   VXL_BUILT=1      the builds are done already (a ctest fixture made them):
+#                    no package installation, no build
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
+out_dir="${VXL_KIT_DIR:-$root/build}"
 
-scripts/setup-deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" >/dev/null
+if [ "${VXL_BUILT:-0}" != 1 ]; then
+  scripts/setup-deps.sh
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j "$(nproc)" >/dev/null
+  scripts/capture-release.sh
+fi
 
 # The project's one version number (configuring checks the header's macros
 # against it).
@@ -25,8 +34,8 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMake
 name="vxlrcv-kit-$version"
 bin="$root/build/win32/bin"
 lib="$root/build/win32/lib"
-stage="$root/build/kit/$name"
-rm -rf "$root/build/kit" "$root"/build/vxlrcv-kit*.zip
+stage="$out_dir/kit/$name"
+rm -rf "$out_dir/kit" "$out_dir"/vxlrcv-kit*.zip
 mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards,tools}
 
 need() { [ -e "$1" ] || { echo "package.sh: $1 is missing" >&2; exit 1; }; }
@@ -60,9 +69,7 @@ cp kit/def/*.def "$stage/def/"
 mkdir -p "$stage/tools/src/format"
 cp capture/vxlcap_info_win.cpp "$stage/tools/src/"
 cp format/capture_format.h "$stage/tools/src/format/"
-cmake -S . -B build/capture-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc" >/dev/null
-cmake --build build/capture-release --target vxlcap-info -j "$(nproc)" >/dev/null
+need build/capture-release/bin/vxlcap-info
 strip -o "$stage/tools/vxlcap-info" build/capture-release/bin/vxlcap-info
 
 for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
@@ -82,7 +89,7 @@ cp kit/wine/cards/*.conf "$stage/wine/cards/"
 # The configuration file as the setup program writes it: GBK, CRLF.
 scripts/vxlrcv6-ini.sh --demo > "$stage/wine/vxlrcv6.ini"
 
-out="$root/build/$name.zip"
-(cd "$root/build/kit" && zip -qr "$out" "$name")
+out="$out_dir/$name.zip"
+(cd "$out_dir/kit" && zip -qr "$out" "$name")
 unzip -Z1 "$out" | grep -v '/$' | sed 's/^/  /'
 echo "kit: $out"
