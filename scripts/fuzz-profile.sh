@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Fuzzes the Linux stand-in of the private-profile functions for a short
-# while (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer).
+# A fuzz campaign on the Linux stand-in of the private-profile functions
+# (libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer) for a set
+# time: VXL_FUZZ_SECONDS, default 20. The test run's step
+# (scripts/test.d/profile-fuzz.sh) runs a fixed number of inputs instead.
+#
+#   scripts/fuzz-profile.sh
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 out=build/fuzz
 mkdir -p "$out/profile-corpus"
 cmake --preset fuzz >/dev/null

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Fuzzes the card side and the packet path (handshakes, detection, drain,
-# decoding, extraction, registration, selection, delivery) with libFuzzer for
-# a bounded time, starting from the corpus kept in tests/fuzz/corpus.hex; any
-# crash, sanitizer report, broken invariant or port bound fails the step.
-# Then reports the line coverage the kept corpus reaches.
+# A fuzz campaign: fuzzes the card side and the packet path (handshakes,
+# detection, drain, decoding, extraction, registration, selection, delivery)
+# with libFuzzer for a set time, starting from the corpus kept in
+# tests/fuzz/corpus.hex; any crash, sanitizer report, broken invariant or
+# port bound fails it. Then reports the line coverage the kept corpus
+# reaches. Not part of the test run, which replays the kept corpus alone
+# (scripts/test.d/fuzz.sh): run it to look for new faults, and with
+# VXL_FUZZ_KEEP=1 to grow the corpus.
+#
+#   scripts/fuzz.sh
 #
 #   VXL_FUZZ_SECONDS   fuzzing time (default 60)
 #   VXL_FUZZ_JOBS      parallel fuzzing processes (default 1)
 #   VXL_FUZZ_KEEP=1    afterwards, fold what the run found into the kept corpus
 #                      (a set-cover merge; commit tests/fuzz/corpus.hex)
 set -euo pipefail
-cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 seconds="${VXL_FUZZ_SECONDS:-60}"
 jobs="${VXL_FUZZ_JOBS:-1}"
 out=build/fuzz
