@@ -64,7 +64,7 @@ function(vxl_msvcrt_program target)
   vxl_common(${target})
   target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=0)
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+    "$<$<COMPILE_LANGUAGE:CXX>:${VXL_NO_EXCEPTIONS};-fno-threadsafe-statics>")
   target_link_options(${target} PRIVATE -nostdlib -nostartfiles ${VXL_WIN_LINK_FLAGS})
   target_link_libraries(${target} PRIVATE msvcrt kernel32 user32)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -104,8 +104,7 @@ set_tests_properties(win.prefix.templates PROPERTIES FIXTURES_SETUP vxl_wine_tem
 set_tests_properties(win.prefix.intact PROPERTIES FIXTURES_CLEANUP vxl_wine_templates)
 
 # The virtual card for Windows-side tests and the stand-in driver.
-add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})
-vxl_common(vxl_sim)
+vxl_sim_library()
 
 # The port trap: answers the library's in/out instructions from the virtual card.
 add_library(vxl_port_trap STATIC ${VXL_ROOT}/sim/rig/port_trap.cpp)
