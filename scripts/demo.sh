@@ -141,7 +141,8 @@ done
 say "Wine prefix: 32-bit, Windows 98 mode, code page 936, CJK font"
 prefix="$root/build/win32/wine/demo"
 [ -z "${VXL_DEMO_DIR:-}" ] || prefix="$demo/prefix"
-export WINEPREFIX="$prefix" WINEARCH=win32 VXL_WINE_WIN98=1
+export WINEPREFIX="$prefix" VXL_WINE_WIN98=1
+. scripts/wine-env.sh
 export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 scripts/wine-prefix.sh "$WINEPREFIX"
 

@@ -85,6 +85,7 @@ python3 scripts/kit-changelog.py CHANGELOG.md > "$stage/CHANGELOG.md"
 cp kit/wine/run.sh "$stage/wine/"
 cp scripts/xvfb.sh "$stage/wine/xvfb.sh"
 cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"
+cp scripts/wine-env.sh "$stage/wine/wine-env.sh"
 cp kit/wine/cards/*.conf "$stage/wine/cards/"
 # The configuration file as the setup program writes it: GBK, CRLF.
 scripts/vxlrcv6-ini.sh --demo > "$stage/wine/vxlrcv6.ini"
