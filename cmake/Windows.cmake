@@ -16,7 +16,7 @@ set(VXL_WIN_LINK_FLAGS
 # every object (the exports among them); the Windows-side tests link them as
 # well and so test the code that ships.
 function(vxl_receiver_variant target)
-  add_library(${target} OBJECT ${ARGN})
+  add_library(${target} OBJECT ${ARGN} ${VXL_ROOT}/platform/win32/dll_main.cpp)
   vxl_shipped_code(${target})
   target_compile_options(${target} PRIVATE ${VXL_WARNINGS} ${VXL_LIBRARY_FLAGS})
 endfunction()
