@@ -38,8 +38,8 @@ function(vxl_receiver_dll target output def variant)
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/frame/vxlrcv.def vxlrcv_app)
-vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/frame/tavcon6.def vxlrcv_setup)
+vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/dll/vxlrcv.def vxlrcv_app)
+vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/dll/tavcon6.def vxlrcv_setup)
 vxl_include_scope_test(vxlrcv_app)
 
 # Programs: statically linked so that Wine (and Windows 98) need no MinGW DLLs.
@@ -107,7 +107,7 @@ set_tests_properties(win.prefix.intact PROPERTIES FIXTURES_CLEANUP vxl_wine_temp
 vxl_sim_library()
 
 # The port trap: answers the library's in/out instructions from the virtual card.
-add_library(vxl_port_trap STATIC ${VXL_ROOT}/sim/rig/port_trap.cpp)
+add_library(vxl_port_trap STATIC ${VXL_ROOT}/sim/wine/port_trap.cpp)
 vxl_common(vxl_port_trap)
 
 # GoogleTest, compiled for Windows from the Debian sources.
@@ -116,7 +116,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-foreach(list ${VXL_ROOT}/sim/rig/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
+foreach(list ${VXL_ROOT}/sim/wine/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
              ${VXL_ROOT}/examples/CMakeLists.txt ${VXL_ROOT}/capture/CMakeLists.txt
              ${VXL_ROOT}/tests/win/CMakeLists.txt)
   if(EXISTS ${list})

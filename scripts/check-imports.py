@@ -3,7 +3,7 @@
 
 Every imported function must be in scripts/win9x-exports.txt under its DLL
 (KERNEL32, USER32, GDI32, COMCTL32, ADVAPI32 of Windows 95, MSVCRT of
-Windows 98), or be an export of our own VxlRcv.dll (receiver/frame/vxlrcv.def);
+Windows 98), or be an export of our own VxlRcv.dll (receiver/dll/vxlrcv.def);
 and the binary must be marked for Windows 4.0 or lower (subsystem version),
 which is all the Windows 95/98 loader accepts.
 The Windows 98 loader refuses a program that imports anything else, while Wine
@@ -45,7 +45,7 @@ def read_allowed(path):
 
 def own_exports():
     names = set()
-    with open(os.path.join(ROOT, "receiver/frame/vxlrcv.def"), encoding="utf-8") as f:
+    with open(os.path.join(ROOT, "receiver/dll/vxlrcv.def"), encoding="utf-8") as f:
         for line in f:
             m = re.match(r"\s*([A-Za-z_]\w*)\s+@\d+", line)
             if m:

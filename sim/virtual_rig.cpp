@@ -1,4 +1,4 @@
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The virtual receiver's configuration text and the assembled rig.
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "call_stdcall.h"
 #include "include/vxlrcv.h"
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 
 namespace {
 

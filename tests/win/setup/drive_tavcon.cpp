@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "setup/resource.h"
-#include "sim/rig/vxd/vxd_probe.h"
+#include "sim/wine/vxd/vxd_probe.h"
 
 namespace {
 
