@@ -1,51 +1,56 @@
-#!/usr/bin/env bash
-# Checks a shipped receiver DLL with objdump: its export table names itself
-# VxlRcv.dll and holds exactly the expected names at their ordinals, it
-# imports from Windows system DLLs only, and it is marked for Windows 4.0.
-set -euo pipefail
-dll="$1"
-case "$(basename "$dll")" in
-  VxlRcv.dll) last="InitRcv" ;;
-  Tavcon6.dll) last="RestoreIRQx" ;;
-  *) echo "unknown DLL $dll"; exit 2 ;;
-esac
-expected="2 TestPcVersion
-3 RegisterInfo
-4 CancelInfo
-6 RegisterWindow
-7 DataAcquisition
-8 RetrieveCard
-9 CtrlIntr
-10 ReceiveInfo
-11 TestResult
-12 Check
-13 Tuner
-16 $last"
+#!/usr/bin/env python3
+"""Checks a shipped receiver DLL: its export table names itself VxlRcv.dll
+and holds exactly the exports its .def file lists (receiver/dll/vxlrcv.def
+for VxlRcv.dll, tavcon6.def for Tavcon6.dll), at their ordinals; it imports
+from Windows system DLLs only; it is marked for Windows 4.0. Read with the
+checks' PE reader (scripts/pe_image.py).
 
-dump="$(i686-w64-mingw32-objdump -p "$dll")"
-fail=0
-name="$(sed -n 's/^Name[[:space:]].* \([^ ]*\)$/\1/p' <<<"$dump" | head -n1)"
-if [ "$name" != "VxlRcv.dll" ]; then echo "DLL name is '$name', not VxlRcv.dll"; fail=1; fi
+  scripts/check-dll.py DLL
+"""
+import os
+import sys
 
-# objdump numbers the [Ordinal/Name Pointer] Table from 0; the ordinal is
-# that index plus the ordinal base.
-obase="$(sed -n 's/^Ordinal Base[[:space:]]*//p' <<<"$dump" | head -n1)"
-got="$(awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^$/{t=0} t{gsub(/[][]/," "); print}' <<<"$dump" \
-      | awk -v b="$obase" '{print $(NF-1) + b, $NF}' | sort -n)"
-if [ "$got" != "$expected" ]; then
-  echo "export table differs:"; diff <(echo "$expected") <(echo "$got") || true; fail=1
-fi
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pe_image import Pe, def_exports  # noqa: E402
 
-imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | sort -u)"
-for i in $imports; do
-  case "$i" in
-    kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll) ;;
-    *) echo "imports from a non-system DLL: $i"; fail=1 ;;
-  esac
-done
-for field in MajorOSystemVersion MajorSubsystemVersion; do
-  v="$(sed -n "s/^$field[[:space:]]*//p" <<<"$dump")"
-  if [ "$v" != 4 ]; then echo "$field is $v, not 4"; fail=1; fi
-done
-if [ $fail = 0 ]; then echo "$(basename "$dll"): export table, imports and version marks as expected"; fi
-exit $fail
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEF_FILES = {"vxlrcv.dll": "receiver/dll/vxlrcv.def", "tavcon6.dll": "receiver/dll/tavcon6.def"}
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"}
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    dll = argv[1]
+    base = os.path.basename(dll)
+    if base.lower() not in DEF_FILES:
+        print(f"unknown DLL {dll}")
+        return 2
+    library, expected = def_exports(os.path.join(ROOT, DEF_FILES[base.lower()]))
+    pe = Pe(dll)
+    name, got = pe.export_table()
+    failures = []
+    if name != library:
+        failures.append(f"DLL name is '{name}', not {library}")
+    if got != expected:
+        failures.append("export table differs from " + DEF_FILES[base.lower()] + ":")
+        for ordinal, function in sorted(set(expected) - set(got)):
+            failures.append(f"  missing {ordinal} {function}")
+        for ordinal, function in sorted(set(got) - set(expected)):
+            failures.append(f"  extra   {ordinal} {function}")
+    for imported in sorted({d.lower() for d in pe.imported_dlls()} - SYSTEM_DLLS):
+        failures.append(f"imports from a non-system DLL: {imported}")
+    for field, (major, _) in (("MajorOperatingSystemVersion", pe.os_version),
+                              ("MajorSubsystemVersion", pe.subsystem_version)):
+        if major != 4:
+            failures.append(f"{field} is {major}, not 4")
+    for line in failures:
+        print(line)
+    if not failures:
+        print(f"{base}: export table, imports and version marks as expected")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

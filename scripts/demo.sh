@@ -121,7 +121,7 @@ for dll in VxlRcv Tavcon6; do
     i686-w64-mingw32-objdump -p "$bin/$dll.dll" |
       sed -n '/^Name /p;/\[Ordinal\/Name Pointer\] Table/,/^$/p;/DLL Name:/p'
   fi
-  bash scripts/check-dll.sh "$bin/$dll.dll" >&2
+  python3 scripts/check-dll.py "$bin/$dll.dll" >&2
 done
 
 # The programs, the two DLLs and the stand-in driver side by side, as an
