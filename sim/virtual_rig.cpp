@@ -250,6 +250,27 @@ TunerKind FittedTunerFor(int tunerTypeReply)
 
 namespace {
 
+// Calls each(number, line) for every line of a text, numbered from 1, its
+// comment ('#' on) cut off; stops at the first call that gives false, and
+// then gives false itself. The reader of both the configuration and the
+// packet files.
+template <typename Each>
+bool ForEachLine(const std::string& text, Each each)
+{
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        if (!each(number, line))
+            return false;
+    }
+    return true;
+}
+
 // One key of the configuration: what a value does to the configuration,
 // and the message for one it cannot take. The keys and their values are
 // docs/virtual-card.md's.
@@ -345,17 +366,10 @@ const RigKey kRigKeys[] = {
 bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* error)
 {
     bool stationsGiven = false;
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
+    return ForEachLine(text, [&](int number, std::string line) {
         line = Trim(line);
         if (line.empty())
-            continue;
+            return true;
         auto fail = [&](const std::string& why) {
             *error = "line " + std::to_string(number) + ": " + why;
             return false;
@@ -370,13 +384,13 @@ bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* err
                 config->stations.clear();
             stationsGiven = true;
             if (Lower(value) == "none")
-                continue;
+                return true;
             StationEntry entry;
             std::string why;
             if (!ParseStation(value, &entry, &why))
                 return fail(why);
             config->stations.push_back(entry);
-            continue;
+            return true;
         }
         const RigKey* found = nullptr;
         for (const RigKey& k : kRigKeys)
@@ -386,8 +400,8 @@ bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* err
             return fail("unknown key '" + key + "'");
         if (!found->apply(value, config))
             return fail(found->bad);
-    }
-    return true;
+        return true;
+    });
 }
 
 bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* error, bool* badCapture)
@@ -437,14 +451,7 @@ bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* erro
 
 bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std::string* error)
 {
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
+    return ForEachLine(text, [&](int number, const std::string& line) {
         std::string digits;
         for (char c : line)
             if (std::isxdigit(static_cast<unsigned char>(c)))
@@ -454,7 +461,7 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
                 return false;
             }
         if (digits.empty())
-            continue;
+            return true;
         Packet p{};
         if (digits.size() != 2 * p.size()) {
             *error = "line " + std::to_string(number) + ": a packet is 41 bytes";
@@ -463,8 +470,8 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
         for (size_t i = 0; i < p.size(); ++i)
             p[i] = uint8_t(std::strtoul(digits.substr(2 * i, 2).c_str(), nullptr, 16));
         packets->push_back(p);
-    }
-    return true;
+        return true;
+    });
 }
 
 VirtualRig::VirtualRig(const RigConfig& config, const BroadcastFactory& broadcast)
