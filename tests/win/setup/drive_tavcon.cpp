@@ -782,48 +782,25 @@ int Arrows(const std::string& bin, const std::string& iniFile)
     return failures ? 1 : 0;
 }
 
-} // namespace
+// The whole run's program and its settings dialog, as the steps below
+// hand them on.
+struct Session {
+    std::string bin;
+    std::string iniFile;
+    DriverLog log;
+    PROCESS_INFORMATION process = {};
+    HWND dialog = nullptr;
+};
 
-int main(int argc, char** argv)
+// The first start without vxlrcv6.ini: the main window minimized behind the
+// settings dialog, every field at its default.
+bool StartUpWithoutFile(Session& s)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, MAX_PATH);
-        return Screenshots(ProgramDirectory(), WindowsPath(argv[2]), std::string(windows) + "\\vxlrcv6.ini");
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--bad-range") == 0)
-        return BadRangeDuringSearch(ProgramDirectory());
-    if (argc == 2 && std::strcmp(argv[1], "--arrows") == 0) {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, MAX_PATH);
-        return Arrows(ProgramDirectory(), std::string(windows) + "\\vxlrcv6.ini");
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--keyboard") == 0) {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, MAX_PATH);
-        return Keyboard(ProgramDirectory(), std::string(windows) + "\\vxlrcv6.ini");
-    }
-    if (argc < 2) {
-        std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
-        return 2;
-    }
-    const std::string bin = ProgramDirectory();
-    const std::string expectedFile = WindowsPath(argv[1]);
-    DriverLog log{WindowsPath(std::getenv("VXL_DRIVER_LOG"))};
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    const std::string iniFile = std::string(windows) + "\\vxlrcv6.ini";
-    DeleteFileA(iniFile.c_str());
-    DeleteFileA(log.path.c_str());
-
-    MissingLibrary(bin);
-    StoredOddValues(bin, iniFile);
-
     Step("start-up without a configuration file");
-    PROCESS_INFORMATION process;
-    HWND dialog = StartSettings(bin, &process);
-    if (!dialog)
-        return 1;
+    s.dialog = StartSettings(s.bin, &s.process);
+    if (!s.dialog)
+        return false;
+    const HWND dialog = s.dialog;
     HWND mainWindow = FindWindowA("Tavcon", nullptr);
     CHECK(mainWindow && Text(mainWindow) == "Vexlor卡参数设置", "main window");
     CHECK(mainWindow && IsIconic(mainWindow), "main window minimized");
@@ -839,7 +816,14 @@ int main(int argc, char** argv)
     CHECK(ItemText(dialog, IDC_FRAME_CODE) == "39", "frame code");
     CHECK(ItemText(dialog, IDC_VERSION) == "3c", "version %s", ItemText(dialog, IDC_VERSION).c_str());
     CHECK(!Checked(dialog, IDC_POLLING_TEST), "polling test off");
+    return true;
+}
 
+// Updates on the driver's notifications: counts and the error rate shown.
+void InterruptUpdates(Session& s)
+{
+    const HWND dialog = s.dialog;
+    const DriverLog& log = s.log;
     Step("interrupt-driven updates through message 2258");
     // The rate shows from the tenth update on.
     WaitFor([&] {
@@ -851,7 +835,15 @@ int main(int argc, char** argv)
     CHECK(ItemNumber(dialog, IDC_SHANGHAI_COUNT) > 0, "Shanghai %s", ItemText(dialog, IDC_SHANGHAI_COUNT).c_str());
     CHECK(ItemNumber(dialog, IDC_SHENZHEN_COUNT) > 0, "Shenzhen %s", ItemText(dialog, IDC_SHENZHEN_COUNT).c_str());
     CHECK(ItemText(dialog, IDC_ERROR_RATE) == "0%", "rate %s", ItemText(dialog, IDC_ERROR_RATE).c_str());
+}
 
+// The polling test: nothing without interrupts on a line the card does not
+// use, counts growing while polled, and interrupts again on the card's line.
+void PollingTest(Session& s)
+{
+    const HWND dialog = s.dialog;
+    const DriverLog& log = s.log;
+    const PROCESS_INFORMATION& process = s.process;
     Step("polling test, with the driver hooked to a line the card does not use");
     Click(dialog, IDC_IRQ5); // IRQ5: the card interrupts on line 10, so nothing is posted
     WaitFor([&] { return Checked(dialog, IDC_IRQ5) && !Checked(dialog, IDC_IRQ10); });
@@ -889,7 +881,12 @@ int main(int argc, char** argv)
     Click(dialog, IDC_IRQ10); // back to the card's line 10: interrupts again
     WaitFor([&] { return log.Posts(dialog) > posts; });
     CHECK(log.Posts(dialog) > posts, "interrupts again on IRQ10");
+}
 
+// A channel out of range typed: the message, and the field keeps the text.
+void ChannelOutOfRange(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("channel out of range");
     Type(dialog, IDC_CHANNEL, "106");
     std::string text = AnswerMessageBox("参数设置错误");
@@ -897,7 +894,12 @@ int main(int argc, char** argv)
     CHECK(ItemText(dialog, IDC_CHANNEL) == "106", "the field keeps the text");
     Type(dialog, IDC_CHANNEL, "105");
     WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "105"; });
+}
 
+// The channel's and the magazine's up-downs wrap around at their ends.
+void UpDownsWrap(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("the channel's up-down control wraps around");
     ClickArrow(dialog, IDC_CHANNEL_SPIN, true);
     WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "1"; });
@@ -914,7 +916,12 @@ int main(int argc, char** argv)
     Type(dialog, IDC_CHANNEL, "41");
     WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "41"; });
     CHECK(ItemText(dialog, IDC_CHANNEL) == "41", "channel %s", ItemText(dialog, IDC_CHANNEL).c_str());
+}
 
+// A channel search over 38..42 finds the station's channel, which 取 takes.
+void ChannelSearch(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("channel search 38..42");
     Click(dialog, IDC_SEARCH);
     HWND search = WaitWindow("#32770", "频道搜索", 10000);
@@ -943,7 +950,12 @@ int main(int argc, char** argv)
         WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "40"; });
         CHECK(ItemText(dialog, IDC_CHANNEL) == "40", "taken channel %s", ItemText(dialog, IDC_CHANNEL).c_str());
     }
+}
 
+// The information selection opens cleared and takes its groups.
+void InformationSelection(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("information selection");
     Click(dialog, IDC_INFO);
     HWND info = WaitWindow("#32770", "选择信息", 10000);
@@ -957,16 +969,31 @@ int main(int argc, char** argv)
         Click(info, IDOK);
         CHECK(WaitGone("#32770", "选择信息", 5000), "information dialog closed");
     }
+}
 
+// Confirm while a directory stands where vxlrcv6.ini goes: the message, and
+// the dialog stays open.
+void ConfirmIntoDirectory(Session& s)
+{
+    const HWND dialog = s.dialog;
+    const std::string& iniFile = s.iniFile;
     Step("confirm with a directory in place of vxlrcv6.ini");
     CHECK(CreateDirectoryA(iniFile.c_str(), nullptr), "directory %s", iniFile.c_str());
     Click(dialog, IDC_CONFIRM);
-    text = AnswerMessageBox("参数设置错误");
+    const std::string text = AnswerMessageBox("参数设置错误");
     CHECK(text == "配置文件vxlrcv6.ini无法写入！", "message %s", text.c_str());
     Sync(dialog); // the confirmation's handler has run to its end
     CHECK(IsWindow(dialog) && IsWindowVisible(dialog), "the dialog stays open");
     CHECK(RemoveDirectoryA(iniFile.c_str()), "nothing was written into the directory");
+}
 
+// Confirm writes the file, idles the decoder and ends the program.
+void ConfirmAndEnd(Session& s, const std::string& expectedFile)
+{
+    const HWND dialog = s.dialog;
+    const DriverLog& log = s.log;
+    const PROCESS_INFORMATION& process = s.process;
+    const std::string& iniFile = s.iniFile;
     Step("confirm writes the file, idles the decoder and ends the program");
     VxdSnapshot card = {};
     CHECK(ProbeDriver(process.hProcess, process.dwProcessId, &card), "driver probe");
@@ -995,6 +1022,47 @@ int main(int argc, char** argv)
     std::string expected = ReadFile(expectedFile);
     CHECK(!expected.empty(), "expected file %s", expectedFile.c_str());
     CHECK(written == expected, "vxlrcv6.ini differs:\n%s", written.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string iniFile = std::string(windows) + "\\vxlrcv6.ini";
+    const std::string bin = ProgramDirectory();
+    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0)
+        return Screenshots(bin, WindowsPath(argv[2]), iniFile);
+    if (argc == 2 && std::strcmp(argv[1], "--bad-range") == 0)
+        return BadRangeDuringSearch(bin);
+    if (argc == 2 && std::strcmp(argv[1], "--arrows") == 0)
+        return Arrows(bin, iniFile);
+    if (argc == 2 && std::strcmp(argv[1], "--keyboard") == 0)
+        return Keyboard(bin, iniFile);
+    if (argc < 2) {
+        std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
+        return 2;
+    }
+    const std::string expectedFile = WindowsPath(argv[1]);
+    DriverLog log{WindowsPath(std::getenv("VXL_DRIVER_LOG"))};
+    DeleteFileA(iniFile.c_str());
+    DeleteFileA(log.path.c_str());
+
+    MissingLibrary(bin);
+    StoredOddValues(bin, iniFile);
+
+    Session s{bin, iniFile, log};
+    if (!StartUpWithoutFile(s))
+        return 1;
+    InterruptUpdates(s);
+    PollingTest(s);
+    ChannelOutOfRange(s);
+    UpDownsWrap(s);
+    ChannelSearch(s);
+    InformationSelection(s);
+    ConfirmIntoDirectory(s);
+    ConfirmAndEnd(s, expectedFile);
 
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;
