@@ -12,7 +12,7 @@
 
 #include "platform/host/port_io_host.h"
 #include "receiver/core/state.h"
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 #include "sim/virtual_card.h"
 
 namespace capture {

@@ -18,8 +18,7 @@ if(VXL_SHIPPED_CORE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(vxl_runtime OBJECT ${VXL_ROOT}/platform/win32/runtime.cpp)
-  target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_RUNTIME_FLAGS})
+  vxl_runtime_library()
 else()
   find_package(GTest REQUIRED)
   find_package(benchmark QUIET)
@@ -81,8 +80,7 @@ if(VXL_SHIPPED_CORE)
   target_compile_definitions(vxlrcv_app_portable PUBLIC VXL_FORCE_PORTABLE=1)
 endif()
 
-add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})
-vxl_common(vxl_sim)
+vxl_sim_library()
 
 # Test suites. A file tests/<room>/<name>_test.cpp runs against the
 # application build, <name>_setup_test.cpp against the setup build; a room

@@ -25,10 +25,8 @@
 # import.
 # A new shipped program: one vxl_ship() line below (target, file description).
 
-# The block functions of the binaries without a C runtime: compiled so that
-# GCC does not turn their loops back into calls of themselves.
-add_library(vxl_runtime OBJECT ${VXL_ROOT}/platform/win32/runtime.cpp)
-target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_RUNTIME_FLAGS})
+# The block functions of the binaries without a C runtime (cmake/Vxl.cmake).
+vxl_runtime_library()
 
 # The compiler and code generation of shipped code, for a shipped binary and
 # for the objects it links (the receiver's variants). NO_RUNTIME: for a
@@ -40,7 +38,7 @@ function(vxl_ship_compile target)
   target_compile_options(${target} PRIVATE ${VXL_SHIPPED_ARCH_FLAGS})
   if(ARG_NO_RUNTIME)
     # No unwind tables (nothing unwinds without exceptions).
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+    target_compile_options(${target} PRIVATE ${VXL_NO_UNWIND})
   endif()
 endfunction()
 vxl_ship_compile(vxlrcv_app NO_RUNTIME)
@@ -63,7 +61,7 @@ function(vxl_ship target description)
     # would take from them is an undefined symbol at link time. No unwind
     # tables either (nothing unwinds without exceptions). Data imported
     # from a DLL would need the runtime's relocator: refused.
-    target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+    target_compile_options(${target} PRIVATE ${VXL_NO_UNWIND})
     target_link_options(${target} PRIVATE -nostdlib -nostartfiles -Wl,-e,${ARG_ENTRY}
       -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:vxl_runtime>)

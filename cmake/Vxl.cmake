@@ -11,7 +11,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 else()
   set(VXL_GBK -fexec-charset=GBK)
 endif()
-set(VXL_LIBRARY_FLAGS -fno-exceptions -fno-rtti ${VXL_GBK})
+# The one list of the no-exceptions flags; code that links no C runtime
+# (nothing unwinds there) adds no unwind tables.
+set(VXL_NO_EXCEPTIONS -fno-exceptions -fno-rtti)
+set(VXL_NO_UNWIND ${VXL_NO_EXCEPTIONS} -fno-asynchronous-unwind-tables)
+set(VXL_LIBRARY_FLAGS ${VXL_NO_EXCEPTIONS} ${VXL_GBK})
 set(VXL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 # Code generation of every binary that ships (cmake/Shipped.cmake): the
@@ -27,7 +31,7 @@ set(VXL_SHIPPED_ARCH_FLAGS -march=i486 -mtune=pentium)
 # loops back into calls of themselves; the 32-bit host build (preset
 # shipped) links the same in place of glibc's.
 set(VXL_RUNTIME_FLAGS ${VXL_SHIPPED_ARCH_FLAGS} -ffreestanding -fno-tree-loop-distribute-patterns
-    -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
+    ${VXL_NO_UNWIND})
 # clang (the fuzz presets) has no such option: its -ffreestanding already
 # keeps the loops of these functions from becoming calls of themselves.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -37,6 +41,22 @@ endif()
 function(vxl_common target)
   target_include_directories(${target} PUBLIC ${VXL_ROOT})
   target_compile_options(${target} PRIVATE ${VXL_WARNINGS})
+endfunction()
+
+# The block functions as an object library, vxl_runtime, for the shipped
+# binaries without a C runtime (cmake/Shipped.cmake) and the 32-bit host
+# build (cmake/Host.cmake). Called where the directory's compile options
+# are set, which a target takes when it is made.
+function(vxl_runtime_library)
+  add_library(vxl_runtime OBJECT ${VXL_ROOT}/platform/win32/runtime.cpp)
+  target_compile_options(vxl_runtime PRIVATE ${VXL_WARNINGS} ${VXL_RUNTIME_FLAGS})
+endfunction()
+
+# The virtual card and its broadcast (VXL_SIM_SOURCES) as vxl_sim, for the
+# host suites and the Windows-side tests alike; called likewise.
+function(vxl_sim_library)
+  add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})
+  vxl_common(vxl_sim)
 endfunction()
 
 # Shipped code (receiver/, platform/, setup/) sees the source tree through a

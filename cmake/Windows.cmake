@@ -16,7 +16,7 @@ set(VXL_WIN_LINK_FLAGS
 # every object (the exports among them); the Windows-side tests link them as
 # well and so test the code that ships.
 function(vxl_receiver_variant target)
-  add_library(${target} OBJECT ${ARGN})
+  add_library(${target} OBJECT ${ARGN} ${VXL_ROOT}/platform/win32/dll_main.cpp)
   vxl_shipped_code(${target})
   target_compile_options(${target} PRIVATE ${VXL_WARNINGS} ${VXL_LIBRARY_FLAGS})
 endfunction()
@@ -38,8 +38,8 @@ function(vxl_receiver_dll target output def variant)
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
-vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/frame/vxlrcv.def vxlrcv_app)
-vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/frame/tavcon6.def vxlrcv_setup)
+vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/dll/vxlrcv.def vxlrcv_app)
+vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/dll/tavcon6.def vxlrcv_setup)
 vxl_include_scope_test(vxlrcv_app)
 
 # Programs: statically linked so that Wine (and Windows 98) need no MinGW DLLs.
@@ -64,7 +64,7 @@ function(vxl_msvcrt_program target)
   vxl_common(${target})
   target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=0)
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
+    "$<$<COMPILE_LANGUAGE:CXX>:${VXL_NO_EXCEPTIONS};-fno-threadsafe-statics>")
   target_link_options(${target} PRIVATE -nostdlib -nostartfiles ${VXL_WIN_LINK_FLAGS})
   target_link_libraries(${target} PRIVATE msvcrt kernel32 user32)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -104,11 +104,10 @@ set_tests_properties(win.prefix.templates PROPERTIES FIXTURES_SETUP vxl_wine_tem
 set_tests_properties(win.prefix.intact PROPERTIES FIXTURES_CLEANUP vxl_wine_templates)
 
 # The virtual card for Windows-side tests and the stand-in driver.
-add_library(vxl_sim STATIC ${VXL_SIM_SOURCES})
-vxl_common(vxl_sim)
+vxl_sim_library()
 
 # The port trap: answers the library's in/out instructions from the virtual card.
-add_library(vxl_port_trap STATIC ${VXL_ROOT}/sim/rig/port_trap.cpp)
+add_library(vxl_port_trap STATIC ${VXL_ROOT}/sim/wine/port_trap.cpp)
 vxl_common(vxl_port_trap)
 
 # GoogleTest, compiled for Windows from the Debian sources.
@@ -117,7 +116,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-foreach(list ${VXL_ROOT}/sim/rig/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
+foreach(list ${VXL_ROOT}/sim/wine/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
              ${VXL_ROOT}/examples/CMakeLists.txt ${VXL_ROOT}/capture/CMakeLists.txt
              ${VXL_ROOT}/tests/win/CMakeLists.txt)
   if(EXISTS ${list})

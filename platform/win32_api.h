@@ -5,59 +5,12 @@
 #ifndef VXL_PLATFORM_WIN32_API_H
 #define VXL_PLATFORM_WIN32_API_H
 
-#if defined(_WIN32)
+#include "platform/target.h"
 
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
+#if VXL_PLATFORM_WIN32
+#include "platform/win32/win32_api.h"
 #else
-
-#include <stdint.h>
-
-typedef void* HANDLE;
-typedef void* HINSTANCE;
-typedef void* LPVOID;
-typedef const char* LPCSTR;
-typedef char* LPSTR;
-typedef uint32_t DWORD;
-typedef uint32_t UINT;
-typedef int32_t INT;
-typedef int32_t BOOL;
-typedef DWORD* LPDWORD;
-
-#define WINAPI
-#define TRUE 1
-#define FALSE 0
-#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
-#define CREATE_NEW 1
-#define FILE_FLAG_DELETE_ON_CLOSE 0x04000000
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
-
-#ifdef __cplusplus
-extern "C" {
-#endif
-
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, void* securityAttributes,
-                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
-BOOL DeviceIoControl(HANDLE device, DWORD controlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer,
-                     DWORD outSize, LPDWORD bytesReturned, void* overlapped);
-
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
-                               LPCSTR fileName);
-BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
-
-// USER32's formatter: %d, %u, %x, %s with widths; writes at most 1024
-// characters and the terminating zero, with no buffer size given.
-int wsprintfA(LPSTR buffer, LPCSTR format, ...);
-
-#ifdef __cplusplus
-}
-#endif
-
+#include "platform/host/win32_api.h"
 #endif
 
 #endif

@@ -3,7 +3,7 @@
 
 Every imported function must be in scripts/win9x-exports.txt under its DLL
 (KERNEL32, USER32, GDI32, COMCTL32, ADVAPI32 of Windows 95, MSVCRT of
-Windows 98), or be an export of our own VxlRcv.dll (receiver/frame/vxlrcv.def);
+Windows 98), or be an export of our own VxlRcv.dll (receiver/dll/vxlrcv.def);
 and the binary must be marked for Windows 4.0 or lower (subsystem version),
 which is all the Windows 95/98 loader accepts.
 The Windows 98 loader refuses a program that imports anything else, while Wine
@@ -17,12 +17,13 @@ binary, DLL and function, and exits 1.
 """
 import os
 import re
-import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pe_image import Pe, def_exports  # noqa: E402  (the checks' one PE reader)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LIST_NAME = "scripts/win9x-exports.txt"
-OBJDUMP = os.environ.get("OBJDUMP", "i686-w64-mingw32-objdump")
 
 
 def read_allowed(path):
@@ -44,39 +45,15 @@ def read_allowed(path):
 
 
 def own_exports():
-    names = set()
-    with open(os.path.join(ROOT, "receiver/frame/vxlrcv.def"), encoding="utf-8") as f:
-        for line in f:
-            m = re.match(r"\s*([A-Za-z_]\w*)\s+@\d+", line)
-            if m:
-                names.add(m.group(1))
-    return {"vxlrcv.dll": names}
+    _, entries = def_exports(os.path.join(ROOT, "receiver/dll/vxlrcv.def"))
+    return {"vxlrcv.dll": {name for _, name in entries}}
 
 
 def read_binary(binary):
     """The subsystem version's major number, and the (dll, function) pairs of
     the import table; function is '#N' for an import by ordinal."""
-    dump = subprocess.run([OBJDUMP, "-p", binary], check=True, capture_output=True, text=True).stdout
-    m = re.search(r"^MajorSubsystemVersion\s+(\d+)", dump, re.M)
-    subsystem = int(m.group(1)) if m else None
-    pairs = []
-    dll = None
-    for line in dump.splitlines():
-        m = re.match(r"\tDLL Name: (\S+)", line)
-        if m:
-            dll = m.group(1)
-            continue
-        if dll is None:
-            continue
-        if not line.strip():
-            dll = None
-            continue
-        # "\t<vma>\t <hint> <name>", or "\t<vma>\t <ordinal>  <none>" for an import by ordinal
-        m = re.match(r"\t[0-9a-f]+\t\s*(\d+)\s+(\S+)\s*$", line)
-        if m:
-            name = m.group(2)
-            pairs.append((dll, "#" + m.group(1) if name == "<none>" else name))
-    return subsystem, pairs
+    pe = Pe(binary)
+    return pe.subsystem_version[0], pe.imports()
 
 
 def main(argv):

@@ -34,6 +34,14 @@
 #                  line after the packet before: the first is told as the
 #                  replay meets it, and the end counts them beside the
 #                  packets the card's FIFO lost.
+#
+#   VXL_DEMO_DIR=DIR  the programs, logs and screenshots go into DIR and the
+#                     Wine prefix into DIR/prefix, instead of build/win32/demo
+#                     and build/win32/wine/demo (two demos at once each need
+#                     their own)
+#   VXL_BUILT=1       the Windows binaries are built already (a ctest fixture
+#                     or scripts/test.sh built them): no package installation,
+#                     no build
 set -euo pipefail
 caller="$PWD"
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -63,7 +71,7 @@ while [ $# -gt 0 ]; do
     --speed) speed="${2:?--speed needs a number}"; shift 2 ;;
     --loop) loop=yes; shift ;;
     --max-gap) max_gap="${2:?--max-gap needs a number of seconds}"; shift 2 ;;
-    -h|--help) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,44p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -98,12 +106,14 @@ say() { echo "== $*" >&2; }
 . scripts/xvfb.sh
 trap stop_xvfb EXIT
 
-say "set-up: packages, locale"
-scripts/setup-deps.sh
+if [ "${VXL_BUILT:-0}" != 1 ]; then
+  say "set-up: packages, locale"
+  scripts/setup-deps.sh
 
-say "build: Windows binaries (MinGW-w64, i686)"
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$jobs" >/dev/null
+  say "build: Windows binaries (MinGW-w64, i686)"
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j "$jobs" >/dev/null
+fi
 bin="$root/build/win32/bin"
 for dll in VxlRcv Tavcon6; do
   if [ "$exports" = 1 ]; then
@@ -111,13 +121,13 @@ for dll in VxlRcv Tavcon6; do
     i686-w64-mingw32-objdump -p "$bin/$dll.dll" |
       sed -n '/^Name /p;/\[Ordinal\/Name Pointer\] Table/,/^$/p;/DLL Name:/p'
   fi
-  bash scripts/check-dll.sh "$bin/$dll.dll" >&2
+  python3 scripts/check-dll.py "$bin/$dll.dll" >&2
 done
 
 # The programs, the two DLLs and the stand-in driver side by side, as an
 # installation would have them (Wine loads vxlrcv.vxd from the program's
 # directory when VxlRcv.dll opens \\.\VXLRCV.VXD).
-demo="$root/build/win32/demo"
+demo="${VXL_DEMO_DIR:-$root/build/win32/demo}"
 mkdir -p "$demo"
 if [ ! -e "$bin/vxlrcv.vxd" ]; then
   echo "demo.sh: the stand-in driver vxlrcv.vxd was not built" >&2
@@ -129,7 +139,10 @@ for f in RcvExample.exe RcvBoard.exe VxlRcv.dll Tavcon6.dll Tavcon.exe; do
 done
 
 say "Wine prefix: 32-bit, Windows 98 mode, code page 936, CJK font"
-export WINEPREFIX="$root/build/win32/wine/demo" WINEARCH=win32 VXL_WINE_WIN98=1
+prefix="$root/build/win32/wine/demo"
+[ -z "${VXL_DEMO_DIR:-}" ] || prefix="$demo/prefix"
+export WINEPREFIX="$prefix" VXL_WINE_WIN98=1
+. scripts/wine-env.sh
 export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 scripts/wine-prefix.sh "$WINEPREFIX"
 

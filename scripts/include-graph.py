@@ -32,7 +32,7 @@ LAYERS = {
         "receiver/config",    # configuration file reader
         "receiver/packets",   # acquisition, decoding, record extraction
         "receiver/delivery",  # selection and hand-over
-        "receiver/frame",     # entry point, export tables, InitRcv
+        "receiver/dll",     # entry point, export tables, InitRcv
     ],
     "top": [
         "include",   # the public header

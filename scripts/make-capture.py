@@ -4,15 +4,27 @@ for trying the tools and the replay on whole trading days without a card.
 
   scripts/make-capture.py OUT --megabytes N [--rate R] [--no-closing]
 
-Packets: the marker 0xDF, then a running count, each different; R packets a
+Packets: the marker (sim::kMarker, read from sim/virtual_card.h), then a
+running count, each different; R packets a
 second (default 300). The file ends with a closing record unless
 --no-closing. Prints the number of packet records written.
 """
 import argparse
+import pathlib
+import re
 import struct
 
 HEADER = 256
 RECORD = 49
+
+
+def marker():
+    """The packets' first byte, as the virtual card's side defines it."""
+    source = pathlib.Path(__file__).resolve().parent.parent / "sim" / "virtual_card.h"
+    m = re.search(r"constexpr uint8_t kMarker = 0x([0-9A-Fa-f]{2});", source.read_text(encoding="utf-8"))
+    if not m:
+        raise SystemExit(f"make-capture.py: no kMarker in {source}")
+    return int(m.group(1), 16)
 
 
 def header(now_us=1766000000 * 1000000):
@@ -38,11 +50,12 @@ def main():
     count = max(0, int((a.megabytes * 1e6 - HEADER) // RECORD) - (0 if a.no_closing else 1))
     step = 1e6 / a.rate
     body = struct.Struct("<QB40s")
+    first = marker()
     with open(a.out, "wb") as f:
         f.write(header())
         chunk = []
         for k in range(count):
-            chunk.append(body.pack(int(k * step), 0xDF, (k.to_bytes(4, "little") * 10)))
+            chunk.append(body.pack(int(k * step), first, (k.to_bytes(4, "little") * 10)))
             if len(chunk) == 20000:
                 f.write(b"".join(chunk))
                 chunk = []

@@ -12,13 +12,22 @@
 # clauses that name it (scripts/kit-changelog.py). The kit README's lists of
 # bin/ (@BIN_FILES@ and the like in kit/README.md) are filled in from the
 # shipped list, so that they cannot fall behind it.
+#
+#   VXL_KIT_DIR=DIR  the kit's zip and staging directory go into DIR instead
+#                    of build/ (the test steps each make their own, at once)
+#   VXL_BUILT=1      the builds are done already (a ctest fixture made them):
+#                    no package installation, no build
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
+out_dir="${VXL_KIT_DIR:-$root/build}"
 
-scripts/setup-deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" >/dev/null
+if [ "${VXL_BUILT:-0}" != 1 ]; then
+  scripts/setup-deps.sh
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j "$(nproc)" >/dev/null
+  scripts/capture-release.sh
+fi
 
 # The project's one version number (configuring checks the header's macros
 # against it).
@@ -27,8 +36,8 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMake
 name="vxlrcv-kit-$version"
 bin="$root/build/win32/bin"
 lib="$root/build/win32/lib"
-stage="$root/build/kit/$name"
-rm -rf "$root/build/kit" "$root"/build/vxlrcv-kit*.zip
+stage="$out_dir/kit/$name"
+rm -rf "$out_dir/kit" "$out_dir"/vxlrcv-kit*.zip
 mkdir -p "$stage"/{bin,include,lib,def,examples,docs/screenshots,wine/cards,tools}
 
 need() { [ -e "$1" ] || { echo "package.sh: $1 is missing" >&2; exit 1; }; }
@@ -46,7 +55,7 @@ need "$bin/vxlrcv.vxd"
 cp "$bin/vxlrcv.vxd" "$stage/wine/"
 cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
-cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
+cp "$lib/vxlrcv-stdcall.def" receiver/dll/vxlrcv.def receiver/dll/tavcon6.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rcv_board.cpp \
   examples/board_records.h examples/driver_reason.h examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
@@ -62,9 +71,7 @@ cp kit/def/*.def "$stage/def/"
 mkdir -p "$stage/tools/src/format"
 cp capture/vxlcap_info_win.cpp "$stage/tools/src/"
 cp format/capture_format.h "$stage/tools/src/format/"
-cmake -S . -B build/capture-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "-DCMAKE_EXE_LINKER_FLAGS=-static-libstdc++ -static-libgcc" >/dev/null
-cmake --build build/capture-release --target vxlcap-info -j "$(nproc)" >/dev/null
+need build/capture-release/bin/vxlcap-info
 strip -o "$stage/tools/vxlcap-info" build/capture-release/bin/vxlcap-info
 
 for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
@@ -112,11 +119,12 @@ python3 scripts/kit-changelog.py CHANGELOG.md > "$stage/CHANGELOG.md"
 cp kit/wine/run.sh "$stage/wine/"
 cp scripts/xvfb.sh "$stage/wine/xvfb.sh"
 cp scripts/wine-prefix.sh "$stage/wine/make-prefix.sh"
+cp scripts/wine-env.sh "$stage/wine/wine-env.sh"
 cp kit/wine/cards/*.conf "$stage/wine/cards/"
 # The configuration file as the setup program writes it: GBK, CRLF.
 scripts/vxlrcv6-ini.sh --demo > "$stage/wine/vxlrcv6.ini"
 
-out="$root/build/$name.zip"
-(cd "$root/build/kit" && zip -qr "$out" "$name")
+out="$out_dir/$name.zip"
+(cd "$out_dir/kit" && zip -qr "$out" "$name")
 unzip -Z1 "$out" | grep -v '/$' | sed 's/^/  /'
 echo "kit: $out"

@@ -20,13 +20,10 @@ out="$root/docs/screenshots"
 rm -rf "$work"
 mkdir -p "$work" "$out"
 
-export WINEPREFIX="$root/build/win32/wine/screenshots" WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX="$root/build/win32/wine/screenshots"
 export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
-export WINEDLLOVERRIDES="mscoree,mshtml="
 export VXL_WINE_WIN98=1
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-fi
+. scripts/wine-env.sh
 scripts/wine-prefix.sh "$WINEPREFIX"
 
 # The default broadcast, as the demo receives it.

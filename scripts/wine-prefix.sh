@@ -23,9 +23,8 @@
 # clone costs about 2 MB and well under a second. A template is made again
 # when this script or Wine changes, and its clones with it.
 set -euo pipefail
-export WINEARCH=win32
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# The Wine environment (wine-env.sh beside this script, in the kit too).
+. "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 win98="${VXL_WINE_WIN98:-0}"
 if [ -n "${VXL_WINE_TEMPLATES:-}" ]; then VXL_WINE_TEMPLATES="$(realpath -m "$VXL_WINE_TEMPLATES")"; fi
 
@@ -184,10 +183,10 @@ manifest() {
   (cd "$1" && find . -regextype posix-extended -type f -iregex "$images" -printf '%P %s %T@\n' | LC_ALL=C sort)
 }
 
-# What a template depends on: this script and Wine (whose wine.inf, when
+# What a template depends on: this script, wine-env.sh and Wine (whose wine.inf, when
 # newer than the prefix's update stamp, makes Wine rewrite its images in
 # place: a clone never sees a newer one than its template's).
-key="$( (cat "${BASH_SOURCE[0]}"; wine --version 2>/dev/null; stat -c %Y /usr/share/wine/wine.inf 2>/dev/null) |
+key="$( (cat "${BASH_SOURCE[0]}" "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"; wine --version 2>/dev/null; stat -c %Y /usr/share/wine/wine.inf 2>/dev/null) |
   sha1sum | cut -c1-12)"
 
 # template MODE: the template of that mode, made when missing or stale;

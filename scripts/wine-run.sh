@@ -7,16 +7,9 @@
 set -euo pipefail
 
 : "${WINEPREFIX:=${PWD}/wine/default}"
-export WINEPREFIX WINEARCH=win32
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# ANSI code page 936, so that GBK texts reach the profile functions and
-# message boxes unchanged.
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-fi
-
+export WINEPREFIX
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$here/wine-env.sh"
 "$here/wine-prefix.sh" "$WINEPREFIX"
 
 . "$here/xvfb.sh"

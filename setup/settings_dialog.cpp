@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/win32_api.h"
+#include "receiver/port/card_resources.h"
 #include "setup/library_calls.h"
 #include "setup/resource.h"
 #include "setup/tavcon.h"
@@ -26,14 +27,14 @@ void TestCard()
 
 namespace {
 
+// The port buttons, in the order of the card's bases (kCardBases).
 constexpr int kPortButtons[] = {IDC_PORT_1E0, IDC_PORT_2E0};
-constexpr int32_t kPorts[] = {480, 736};
+static_assert(sizeof kPortButtons / sizeof kPortButtons[0] == sizeof kCardBases / sizeof kCardBases[0]);
 
-// Interrupt buttons 1003..1008 and their lines; 1008 also stands for every
-// line that is none of the others.
+// Interrupt buttons 1003..1008, one for each of the card's lines
+// (kCardIrqLines); 1008 also stands for every line that is none of the others.
 constexpr int kIrqButtons[] = {IDC_IRQ5, IDC_IRQ7, IDC_IRQ10, IDC_IRQ11, IDC_IRQ12, IDC_IRQ15};
-constexpr int32_t kIrqLines[] = {5, 7, 10, 11, 12, 15};
-constexpr int kIrqCount = 6;
+static_assert(sizeof kIrqButtons / sizeof kIrqButtons[0] == kCardIrqLineCount);
 
 constexpr int kMonitorLabels[] = {IDC_TOTAL_PACKETS, IDC_BAD_PACKETS, IDC_ERROR_RATE, IDC_SHANGHAI_COUNT,
                                   IDC_SHENZHEN_COUNT};
@@ -117,15 +118,15 @@ void WriteField(int control, const char* text)
 
 void CheckPortButton(int32_t port)
 {
-    App.dialog->SetCheck(IDC_PORT_1E0, port == 480);
-    App.dialog->SetCheck(IDC_PORT_2E0, port != 480);
+    App.dialog->SetCheck(IDC_PORT_1E0, port == kCardBaseLow);
+    App.dialog->SetCheck(IDC_PORT_2E0, port != kCardBaseLow);
 }
 
 void CheckIrqButton(int32_t irq)
 {
     int chosen = IDC_IRQ15;
-    for (int i = 0; i < kIrqCount; ++i)
-        if (kIrqLines[i] == irq)
+    for (int i = 0; i < kCardIrqLineCount; ++i)
+        if (kCardIrqLines[i] == irq)
             chosen = kIrqButtons[i];
     for (int button : kIrqButtons)
         App.dialog->SetCheck(button, button == chosen);
@@ -296,10 +297,10 @@ void SetupCommand(int control, int code)
         return;
     for (int i = 0; i < 2; ++i)
         if (control == kPortButtons[i])
-            PortChange(kPorts[i]);
-    for (int i = 0; i < kIrqCount; ++i)
+            PortChange(kCardBases[i]);
+    for (int i = 0; i < kCardIrqLineCount; ++i)
         if (control == kIrqButtons[i])
-            InterruptChange(kIrqLines[i]);
+            InterruptChange(kCardIrqLines[i]);
     switch (control) {
     case IDC_RESTORE:
         LoadSettings();

@@ -2,7 +2,7 @@
 #include "setup/settings_file.h"
 
 #include "platform/win32_api.h"
-#include "setup/text.h"
+#include "setup/string_util.h"
 
 namespace {
 

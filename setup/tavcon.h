@@ -10,7 +10,7 @@
 #include "include/vxlrcv.h"
 #include "setup/dialog_view.h"
 #include "setup/settings_file.h"
-#include "setup/text.h"
+#include "setup/string_util.h"
 
 namespace tavcon {
 

@@ -8,7 +8,6 @@ namespace sim {
 namespace {
 
 constexpr double kSpacingMHz = 8.0;
-constexpr uint8_t kPacketMarker = 0xDF;
 
 // The raster in the plan's own names: a run of DS or Z channels, its first
 // channel's picture carrier, and where the run sits in the receiver's
@@ -66,7 +65,7 @@ PacketSource PlaceholderSource()
     uint32_t count = 0;
     return [count]() mutable {
         Packet p{};
-        p[0] = kPacketMarker;
+        p[0] = kMarker;
         ++count;
         for (size_t i = 1; i < p.size(); ++i)
             p[i] = uint8_t((count >> (8 * (i % 4))) + i);

@@ -28,7 +28,7 @@ double PictureCarrierMHz(int channel);
 using PacketSource = std::function<Packet()>;
 
 // Stand-in broadcast until a real one is plugged in: packets that start
-// with the marker 0xDF and differ from each other (a running count).
+// with the marker (kMarker) and differ from each other (a running count).
 PacketSource PlaceholderSource();
 // The given packets over and over (none: the placeholder).
 PacketSource CyclingSource(std::vector<Packet> packets);

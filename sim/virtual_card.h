@@ -30,6 +30,11 @@
 namespace sim {
 
 using Packet = std::array<uint8_t, 41>;
+// A packet's first byte as the virtual side sends it: the station, the
+// encoder (sim/broadcast/encoder.h) and scripts/make-capture.py. The receiver
+// knows it on its own (kPacketMarker, receiver/packets/packets.h);
+// tests/packets/coding_test.cpp checks the two against each other.
+constexpr uint8_t kMarker = 0xDF;
 
 // Ports relative to the base, named as the controller's registers.
 constexpr uint16_t kData = 0;

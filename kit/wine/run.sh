@@ -63,17 +63,14 @@ if [ "$(head -c 2 -- "$program" 2>/dev/null)" != MZ ]; then
   exit 126
 fi
 
-export WINEPREFIX="${WINEPREFIX:-$kit/wine/prefix}" WINEARCH=win32
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEPREFIX="${WINEPREFIX:-$kit/wine/prefix}"
 command -v wine >/dev/null || { echo "run.sh: wine is not installed" >&2; exit 1; }
 
-# Code page 936: GBK texts reach the profile functions and dialogs unchanged.
-if locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
-  export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-else
+# 32-bit Wine, code page 936 (GBK texts reach the profile functions and
+# dialogs unchanged): wine/wine-env.sh.
+. "$kit/wine/wine-env.sh"
+[ "$wine_locale" = 1 ] ||
   echo "run.sh: no zh_CN.UTF-8 locale (localedef -i zh_CN -f UTF-8 zh_CN.UTF-8): Chinese texts will be wrong" >&2
-fi
 
 [ -e "$WINEPREFIX/.vxl-ready" ] || echo "run.sh: making the Wine prefix $WINEPREFIX (Windows 98 mode; about 16 s and 590 MB, once)" >&2
 VXL_WINE_WIN98=1 "$kit/wine/make-prefix.sh" "$WINEPREFIX"

@@ -140,7 +140,7 @@ inline void ResetLibraryState()
     Lib.DriverHandle = INVALID_HANDLE_VALUE;
 }
 
-// The entry point's work, portable: on process attach open the driver device.
-void OnLibraryEntry(DWORD reason);
+// The entry point's work, portable: OnLibraryEntry (platform/library_entry.h).
+#include "platform/library_entry.h"
 
 #endif

@@ -27,7 +27,13 @@ bool IsCardRegister(uint16_t reg)
 
 bool IsCardBase(uint16_t base) { return base == kCardBaseLow || base == kCardBaseHigh; }
 
-bool IsCardIrq(int32_t irq) { return irq == 5 || irq == 7 || irq == 10 || irq == 11 || irq == 12 || irq == 15; }
+bool IsCardIrq(int32_t irq)
+{
+    for (int32_t line : kCardIrqLines)
+        if (irq == line)
+            return true;
+    return false;
+}
 
 uint8_t CardIn(uint16_t base, uint16_t reg)
 {

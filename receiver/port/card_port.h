@@ -12,6 +12,7 @@
 
 #include "platform/port_io.h"
 #include "receiver/core/calls.h"
+#include "receiver/port/card_resources.h"
 
 // Registers, relative to the base port.
 constexpr uint16_t kDataRegister = 0;    // write: commands and parameters; read: replies, packet bytes
@@ -28,11 +29,7 @@ constexpr uint8_t kControlDecoderSetup = 0xC0;
 
 constexpr int kPollLimit = 30000;
 
-// The card's two possible base ports; its registers are base+0..3 and base+8.
-constexpr uint16_t kCardBaseLow = 0x1E0;
-constexpr uint16_t kCardBaseHigh = 0x2E0;
-
-// The card's possible interrupt lines: 5, 7, 10, 11, 12 and 15.
+// One of the card's interrupt lines (kCardIrqLines).
 bool IsCardIrq(int32_t irq);
 
 // No export performs more port operations than this in one call (about two

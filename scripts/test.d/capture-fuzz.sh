@@ -15,9 +15,10 @@ out=build/fuzz/capture
 rm -rf "$out/corpus"
 mkdir -p "$out/corpus"
 python3 scripts/fuzz-corpus.py unpack tests/fuzz/capture_corpus.hex "$out/corpus"
-# The whole fuzz preset builds (clang: every target, not only this one).
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j 4 >/dev/null || { echo "cmake --build --preset fuzz failed"; exit 1; }
+# The whole fuzz preset builds (clang: every target, not only this one);
+# under ctest the fixture win.prerequisite.fuzz has built it.
+[ "${VXL_BUILT:-0}" = 1 ] || bash tests/win/steps/prerequisite.sh fuzz >/dev/null ||
+  { echo "cmake --build --preset fuzz failed"; exit 1; }
 cp build/fuzz-asan/tests/fuzz/capture_fuzz "$out/capture_fuzz"
 
 run() { # log, libFuzzer arguments...

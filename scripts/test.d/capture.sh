@@ -23,13 +23,20 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root="$PWD"
-cmake --build --preset host --target vxlcap-info >/dev/null
-cmake --build --preset win32 --target VxlCap RcvExample VxlRcv vxlrcv_vxd >/dev/null
+# Under ctest the fixtures have built the host tools and the release tools
+# (tests/win/steps/prerequisite.sh); run by hand, this builds them.
+if [ "${VXL_BUILT:-0}" != 1 ]; then
+  bash tests/win/steps/prerequisite.sh host >/dev/null
+  bash tests/win/steps/prerequisite.sh capture-release
+  cmake --build --preset win32 --target VxlCap RcvExample VxlRcv vxlrcv_vxd >/dev/null
+fi
 info="$root/build/host/bin/vxlcap-info"
 bin="$root/build/win32/bin"
 export WINEPREFIX="$root/build/win32/wine/capture-roundtrip" VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
 export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 . tests/win/support/wine_case.sh
+# The demo's runs below, in a directory and prefix of this step's own.
+export VXL_DEMO_DIR="$work/demo"
 write_ini 736 10 1 "${demo_entries[@]}"
 
 fail() { echo "FAILED: $*"; exit 1; }
@@ -175,7 +182,7 @@ scripts/demo.sh --replay "$work/fast.vxc" --speed 1000 --seconds 3 > "$work/demo
 # this machine, or that none has been measured.
 grep -q "^== .*packets/s recorded x speed 1000 = " "$work/demo-fast.err" ||
   fail "demo.sh --speed 1000: no rate told: $(grep '^==' "$work/demo-fast.err")"
-unload="$(grep '^unload ' build/win32/demo/replay.driver.log | tail -n1)"
+unload="$(grep '^unload ' "$VXL_DEMO_DIR/replay.driver.log" | tail -n1)"
 value() { sed -n "s/.* $1=\([0-9]*\).*/\1/p" <<<"$unload"; }
 passed="$(value station_packets)"; read="$(value packets_read)"; lost="$(value lost)"; pending="$(value pending)"
 [ -n "$passed" ] && [ -n "$read" ] && [ -n "$lost" ] && [ -n "$pending" ] || fail "driver log: '$unload'"
@@ -186,11 +193,9 @@ grep -q "^== the card's FIFO lost $lost packets" "$work/demo-fast.err" ||
   fail "demo.sh --speed 1000: the report does not tell the card's $lost: $(grep "FIFO" "$work/demo-fast.err")"
 echo "ok: demo.sh --speed 1000: rate told; the card's FIFO lost $lost of $passed packets ($read read, $pending left), as the demo told"
 
-# 5. Whole trading days, in constant memory (tools built without sanitizers,
-# whose shadow memory would not fit the limit either).
-cmake -S . -B build/capture-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXL_SANITIZE=OFF \
-  -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc >/dev/null
-cmake --build build/capture-release --target vxlcap-info replay_count >/dev/null
+# 5. Whole trading days, in constant memory (the release tools of
+# scripts/capture-release.sh: without sanitizers, whose shadow memory would
+# not fit the limit either).
 records="$(python3 scripts/make-capture.py "$work/day.vxc" --megabytes 64)"
 summary="$(ulimit -v 60000; build/capture-release/bin/vxlcap-info "$work/day.vxc")" || fail "vxlcap-info on 64 MB"
 grep -q "^packets $records (300.0/s)" <<<"$summary" || fail "64 MB: $(grep '^packets' <<<"$summary"), expected $records"

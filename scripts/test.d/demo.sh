@@ -9,6 +9,11 @@
 # with everything an application developer needs.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# This step's own demo directory, Wine prefix and kit, so that the other
+# steps run beside it.
+steps="$PWD/build/win32/steps/demo"
+rm -rf "$steps"
+export VXL_DEMO_DIR="$steps/demo" VXL_KIT_DIR="$steps"
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 scripts/demo.sh --seconds 5 > "$out"
@@ -57,7 +62,7 @@ fi
 scripts/package.sh > /dev/null
 # The kit is named with the project's version.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)"
-listing="$(unzip -Z1 "build/vxlrcv-kit-$version.zip" | sed 's|^vxlrcv-kit-[^/]*/||')"
+listing="$(unzip -Z1 "$VXL_KIT_DIR/vxlrcv-kit-$version.zip" | sed 's|^vxlrcv-kit-[^/]*/||')"
 for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe wine/vxlrcv.vxd bin/RcvExample.exe bin/RcvBoard.exe include/vxlrcv.h \
          lib/libvxlrcv.a lib/VxlRcv.lib def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp \
          examples/RcvMinimal.c examples/rcv_board.cpp examples/board_records.h docs/application-guide.md; do

@@ -11,14 +11,13 @@
 # (it lives in wine/): the card's own driver takes its place on a real PC.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-[ -e build/win32/CMakeCache.txt ] || scripts/package.sh > /dev/null
+# The kit made afresh in a directory of this step's own, from the build
+# whose unstripped binaries name the functions.
+export VXL_KIT_DIR="$PWD/build/win32/steps/kit-binaries"
+scripts/package.sh > /dev/null
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.txt)"
-kit="build/vxlrcv-kit-$version.zip"
+kit="$VXL_KIT_DIR/vxlrcv-kit-$version.zip"
 unstripped=build/win32/unstripped
-# A kit older than the build holds other files than the ones the names come from.
-if [ ! -e "$kit" ] || [ ! -d "$unstripped" ] || [ -n "$(find "$unstripped" -newer "$kit" -print -quit)" ]; then
-  scripts/package.sh > /dev/null
-fi
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 unzip -q "$kit" -d "$dir"

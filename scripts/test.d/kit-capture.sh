@@ -4,11 +4,14 @@
 # and of a missing file as a capture.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+# The kit and the demo in a directory of this step's own.
+export VXL_KIT_DIR="$PWD/build/win32/steps/kit-capture"
+export VXL_DEMO_DIR="$VXL_KIT_DIR/demo"
 scripts/package.sh > /dev/null
-zip="$(ls build/vxlrcv-kit-*.zip)"
+zip="$(ls "$VXL_KIT_DIR"/vxlrcv-kit-*.zip)"
 export VXL_WINE_TEMPLATES="$PWD/build/win32/wine/templates"
 fail=0
-bash tests/win/capture/kit_tools.sh "$PWD/$zip" || fail=1
+bash tests/win/capture/kit_tools.sh "$zip" || fail=1
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for what in directory missing; do

@@ -20,8 +20,7 @@
 
 namespace sim {
 
-constexpr uint8_t kMarker = 0xDF;
-constexpr int kCheckOffset = 39;
+constexpr int kCheckOffset = 39; // the marker is sim::kMarker (sim/virtual_card.h)
 
 // One record as a station sends it. The flag nibble follows from which of
 // the optional bytes are present.

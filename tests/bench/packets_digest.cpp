@@ -57,9 +57,11 @@ int main(int argc, char** argv)
                         (unsigned long long)card);
             continue;
         }
+        int matched = 0;
         for (const Pinned& p : kPinned) {
             if (std::strcmp(p.stream, kind.name) != 0)
                 continue;
+            ++matched;
             const bool ok = staged == p.staged && card == p.card;
             std::printf("%s %s stream: staged %016llx card %016llx\n", ok ? "ok  " : "FAIL", kind.name,
                         (unsigned long long)staged, (unsigned long long)card);
@@ -68,6 +70,22 @@ int main(int argc, char** argv)
                             (unsigned long long)p.card);
                 ++failures;
             }
+        }
+        if (matched != 1) {
+            std::printf("FAIL %s stream: %d pinned digests (tests/bench/digest.h), expected one\n", kind.name, matched);
+            ++failures;
+        }
+    }
+    // And every pinned row names a stream that is run.
+    for (const Pinned& p : kPinned) {
+        if (print)
+            break;
+        bool run = false;
+        for (const bench::StreamKind& kind : bench::kStreams)
+            run = run || std::strcmp(p.stream, kind.name) == 0;
+        if (!run) {
+            std::printf("FAIL pinned digest for \"%s\" matches no stream\n", p.stream);
+            ++failures;
         }
     }
     return failures == 0 ? 0 : 1;

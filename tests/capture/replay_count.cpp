@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 
 int main(int argc, char** argv)
 {

@@ -70,13 +70,18 @@ TEST(FaultCounts, WorkedOutByHand)
         {Kind::Dies, "RetrieveCard", 4 * 5 + 1 + 5 + (1 + 8 * 30000) + 5},
     };
     for (const ExactCase& c : cases) {
+        int matched = 0;
         for (const faults::ExportCall& e : faults::Exports()) {
             if (std::string(e.name) != c.call)
                 continue;
+            ++matched;
             std::vector<uint16_t> outside;
             EXPECT_EQ(faults::Measure(c.kind, e, &outside), c.operations)
                 << c.call << " on case " << int(c.kind);
         }
+        // A row whose call names no export would check nothing.
+        EXPECT_EQ(matched, 1) << "the row for " << c.call << " on case " << int(c.kind) << " matches "
+                              << matched << " exports";
     }
 }
 

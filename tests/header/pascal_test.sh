@@ -5,8 +5,10 @@
 # built in C from vxlrcv.h, fills in.
 #
 # With the application guide, its Delphi example too: it compiles against
-# the unit and, with the stand-in library (and a Windows unit whose Sleep
-# returns at once), prints the card kind and the records.
+# the unit and, with the stand-in library (and stand-in Windows and SysUtils
+# units, pascal_units/, whose Sleep returns at once: Free Pascal takes the
+# last unit's Sleep, SysUtils', so both need one), prints the card kind and
+# the records.
 #
 # usage: pascal_test.sh [INCLUDE-DIR [GUIDE]]   (default: the tree's include/ and docs/)
 set -euo pipefail
@@ -32,7 +34,7 @@ LD_LIBRARY_PATH=. ./pascal_use
 # The guide's example program, as a customer would paste it.
 awk '/^```pascal$/ {on = 1; next} /^```$/ {on = 0} on' "$guide" > rcvpoll.pas
 grep -q '^program ' rcvpoll.pas || { echo "FAILED: no Delphi example in $guide"; exit 1; }
-printf 'unit Windows;\ninterface\nprocedure Sleep(Milliseconds: LongWord);\nimplementation\nprocedure Sleep(Milliseconds: LongWord);\nbegin\nend;\nend.\n' > windows.pas
+cp "$here/pascal_units/windows.pas" "$here/pascal_units/sysutils.pas" .
 fpc -Mdelphi -Fl. rcvpoll.pas > example.log 2>&1 || { cat example.log; echo "FAILED: the guide's Delphi example does not build"; exit 1; }
 LD_LIBRARY_PATH=. ./rcvpoll > example.out
 [ "$(head -n1 example.out)" = "card kind 202" ] && [ "$(sed -n 2p example.out)" = "12345678,3: 36 bytes" ] &&

@@ -50,6 +50,15 @@ uint16_t DivisionRemainder(const std::vector<uint8_t>& message)
 const uint8_t kListedCodewords[16] = {0x15, 0x02, 0x49, 0x5E, 0x64, 0x73, 0x38, 0x2F,
                                       0xD0, 0xC7, 0x8C, 0x9B, 0xA1, 0xB6, 0xFD, 0xEA};
 
+// The marker, written twice on purpose (the encoder shares no code with the
+// receiver, so that a mistake in one cannot hide the same one in the other):
+// the two must agree, and with the byte the broadcast puts first.
+TEST(Marker, ReceiverAndVirtualSideAgree)
+{
+    EXPECT_EQ(kPacketMarker, 0xDF);
+    EXPECT_EQ(sim::kMarker, kPacketMarker);
+}
+
 TEST(Hamming, TheSixteenCodewordsFollowTheParityEquations)
 {
     for (int v = 0; v < 16; ++v) {

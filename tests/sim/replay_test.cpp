@@ -7,7 +7,7 @@
 #include <random>
 
 #include "format/capture_reader.h"
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 #include "sim/station.h"
 #include "tests/tuner/bus_patterns.h"
 

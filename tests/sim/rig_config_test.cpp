@@ -1,5 +1,5 @@
 // The virtual receiver's configuration text and the assembled rig.
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,26 @@ TEST(RigConfig, StationNoneLeavesNoStation)
     std::string error;
     ASSERT_TRUE(sim::ParseRigConfig("station = none", &c, &error));
     EXPECT_TRUE(c.stations.empty());
+}
+
+// Every key that takes a restricted value refuses a bad one with a message
+// naming the key, on its line.
+TEST(RigConfig, EveryKeyRefusesABadValueByName)
+{
+    const std::pair<const char*, const char*> bad[] = {
+        {"port", "65530"},        {"present", "maybe"},       {"kind", "256"},      {"version", "256"},
+        {"features", "x"},        {"tuner", "four-wire"},     {"fitted", "none"},   {"irq", "-1"},
+        {"accept_delay", "soon"}, {"reply_delay", "-2"},      {"end_status", "-1"}, {"fifo", "0"},
+        {"log_ports", "2"},
+    };
+    for (const auto& [key, value] : bad) {
+        RigConfig c = sim::DefaultRigConfig();
+        std::string error;
+        const std::string text = std::string("kind = 74\n") + key + " = " + value + "\n";
+        EXPECT_FALSE(sim::ParseRigConfig(text, &c, &error)) << text;
+        EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+        EXPECT_NE(error.find(key), std::string::npos) << key << ": " << error;
+    }
 }
 
 TEST(RigConfig, ErrorsNameTheLine)

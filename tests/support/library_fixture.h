@@ -7,7 +7,7 @@
 
 #include "receiver/core/state.h"
 #if defined(_WIN32)
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 #else
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"

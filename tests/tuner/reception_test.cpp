@@ -5,7 +5,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
 #include "receiver/core/state.h"
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "include/vxlrcv.h"
-#include "sim/rig/port_trap.h"
-#include "sim/card_setup.h"
+#include "sim/wine/port_trap.h"
+#include "sim/virtual_rig.h"
 
 namespace {
 

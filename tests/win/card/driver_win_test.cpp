@@ -19,7 +19,7 @@
 
 #include "include/vxlrcv.h"
 #include "platform/port_io.h"
-#include "sim/rig/vxd/vxd_probe.h"
+#include "sim/wine/vxd/vxd_probe.h"
 
 namespace {
 

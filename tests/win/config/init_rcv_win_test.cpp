@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "include/vxlrcv.h"
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/config/short_record.h"
 #include "sim/virtual_card.h"

@@ -451,7 +451,15 @@ echo "ok: make clean and make -f Makefile.clang clean remove everything the buil
 VXL_DRIVER_LOG="$work/long.driver.log" wine/run.sh examples/RcvExample.exe --seconds 14 \
   > "$work/long.crlf" 2> "$work/long.err" &
 long=$!
-sleep 6
+# The second starts once the first receives: its first record is out (a
+# bound, not an estimate: the loop ends as soon as the record is there).
+for _ in $(seq 1200); do
+  grep -qE '^[0-9:.]+ [0-9A-F]+,[0-9]+ ' "$work/long.crlf" 2>/dev/null && break
+  kill -0 "$long" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$long" 2>/dev/null && grep -qE '^[0-9:.]+ [0-9A-F]+,[0-9]+ ' "$work/long.crlf" ||
+  fail "two runs: the long one is not receiving: $(tr -d '\r' < "$work/long.crlf" | tail -n 2) $(cat "$work/long.err")"
 run short examples/RcvMinimal.exe 3
 rc=0
 wait "$long" || rc=$?

@@ -1,16 +1,22 @@
 // Loads each shipped DLL as an application would (without the driver), finds
 // every export by name and by ordinal, checks the unused ordinals, and calls
 // every export with its argument count, checking that it removes exactly its
-// arguments. Ports are answered by the port trap with an empty slot.
+// arguments. Ports are answered by the port trap with an empty slot. The
+// tables below (with the argument counts, which no .def file gives) are
+// checked against the DLLs' .def files, the one source of the exports.
+//
+//   win_exports_test VXLRCV.DEF TAVCON6.DEF
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <string>
 
 #include "call_stdcall.h"
 #include "include/vxlrcv.h"
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 
 namespace {
 
@@ -101,10 +107,39 @@ void CheckDll(const char* dll, const Export* exports, int count, const char* abs
     }
 }
 
+// The table holds exactly the exports of the .def file, at its ordinals.
+void CheckAgainstDef(const char* path, const Export* exports, int count)
+{
+    std::string file = path;
+    if (!file.empty() && file[0] == '/')
+        file = "Z:" + file;
+    std::ifstream in(file);
+    Expect(bool(in), path, "opens", "");
+    int listed = 0;
+    char name[64];
+    int ordinal;
+    for (std::string line; std::getline(in, line);) {
+        if (std::sscanf(line.c_str(), " %63[A-Za-z0-9_] @%d", name, &ordinal) != 2)
+            continue;
+        ++listed;
+        bool found = false;
+        for (int i = 0; i < count; ++i)
+            found = found || (std::strcmp(exports[i].name, name) == 0 && exports[i].ordinal == ordinal);
+        Expect(found, path, "export in this test's table at its ordinal:", name);
+    }
+    Expect(listed == count, path, "lists as many exports as this test's table", "");
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc != 3) {
+        std::printf("usage: win_exports_test VXLRCV.DEF TAVCON6.DEF\n");
+        return 2;
+    }
+    CheckAgainstDef(argv[1], kApplicationExports, 12);
+    CheckAgainstDef(argv[2], kSetupExports, 12);
     if (!InstallPortTrap(nullptr)) {
         std::printf("cannot install the port trap\n");
         return 2;

@@ -22,7 +22,7 @@
 
 #include "include/vxlrcv.h"
 #include "tests/win/faults/exports_by_name.h"
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 #include "sim/virtual_card.h"
 #include "tests/support/fault_cards.h"
 

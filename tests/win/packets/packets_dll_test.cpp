@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "include/vxlrcv.h"
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/virtual_card.h"
 

@@ -3,7 +3,7 @@
 // the port trap with an empty slot behind it.
 #include <gtest/gtest.h>
 
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 
 int main(int argc, char** argv)
 {

@@ -29,7 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/rig/vxd/vxd_probe.h"
+#include "setup/resource.h"
+#include "sim/wine/vxd/vxd_probe.h"
 
 namespace {
 
@@ -113,25 +114,52 @@ void ClickArrow(HWND dialog, int id, bool up)
     PostMessageA(arrows, WM_LBUTTONUP, 0, at);
 }
 
+// Waits until the condition holds, at most `bound` milliseconds: a bound for
+// a program that never gets there, not an estimate of how fast one does (the
+// wait ends as soon as the condition holds). The one wait of this program:
+// nothing here sleeps for a time in place of a state.
+template <typename Condition>
+bool WaitFor(Condition condition, int bound = 20000)
+{
+    for (int waited = 0; waited < bound; waited += 20) {
+        if (condition())
+            return true;
+        Sleep(20);
+    }
+    return condition();
+}
+
 HWND WaitWindow(const char* className, const char* caption, int milliseconds)
 {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        HWND window = FindWindowA(className, caption);
-        if (window && IsWindowVisible(window))
-            return window;
-        Sleep(50);
-    }
-    return nullptr;
+    HWND window = nullptr;
+    WaitFor(
+        [&] {
+            window = FindWindowA(className, caption);
+            return window && IsWindowVisible(window);
+        },
+        milliseconds);
+    return window && IsWindowVisible(window) ? window : nullptr;
 }
 
 bool WaitGone(const char* className, const char* caption, int milliseconds)
 {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (!FindWindowA(className, caption))
-            return true;
-        Sleep(50);
-    }
-    return false;
+    return WaitFor([&] { return !FindWindowA(className, caption); }, milliseconds);
+}
+
+// A round trip through the window's thread: returns once the thread is back
+// in its message loop, so that whatever the message before it started (a
+// message box's button, say) has run to its end.
+void Sync(HWND window)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+}
+
+// Brings a window to the front and waits until it is there.
+bool ToFront(HWND window)
+{
+    SetForegroundWindow(window);
+    return WaitFor([&] { return GetForegroundWindow() == window; });
 }
 
 // The text of a message box with this caption, which is then confirmed.
@@ -247,6 +275,33 @@ bool ProbeDriver(HANDLE process, DWORD processId, VxdSnapshot* snapshot)
     return ok;
 }
 
+// The driver's notification is hooked to this line.
+bool DriverHooked(const PROCESS_INFORMATION& process, uint32_t irq)
+{
+    VxdSnapshot snapshot;
+    return ProbeDriver(process.hProcess, process.dwProcessId, &snapshot) && snapshot.registered &&
+           snapshot.irq == irq;
+}
+
+// Packets the station passes while a check waits for nothing to happen:
+// on the card's line, each would have been an interrupt, and a poll would
+// have read some.
+constexpr uint32_t kQuietPackets = 50;
+
+// Waits until the station has passed `count` packets more to the card than
+// when called: the card's own time, not the machine's.
+bool StationPasses(const PROCESS_INFORMATION& process, uint32_t count)
+{
+    VxdSnapshot snapshot;
+    if (!ProbeDriver(process.hProcess, process.dwProcessId, &snapshot))
+        return false;
+    const uint32_t from = snapshot.stationPackets;
+    return WaitFor([&] {
+        VxdSnapshot now;
+        return ProbeDriver(process.hProcess, process.dwProcessId, &now) && now.stationPackets - from >= count;
+    });
+}
+
 const char kSettingsCaption[] = "参数设置—VexlorQX卡";
 
 // Starts Tavcon.exe and waits for its settings dialog; without one the
@@ -290,20 +345,6 @@ int FocusId(HWND dialog)
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) || !info.hwndFocus)
         return 0;
     return GetDlgCtrlID(info.hwndFocus);
-}
-
-// Waits until the condition holds, at most 20 seconds: a bound for a
-// program that never gets there, not an estimate of how fast one does (the
-// wait ends as soon as the condition holds).
-template <typename Condition>
-bool WaitFor(Condition condition)
-{
-    for (int waited = 0; waited < 20000; waited += 20) {
-        if (condition())
-            return true;
-        Sleep(20);
-    }
-    return condition();
 }
 
 // Moves the pointer off the dialog before keys are sent. Under Wine 8 an
@@ -378,15 +419,15 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 // waits (a few seconds at most) for a rate that is not that.
 void Shoot(const std::string& directory, const char* name, HWND settings)
 {
-    Sleep(700); // let the windows repaint
-    for (int waited = 0; ItemText(settings, 1038) == "100%" && waited < 5000; waited += 20)
-        Sleep(20);
+    // Every window of the program painted now, its thread back in its loop.
+    RedrawWindow(settings, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sync(settings);
+    WaitFor([&] { return ItemText(settings, IDC_ERROR_RATE) != "100%"; }, 5000);
     std::string ready = directory + "\\" + name + ".ready";
     std::string done = directory + "\\" + name + ".done";
     DeleteFileA(done.c_str());
     std::ofstream(ready.c_str()) << name << "\n";
-    for (int waited = 0; !Exists(done) && waited < 30000; waited += 100)
-        Sleep(100);
+    WaitFor([&] { return Exists(done); }, 30000);
     DeleteFileA(ready.c_str());
     DeleteFileA(done.c_str());
 }
@@ -398,45 +439,47 @@ int Screenshots(const std::string& bin, const std::string& directory, const std:
     HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
     if (!dialog)
         return 1;
-    // Live statistics, from the polling test: a rate over 50 ms of packets.
-    Sleep(2000);
-    Click(dialog, 1037);
-    Sleep(3000);
+    // Live statistics, from the polling test: a rate over 50 ms of packets,
+    // and counts that have grown under it.
+    WaitFor([&] { return ItemNumber(dialog, IDC_SHANGHAI_COUNT) > 0 && ItemNumber(dialog, IDC_SHENZHEN_COUNT) > 0; });
+    Click(dialog, IDC_POLLING_TEST);
+    WaitFor([&] { return Checked(dialog, IDC_POLLING_TEST); });
+    const int before = ItemNumber(dialog, IDC_TOTAL_PACKETS);
+    WaitFor([&] { return ItemNumber(dialog, IDC_TOTAL_PACKETS) >= before + 100; });
     Shoot(directory, "settings", dialog);
-    Click(dialog, 1037);
+    Click(dialog, IDC_POLLING_TEST);
 
-    Type(dialog, 1011, "106");
+    Type(dialog, IDC_CHANNEL, "106");
     HWND box = WaitWindow("#32770", "参数设置错误", 10000);
     Shoot(directory, "validation", dialog);
     if (box)
         AnswerMessageBox("参数设置错误");
-    Type(dialog, 1011, "40");
+    Type(dialog, IDC_CHANNEL, "40");
 
-    Click(dialog, 1039);
+    Click(dialog, IDC_SEARCH);
     HWND search = WaitWindow("#32770", "频道搜索", 10000);
     if (search) {
-        SendMessageA(GetDlgItem(search, 1047), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("38"));
-        SendMessageA(GetDlgItem(search, 1049), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("42"));
-        Click(search, 1055);
-        for (int waited = 0; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 200)
-            Sleep(200);
-        SendMessageA(GetDlgItem(search, 1046), LB_SETCURSEL, 0, 0);
+        SendMessageA(GetDlgItem(search, IDC_START_CHANNEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("38"));
+        SendMessageA(GetDlgItem(search, IDC_END_CHANNEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("42"));
+        Click(search, IDC_SEARCH_START);
+        WaitFor([&] { return ItemText(search, IDC_SEARCH_STATUS) == "搜索完成"; }, 60000);
+        SendMessageA(GetDlgItem(search, IDC_FOUND_LIST), LB_SETCURSEL, 0, 0);
         Shoot(directory, "search", dialog);
-        Click(search, 2);
+        Click(search, IDC_CLOSE_BUTTON);
         WaitGone("#32770", "频道搜索", 5000);
     }
 
-    Click(dialog, 1036);
+    Click(dialog, IDC_INFO);
     HWND info = WaitWindow("#32770", "选择信息", 10000);
     if (info) {
-        SendMessageA(GetDlgItem(info, 1059), BM_CLICK, 0, 0);
-        SendMessageA(GetDlgItem(info, 1060), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(info, IDC_GROUP_SHANGHAI), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(info, IDC_GROUP_SHENZHEN), BM_CLICK, 0, 0);
         Shoot(directory, "information", dialog);
-        Click(info, 2);
+        Click(info, IDC_CLOSE_BUTTON);
         WaitGone("#32770", "选择信息", 5000);
     }
 
-    Click(dialog, 1022);
+    Click(dialog, IDC_CANCEL);
     WaitExit(process, 15000);
     return 0;
 }
@@ -450,30 +493,28 @@ int BadRangeDuringSearch(const std::string& bin)
     HWND dialog = StartSettings(bin, &process);
     if (!dialog)
         return 1;
-    Click(dialog, 1039);
+    Click(dialog, IDC_SEARCH);
     HWND search = WaitWindow("#32770", "频道搜索", 10000);
     CHECK(search != nullptr, "no search dialog");
     if (search) {
-        Type(search, 1047, "40");
-        Type(search, 1049, "42");
-        Sleep(200);
-        Click(search, 1055);
-        WaitFor([&] { return ItemText(search, 1030) == "搜索 40 频道"; });
-        CHECK(ItemText(search, 1030) == "搜索 40 频道", "status %s", ItemText(search, 1030).c_str());
-        Type(search, 1047, "10");
-        Type(search, 1049, "9");
-        Sleep(200);
-        Click(search, 1055);
+        Type(search, IDC_START_CHANNEL, "40");
+        Type(search, IDC_END_CHANNEL, "42");
+        WaitFor([&] { return ItemText(search, IDC_START_CHANNEL) == "40" && ItemText(search, IDC_END_CHANNEL) == "42"; });
+        Click(search, IDC_SEARCH_START);
+        WaitFor([&] { return ItemText(search, IDC_SEARCH_STATUS) == "搜索 40 频道"; });
+        CHECK(ItemText(search, IDC_SEARCH_STATUS) == "搜索 40 频道", "status %s", ItemText(search, IDC_SEARCH_STATUS).c_str());
+        Type(search, IDC_START_CHANNEL, "10");
+        Type(search, IDC_END_CHANNEL, "9");
+        WaitFor([&] { return ItemText(search, IDC_START_CHANNEL) == "10" && ItemText(search, IDC_END_CHANNEL) == "9"; });
+        Click(search, IDC_SEARCH_START);
         std::string text = AnswerMessageBox("设置错误");
         CHECK(text == "开始或终止频道错误", "message %s", text.c_str());
-        const std::string during = ItemText(search, 1030);
+        const std::string during = ItemText(search, IDC_SEARCH_STATUS);
         CHECK(during == "搜索 40 频道" || during == "搜索 41 频道", "status after the message %s", during.c_str());
-        int waited = 0;
-        for (; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 100)
-            Sleep(100);
         // 40, 41 and 42 each dwell 3.2 s from the first 开始.
-        CHECK(ItemText(search, 1030) == "搜索完成", "status %s", ItemText(search, 1030).c_str());
-        HWND list = GetDlgItem(search, 1046);
+        WaitFor([&] { return ItemText(search, IDC_SEARCH_STATUS) == "搜索完成"; }, 60000);
+        CHECK(ItemText(search, IDC_SEARCH_STATUS) == "搜索完成", "status %s", ItemText(search, IDC_SEARCH_STATUS).c_str());
+        HWND list = GetDlgItem(search, IDC_FOUND_LIST);
         LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
         // Read as UTF-16: Wine's cross-process LB_GETTEXT in the ANSI form
         // hands back only half of the text.
@@ -481,10 +522,10 @@ int BadRangeDuringSearch(const std::string& bin)
         if (count > 0 && SendMessageW(list, LB_GETTEXTLEN, 0, 0) < 31)
             SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(wide));
         CHECK(count == 1 && std::wcscmp(wide, L"40") == 0, "found %ld channels, first %ls", (long)count, wide);
-        Click(search, 2);
+        Click(search, IDC_CLOSE_BUTTON);
         CHECK(WaitGone("#32770", "频道搜索", 5000), "search dialog closed");
     }
-    Click(dialog, 1022);
+    Click(dialog, IDC_CANCEL);
     DWORD code = WaitExit(process, 15000);
     CHECK(code == 0, "exit code %lu", code);
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
@@ -502,73 +543,71 @@ int Keyboard(const std::string& bin, const std::string& iniFile)
     HWND dialog = StartSettings(bin, &process);
     if (!dialog)
         return 1;
-    Sleep(500);
-    SetForegroundWindow(dialog);
-    Sleep(200);
+    CHECK(ToFront(dialog), "settings dialog in front");
     PointerAway(dialog);
-    CHECK(GetForegroundWindow() == dialog, "settings dialog in front");
-    CHECK(FocusId(dialog) == 1021, "first focus on 确定: %d", FocusId(dialog));
+    WaitFor([&] { return FocusId(dialog) == IDC_CONFIRM; });
+    CHECK(FocusId(dialog) == IDC_CONFIRM, "first focus on 确定: %d", FocusId(dialog));
 
     // The tab stops from 确定 on, and round to 确定 again.
-    const int order[] = {1022, 1016, 1001, 1005, 1035, 1011, 1012, 1013, 1033, 1034, 1036, 1039, 1037, 1021};
+    const int order[] = {IDC_CANCEL, IDC_RESTORE, IDC_PORT_1E0, IDC_IRQ10, IDC_FRAME_CODE, IDC_CHANNEL, IDC_MAGAZINE, IDC_REGION, IDC_US_RATE, IDC_HK_RATE, IDC_INFO, IDC_SEARCH, IDC_POLLING_TEST, IDC_CONFIRM};
     for (int id : order) {
         int focus = KeyTo(dialog, VK_TAB, false, id);
         CHECK(focus == id, "Tab: focus on %d, expected %d", focus, id);
     }
-    const int back[] = {1037, 1039, 1036, 1034};
+    const int back[] = {IDC_POLLING_TEST, IDC_SEARCH, IDC_INFO, IDC_HK_RATE};
     for (int id : back) {
         int focus = KeyTo(dialog, VK_TAB, true, id);
         CHECK(focus == id, "Shift+Tab: focus on %d, expected %d", focus, id);
     }
-    CHECK(Checked(dialog, 1001) && Checked(dialog, 1005), "tabbing through the groups changed no button");
+    CHECK(Checked(dialog, IDC_PORT_1E0) && Checked(dialog, IDC_IRQ10), "tabbing through the groups changed no button");
 
     // Typing after Tab goes to the field Tab moved to, replacing its text.
-    CHECK(KeyTo(dialog, VK_TAB, true, 1033) == 1033, "Shift+Tab to 美元汇率");
+    CHECK(KeyTo(dialog, VK_TAB, true, IDC_US_RATE) == IDC_US_RATE, "Shift+Tab to 美元汇率");
     Key('5');
-    CHECK(KeyTo(dialog, VK_TAB, false, 1034) == 1034, "Tab to 港币汇率");
+    CHECK(KeyTo(dialog, VK_TAB, false, IDC_HK_RATE) == IDC_HK_RATE, "Tab to 港币汇率");
     Key('6');
-    WaitFor([&] { return ItemText(dialog, 1034) == "6"; });
-    CHECK(ItemText(dialog, 1033) == "5", "US rate %s", ItemText(dialog, 1033).c_str());
-    CHECK(ItemText(dialog, 1034) == "6", "HK rate %s", ItemText(dialog, 1034).c_str());
+    WaitFor([&] { return ItemText(dialog, IDC_HK_RATE) == "6"; });
+    CHECK(ItemText(dialog, IDC_US_RATE) == "5", "US rate %s", ItemText(dialog, IDC_US_RATE).c_str());
+    CHECK(ItemText(dialog, IDC_HK_RATE) == "6", "HK rate %s", ItemText(dialog, IDC_HK_RATE).c_str());
 
     // Arrows inside the interrupt group: each move checks the button it
     // lands on; the group wraps at its ends and never reaches the port group.
-    const int toInterrupts[] = {1033, 1013, 1012, 1011, 1035, 1005};
+    const int toInterrupts[] = {IDC_US_RATE, IDC_REGION, IDC_MAGAZINE, IDC_CHANNEL, IDC_FRAME_CODE, IDC_IRQ10};
     for (int id : toInterrupts)
         KeyTo(dialog, VK_TAB, true, id);
-    CHECK(FocusId(dialog) == 1005, "Shift+Tab back to IRQ10: %d", FocusId(dialog));
+    CHECK(FocusId(dialog) == IDC_IRQ10, "Shift+Tab back to IRQ10: %d", FocusId(dialog));
     struct Move {
         WORD key;
         int to;
     };
-    const Move moves[] = {{VK_DOWN, 1006}, {VK_RIGHT, 1007}, {VK_DOWN, 1008}, {VK_DOWN, 1003},
-                          {VK_UP, 1008},   {VK_LEFT, 1007}};
+    const Move moves[] = {{VK_DOWN, IDC_IRQ11}, {VK_RIGHT, IDC_IRQ12}, {VK_DOWN, IDC_IRQ15}, {VK_DOWN, IDC_IRQ5},
+                          {VK_UP, IDC_IRQ15},   {VK_LEFT, IDC_IRQ12}};
     for (const auto& move : moves) {
         int focus = KeyTo(dialog, move.key, false, move.to);
         WaitFor([&] { return Checked(dialog, move.to); });
         CHECK(focus == move.to && Checked(dialog, move.to), "arrow to %d: focus %d, checked %d", move.to, focus,
               Checked(dialog, move.to));
-        for (int id = 1003; id <= 1008; ++id)
+        for (int id = IDC_IRQ5; id <= IDC_IRQ15; ++id)
             if (id != move.to)
                 CHECK(!Checked(dialog, id), "button %d still checked", id);
     }
     // The port group: 2E0, then round to 1E0 without leaving the group.
-    CHECK(KeyTo(dialog, VK_TAB, true, 1001) == 1001, "Shift+Tab to 1E0");
-    CHECK(KeyTo(dialog, VK_DOWN, false, 1002) == 1002 && WaitFor([&] { return Checked(dialog, 1002); }),
+    CHECK(KeyTo(dialog, VK_TAB, true, IDC_PORT_1E0) == IDC_PORT_1E0, "Shift+Tab to 1E0");
+    CHECK(KeyTo(dialog, VK_DOWN, false, IDC_PORT_2E0) == IDC_PORT_2E0 && WaitFor([&] { return Checked(dialog, IDC_PORT_2E0); }),
           "down to 2E0");
-    CHECK(KeyTo(dialog, VK_DOWN, false, 1001) == 1001 && WaitFor([&] { return Checked(dialog, 1001); }),
+    CHECK(KeyTo(dialog, VK_DOWN, false, IDC_PORT_1E0) == IDC_PORT_1E0 && WaitFor([&] { return Checked(dialog, IDC_PORT_1E0); }),
           "down round to 1E0");
-    CHECK(!Checked(dialog, 1002), "2E0 cleared");
+    CHECK(!Checked(dialog, IDC_PORT_2E0), "2E0 cleared");
 
-    // Esc is the close box's command, which the dialog ignores.
+    // Esc is the close box's command, which the dialog ignores: the Tab
+    // after it, taken in order from the same input queue, finds it open.
     Key(VK_ESCAPE);
-    Sleep(500);
+    CHECK(KeyTo(dialog, VK_TAB, false, IDC_IRQ12) == IDC_IRQ12, "Tab into the interrupt group at IRQ12");
     CHECK(IsWindow(dialog) && IsWindowVisible(dialog), "Esc left the dialog open");
 
     // Enter in an edit field presses the default button: confirm and end.
-    CHECK(KeyTo(dialog, VK_TAB, false, 1007) == 1007, "Tab into the interrupt group at IRQ12");
-    int focus = KeyTo(dialog, VK_TAB, false, 1035);
-    CHECK(focus == 1035, "Tab to 帧码: %d", focus);
+    int focus = KeyTo(dialog, VK_TAB, false, IDC_FRAME_CODE);
+    CHECK(focus == IDC_FRAME_CODE, "Tab to 帧码: %d", focus);
     Key(VK_RETURN);
     DWORD code = WaitExit(process, 15000);
     CHECK(code == 0, "exit code %lu", code);
@@ -596,14 +635,14 @@ void StoredOddValues(const std::string& bin, const std::string& iniFile)
     HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
     CHECK(dialog != nullptr, "no settings dialog");
     if (dialog) {
-        CHECK(!Checked(dialog, 1001) && Checked(dialog, 1002), "2E0 checked");
-        for (int id = 1003; id <= 1008; ++id)
-            CHECK(Checked(dialog, id) == (id == 1008), "interrupt button %d", id);
-        CHECK(ItemText(dialog, 1013).empty(), "region %s", ItemText(dialog, 1013).c_str());
-        CHECK(ItemText(dialog, 1011) == "0", "channel %s", ItemText(dialog, 1011).c_str());
-        CHECK(ItemText(dialog, 1027) == "0", "version %s", ItemText(dialog, 1027).c_str());
-        CHECK(FocusId(dialog) == 1011, "focus after the range message on %d, not the channel field", FocusId(dialog));
-        Click(dialog, 1022);
+        CHECK(!Checked(dialog, IDC_PORT_1E0) && Checked(dialog, IDC_PORT_2E0), "2E0 checked");
+        for (int id = IDC_IRQ5; id <= IDC_IRQ15; ++id)
+            CHECK(Checked(dialog, id) == (id == IDC_IRQ15), "interrupt button %d", id);
+        CHECK(ItemText(dialog, IDC_REGION).empty(), "region %s", ItemText(dialog, IDC_REGION).c_str());
+        CHECK(ItemText(dialog, IDC_CHANNEL) == "0", "channel %s", ItemText(dialog, IDC_CHANNEL).c_str());
+        CHECK(ItemText(dialog, IDC_VERSION) == "0", "version %s", ItemText(dialog, IDC_VERSION).c_str());
+        CHECK(FocusId(dialog) == IDC_CHANNEL, "focus after the range message on %d, not the channel field", FocusId(dialog));
+        Click(dialog, IDC_CANCEL);
     }
     CHECK(WaitExit(process, 15000) == 0, "exit code");
     DeleteFileA(iniFile.c_str());
@@ -669,7 +708,7 @@ void CheckArrows(HWND dialog, int upDown, int edit, const char* name, const char
                 arrows.right, arrows.top, arrows.bottom);
 
     SendMessageA(GetDlgItem(dialog, edit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(upFrom));
-    Sleep(200);
+    WaitFor([&] { return ItemText(dialog, edit) == upFrom; });
     MouseClick(ArrowCentre(dialog, upDown, true));
     WaitFor([&] { return ItemText(dialog, edit) == upTo; });
     CHECK(ItemText(dialog, edit) == upTo, "%s: %s, click on the upper arrow: %s, not %s", name, upFrom,
@@ -693,19 +732,18 @@ void StoredMagazine(const std::string& bin, const std::string& iniFile)
     HWND dialog = WaitWindow("#32770", kSettingsCaption, 30000);
     CHECK(dialog != nullptr, "no settings dialog");
     if (dialog) {
-        WaitFor([&] { return ItemText(dialog, 1012) == "9" && FocusId(dialog) == 1012; });
-        CHECK(ItemText(dialog, 1012) == "9", "magazine %s", ItemText(dialog, 1012).c_str());
-        CHECK(FocusId(dialog) == 1012, "focus after the range message on %d, not the magazine field",
+        WaitFor([&] { return ItemText(dialog, IDC_MAGAZINE) == "9" && FocusId(dialog) == IDC_MAGAZINE; });
+        CHECK(ItemText(dialog, IDC_MAGAZINE) == "9", "magazine %s", ItemText(dialog, IDC_MAGAZINE).c_str());
+        CHECK(FocusId(dialog) == IDC_MAGAZINE, "focus after the range message on %d, not the magazine field",
               FocusId(dialog));
         // Typing goes to the field: a valid magazine replaces the bad one.
-        SetForegroundWindow(dialog);
-        Sleep(200);
+        ToFront(dialog);
         Key(VK_END);
         Key(VK_BACK);
         Key('3');
-        WaitFor([&] { return ItemText(dialog, 1012) == "3"; });
-        CHECK(ItemText(dialog, 1012) == "3", "typed magazine %s", ItemText(dialog, 1012).c_str());
-        Click(dialog, 1022);
+        WaitFor([&] { return ItemText(dialog, IDC_MAGAZINE) == "3"; });
+        CHECK(ItemText(dialog, IDC_MAGAZINE) == "3", "typed magazine %s", ItemText(dialog, IDC_MAGAZINE).c_str());
+        Click(dialog, IDC_CANCEL);
     }
     CHECK(WaitExit(process, 15000) == 0, "exit code");
     DeleteFileA(iniFile.c_str());
@@ -718,27 +756,24 @@ int Arrows(const std::string& bin, const std::string& iniFile)
     HWND dialog = StartSettings(bin, &process);
     if (!dialog)
         return 1;
-    Sleep(500);
-    SetForegroundWindow(dialog);
-    Sleep(200);
+    ToFront(dialog);
     Step("settings dialog: the channel's and the magazine's up-downs by mouse");
-    CheckArrows(dialog, 1019, 1011, "channel", "40", "41", "40");
-    CheckArrows(dialog, 1019, 1011, "channel at the top", "105", "1", "105");
-    CheckArrows(dialog, 1020, 1012, "magazine", "7", "0", "7");
+    CheckArrows(dialog, IDC_CHANNEL_SPIN, IDC_CHANNEL, "channel", "40", "41", "40");
+    CheckArrows(dialog, IDC_CHANNEL_SPIN, IDC_CHANNEL, "channel at the top", "105", "1", "105");
+    CheckArrows(dialog, IDC_MAGAZINE_SPIN, IDC_MAGAZINE, "magazine", "7", "0", "7");
 
     Step("channel search: both up-downs by mouse");
-    Click(dialog, 1039);
+    Click(dialog, IDC_SEARCH);
     HWND search = WaitWindow("#32770", "频道搜索", 10000);
     CHECK(search != nullptr, "no search dialog");
     if (search) {
-        SetForegroundWindow(search);
-        Sleep(300);
-        CheckArrows(search, 1048, 1047, "start channel", "1", "2", "1");
-        CheckArrows(search, 1050, 1049, "end channel", "105", "1", "105");
-        Click(search, 2);
+        ToFront(search);
+        CheckArrows(search, IDC_START_SPIN, IDC_START_CHANNEL, "start channel", "1", "2", "1");
+        CheckArrows(search, IDC_END_SPIN, IDC_END_CHANNEL, "end channel", "105", "1", "105");
+        Click(search, IDC_CLOSE_BUTTON);
         CHECK(WaitGone("#32770", "频道搜索", 5000), "search dialog closed");
     }
-    Click(dialog, 1022);
+    Click(dialog, IDC_CANCEL);
     CHECK(WaitExit(process, 15000) == 0, "exit code");
 
     StoredOddValues(bin, iniFile);
@@ -747,149 +782,158 @@ int Arrows(const std::string& bin, const std::string& iniFile)
     return failures ? 1 : 0;
 }
 
-} // namespace
+// The whole run's program and its settings dialog, as the steps below
+// hand them on.
+struct Session {
+    std::string bin;
+    std::string iniFile;
+    DriverLog log;
+    PROCESS_INFORMATION process = {};
+    HWND dialog = nullptr;
+};
 
-int main(int argc, char** argv)
+// The first start without vxlrcv6.ini: the main window minimized behind the
+// settings dialog, every field at its default.
+bool StartUpWithoutFile(Session& s)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0) {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, MAX_PATH);
-        return Screenshots(ProgramDirectory(), WindowsPath(argv[2]), std::string(windows) + "\\vxlrcv6.ini");
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--bad-range") == 0)
-        return BadRangeDuringSearch(ProgramDirectory());
-    if (argc == 2 && std::strcmp(argv[1], "--arrows") == 0) {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, MAX_PATH);
-        return Arrows(ProgramDirectory(), std::string(windows) + "\\vxlrcv6.ini");
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--keyboard") == 0) {
-        char windows[MAX_PATH];
-        GetWindowsDirectoryA(windows, MAX_PATH);
-        return Keyboard(ProgramDirectory(), std::string(windows) + "\\vxlrcv6.ini");
-    }
-    if (argc < 2) {
-        std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
-        return 2;
-    }
-    const std::string bin = ProgramDirectory();
-    const std::string expectedFile = WindowsPath(argv[1]);
-    DriverLog log{WindowsPath(std::getenv("VXL_DRIVER_LOG"))};
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    const std::string iniFile = std::string(windows) + "\\vxlrcv6.ini";
-    DeleteFileA(iniFile.c_str());
-    DeleteFileA(log.path.c_str());
-
-    MissingLibrary(bin);
-    StoredOddValues(bin, iniFile);
-
     Step("start-up without a configuration file");
-    PROCESS_INFORMATION process;
-    HWND dialog = StartSettings(bin, &process);
-    if (!dialog)
-        return 1;
+    s.dialog = StartSettings(s.bin, &s.process);
+    if (!s.dialog)
+        return false;
+    const HWND dialog = s.dialog;
     HWND mainWindow = FindWindowA("Tavcon", nullptr);
     CHECK(mainWindow && Text(mainWindow) == "Vexlor卡参数设置", "main window");
     CHECK(mainWindow && IsIconic(mainWindow), "main window minimized");
     CHECK(GetWindow(dialog, GW_OWNER) == mainWindow, "dialog owned by the main window");
-    CHECK(Checked(dialog, 1001) && !Checked(dialog, 1002), "port 1E0");
-    for (int id = 1003; id <= 1008; ++id)
-        CHECK(Checked(dialog, id) == (id == 1005), "interrupt button %d", id);
-    CHECK(ItemText(dialog, 1011) == "40", "channel %s", ItemText(dialog, 1011).c_str());
-    CHECK(ItemText(dialog, 1012) == "1", "magazine %s", ItemText(dialog, 1012).c_str());
-    CHECK(ItemText(dialog, 1013) == "3  北京", "region %s", ItemText(dialog, 1013).c_str());
-    CHECK(ItemText(dialog, 1033) == "333", "US rate");
-    CHECK(ItemText(dialog, 1034) == "444", "HK rate");
-    CHECK(ItemText(dialog, 1035) == "39", "frame code");
-    CHECK(ItemText(dialog, 1027) == "3c", "version %s", ItemText(dialog, 1027).c_str());
-    CHECK(!Checked(dialog, 1037), "polling test off");
+    CHECK(Checked(dialog, IDC_PORT_1E0) && !Checked(dialog, IDC_PORT_2E0), "port 1E0");
+    for (int id = IDC_IRQ5; id <= IDC_IRQ15; ++id)
+        CHECK(Checked(dialog, id) == (id == IDC_IRQ10), "interrupt button %d", id);
+    CHECK(ItemText(dialog, IDC_CHANNEL) == "40", "channel %s", ItemText(dialog, IDC_CHANNEL).c_str());
+    CHECK(ItemText(dialog, IDC_MAGAZINE) == "1", "magazine %s", ItemText(dialog, IDC_MAGAZINE).c_str());
+    CHECK(ItemText(dialog, IDC_REGION) == "3  北京", "region %s", ItemText(dialog, IDC_REGION).c_str());
+    CHECK(ItemText(dialog, IDC_US_RATE) == "333", "US rate");
+    CHECK(ItemText(dialog, IDC_HK_RATE) == "444", "HK rate");
+    CHECK(ItemText(dialog, IDC_FRAME_CODE) == "39", "frame code");
+    CHECK(ItemText(dialog, IDC_VERSION) == "3c", "version %s", ItemText(dialog, IDC_VERSION).c_str());
+    CHECK(!Checked(dialog, IDC_POLLING_TEST), "polling test off");
+    return true;
+}
 
+// Updates on the driver's notifications: counts and the error rate shown.
+void InterruptUpdates(Session& s)
+{
+    const HWND dialog = s.dialog;
+    const DriverLog& log = s.log;
     Step("interrupt-driven updates through message 2258");
     // The rate shows from the tenth update on.
-    int waited = 0;
-    while ((log.Posts(dialog) < 12 || ItemNumber(dialog, 1042) == 0 || ItemNumber(dialog, 1043) == 0) &&
-           waited < 20000) {
-        Sleep(100);
-        waited += 100;
-    }
-    CHECK(log.Posts(dialog) >= 12, "posts %d", log.Posts(dialog));
-    CHECK(ItemNumber(dialog, 1031) > 0, "total %s", ItemText(dialog, 1031).c_str());
-    CHECK(ItemNumber(dialog, 1042) > 0, "Shanghai %s", ItemText(dialog, 1042).c_str());
-    CHECK(ItemNumber(dialog, 1043) > 0, "Shenzhen %s", ItemText(dialog, 1043).c_str());
-    CHECK(ItemText(dialog, 1038) == "0%", "rate %s", ItemText(dialog, 1038).c_str());
-
-    Step("polling test, with the driver hooked to a line the card does not use");
-    Click(dialog, 1003); // IRQ5: the card interrupts on line 10, so nothing is posted
-    WaitFor([&] { return Checked(dialog, 1003) && !Checked(dialog, 1005); });
-    Sleep(1000); // a post already under way arrives
-    CHECK(Checked(dialog, 1003) && !Checked(dialog, 1005), "IRQ5 checked");
-    int posts = log.Posts(dialog);
-    int total = ItemNumber(dialog, 1031);
-    Sleep(1000);
-    CHECK(log.Posts(dialog) == posts && ItemNumber(dialog, 1031) == total, "no updates without interrupts");
-    Click(dialog, 1037);
-    WaitFor([&] { return Checked(dialog, 1037); });
-    CHECK(Checked(dialog, 1037), "polling test ticked");
-    const int shanghai = ItemNumber(dialog, 1042);
-    const int shenzhen = ItemNumber(dialog, 1043);
-    total = ItemNumber(dialog, 1031);
     WaitFor([&] {
-        return ItemNumber(dialog, 1031) > total && ItemNumber(dialog, 1042) > shanghai &&
-               ItemNumber(dialog, 1043) > shenzhen;
+        return log.Posts(dialog) >= 12 && ItemNumber(dialog, IDC_SHANGHAI_COUNT) != 0 &&
+               ItemNumber(dialog, IDC_SHENZHEN_COUNT) != 0;
     });
-    CHECK(ItemNumber(dialog, 1031) > total, "total %d -> %s", total, ItemText(dialog, 1031).c_str());
-    CHECK(ItemNumber(dialog, 1042) > shanghai, "Shanghai %d -> %s", shanghai, ItemText(dialog, 1042).c_str());
-    CHECK(ItemNumber(dialog, 1043) > shenzhen, "Shenzhen %d -> %s", shenzhen, ItemText(dialog, 1043).c_str());
+    CHECK(log.Posts(dialog) >= 12, "posts %d", log.Posts(dialog));
+    CHECK(ItemNumber(dialog, IDC_TOTAL_PACKETS) > 0, "total %s", ItemText(dialog, IDC_TOTAL_PACKETS).c_str());
+    CHECK(ItemNumber(dialog, IDC_SHANGHAI_COUNT) > 0, "Shanghai %s", ItemText(dialog, IDC_SHANGHAI_COUNT).c_str());
+    CHECK(ItemNumber(dialog, IDC_SHENZHEN_COUNT) > 0, "Shenzhen %s", ItemText(dialog, IDC_SHENZHEN_COUNT).c_str());
+    CHECK(ItemText(dialog, IDC_ERROR_RATE) == "0%", "rate %s", ItemText(dialog, IDC_ERROR_RATE).c_str());
+}
+
+// The polling test: nothing without interrupts on a line the card does not
+// use, counts growing while polled, and interrupts again on the card's line.
+void PollingTest(Session& s)
+{
+    const HWND dialog = s.dialog;
+    const DriverLog& log = s.log;
+    const PROCESS_INFORMATION& process = s.process;
+    Step("polling test, with the driver hooked to a line the card does not use");
+    Click(dialog, IDC_IRQ5); // IRQ5: the card interrupts on line 10, so nothing is posted
+    WaitFor([&] { return Checked(dialog, IDC_IRQ5) && !Checked(dialog, IDC_IRQ10); });
+    CHECK(Checked(dialog, IDC_IRQ5) && !Checked(dialog, IDC_IRQ10), "IRQ5 checked");
+    // The driver hooked to line 5; a post already under way has arrived
+    // once the card has taken in more packets.
+    CHECK(WaitFor([&] { return DriverHooked(process, 5); }), "the driver is not hooked to line 5");
+    CHECK(StationPasses(process, kQuietPackets), "the station passes no packets");
+    int posts = log.Posts(dialog);
+    int total = ItemNumber(dialog, IDC_TOTAL_PACKETS);
+    // As many packets again: on line 10 each would have been posted.
+    CHECK(StationPasses(process, kQuietPackets), "the station passes no packets");
+    CHECK(log.Posts(dialog) == posts && ItemNumber(dialog, IDC_TOTAL_PACKETS) == total, "no updates without interrupts");
+    Click(dialog, IDC_POLLING_TEST);
+    WaitFor([&] { return Checked(dialog, IDC_POLLING_TEST); });
+    CHECK(Checked(dialog, IDC_POLLING_TEST), "polling test ticked");
+    const int shanghai = ItemNumber(dialog, IDC_SHANGHAI_COUNT);
+    const int shenzhen = ItemNumber(dialog, IDC_SHENZHEN_COUNT);
+    total = ItemNumber(dialog, IDC_TOTAL_PACKETS);
+    WaitFor([&] {
+        return ItemNumber(dialog, IDC_TOTAL_PACKETS) > total && ItemNumber(dialog, IDC_SHANGHAI_COUNT) > shanghai &&
+               ItemNumber(dialog, IDC_SHENZHEN_COUNT) > shenzhen;
+    });
+    CHECK(ItemNumber(dialog, IDC_TOTAL_PACKETS) > total, "total %d -> %s", total, ItemText(dialog, IDC_TOTAL_PACKETS).c_str());
+    CHECK(ItemNumber(dialog, IDC_SHANGHAI_COUNT) > shanghai, "Shanghai %d -> %s", shanghai, ItemText(dialog, IDC_SHANGHAI_COUNT).c_str());
+    CHECK(ItemNumber(dialog, IDC_SHENZHEN_COUNT) > shenzhen, "Shenzhen %d -> %s", shenzhen, ItemText(dialog, IDC_SHENZHEN_COUNT).c_str());
     CHECK(log.Posts(dialog) == posts, "polled, not interrupted: %d -> %d", posts, log.Posts(dialog));
-    Click(dialog, 1037);
-    WaitFor([&] { return !Checked(dialog, 1037); });
-    CHECK(!Checked(dialog, 1037), "polling test cleared");
-    total = ItemNumber(dialog, 1031);
-    Sleep(500);
-    CHECK(ItemNumber(dialog, 1031) == total, "polling stopped");
-    Click(dialog, 1005); // back to the card's line 10: interrupts again
+    Click(dialog, IDC_POLLING_TEST);
+    WaitFor([&] { return !Checked(dialog, IDC_POLLING_TEST); });
+    CHECK(!Checked(dialog, IDC_POLLING_TEST), "polling test cleared");
+    Sync(dialog); // a poll under way has ended
+    total = ItemNumber(dialog, IDC_TOTAL_PACKETS);
+    CHECK(StationPasses(process, kQuietPackets), "the station passes no packets");
+    CHECK(ItemNumber(dialog, IDC_TOTAL_PACKETS) == total, "polling stopped");
+    Click(dialog, IDC_IRQ10); // back to the card's line 10: interrupts again
     WaitFor([&] { return log.Posts(dialog) > posts; });
     CHECK(log.Posts(dialog) > posts, "interrupts again on IRQ10");
+}
 
+// A channel out of range typed: the message, and the field keeps the text.
+void ChannelOutOfRange(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("channel out of range");
-    Type(dialog, 1011, "106");
+    Type(dialog, IDC_CHANNEL, "106");
     std::string text = AnswerMessageBox("参数设置错误");
     CHECK(text == "频道号超出范围！", "message %s", text.c_str());
-    CHECK(ItemText(dialog, 1011) == "106", "the field keeps the text");
-    Type(dialog, 1011, "105");
-    Sleep(300);
+    CHECK(ItemText(dialog, IDC_CHANNEL) == "106", "the field keeps the text");
+    Type(dialog, IDC_CHANNEL, "105");
+    WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "105"; });
+}
 
+// The channel's and the magazine's up-downs wrap around at their ends.
+void UpDownsWrap(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("the channel's up-down control wraps around");
-    ClickArrow(dialog, 1019, true);
-    WaitFor([&] { return ItemText(dialog, 1011) == "1"; });
-    CHECK(ItemText(dialog, 1011) == "1", "105 up: %s", ItemText(dialog, 1011).c_str());
-    ClickArrow(dialog, 1019, false);
-    WaitFor([&] { return ItemText(dialog, 1011) == "105"; });
-    CHECK(ItemText(dialog, 1011) == "105", "1 down: %s", ItemText(dialog, 1011).c_str());
-    ClickArrow(dialog, 1020, false);
-    WaitFor([&] { return ItemText(dialog, 1012) == "0"; });
-    CHECK(ItemText(dialog, 1012) == "0", "magazine 1 down: %s", ItemText(dialog, 1012).c_str());
-    ClickArrow(dialog, 1020, true);
-    WaitFor([&] { return ItemText(dialog, 1012) == "1"; });
-    CHECK(ItemText(dialog, 1012) == "1", "magazine 0 up: %s", ItemText(dialog, 1012).c_str());
-    Type(dialog, 1011, "41");
-    WaitFor([&] { return ItemText(dialog, 1011) == "41"; });
-    CHECK(ItemText(dialog, 1011) == "41", "channel %s", ItemText(dialog, 1011).c_str());
+    ClickArrow(dialog, IDC_CHANNEL_SPIN, true);
+    WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "1"; });
+    CHECK(ItemText(dialog, IDC_CHANNEL) == "1", "105 up: %s", ItemText(dialog, IDC_CHANNEL).c_str());
+    ClickArrow(dialog, IDC_CHANNEL_SPIN, false);
+    WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "105"; });
+    CHECK(ItemText(dialog, IDC_CHANNEL) == "105", "1 down: %s", ItemText(dialog, IDC_CHANNEL).c_str());
+    ClickArrow(dialog, IDC_MAGAZINE_SPIN, false);
+    WaitFor([&] { return ItemText(dialog, IDC_MAGAZINE) == "0"; });
+    CHECK(ItemText(dialog, IDC_MAGAZINE) == "0", "magazine 1 down: %s", ItemText(dialog, IDC_MAGAZINE).c_str());
+    ClickArrow(dialog, IDC_MAGAZINE_SPIN, true);
+    WaitFor([&] { return ItemText(dialog, IDC_MAGAZINE) == "1"; });
+    CHECK(ItemText(dialog, IDC_MAGAZINE) == "1", "magazine 0 up: %s", ItemText(dialog, IDC_MAGAZINE).c_str());
+    Type(dialog, IDC_CHANNEL, "41");
+    WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "41"; });
+    CHECK(ItemText(dialog, IDC_CHANNEL) == "41", "channel %s", ItemText(dialog, IDC_CHANNEL).c_str());
+}
 
+// A channel search over 38..42 finds the station's channel, which 取 takes.
+void ChannelSearch(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("channel search 38..42");
-    Click(dialog, 1039);
+    Click(dialog, IDC_SEARCH);
     HWND search = WaitWindow("#32770", "频道搜索", 10000);
     CHECK(search != nullptr, "no search dialog");
     if (search) {
-        CHECK(ItemText(search, 1047) == "1" && ItemText(search, 1049) == "105", "initial range");
-        SendMessageA(GetDlgItem(search, 1047), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("38"));
-        SendMessageA(GetDlgItem(search, 1049), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("42"));
-        Click(search, 1055);
-        for (waited = 0; ItemText(search, 1030) != "搜索完成" && waited < 60000; waited += 200)
-            Sleep(200);
-        CHECK(ItemText(search, 1030) == "搜索完成", "status %s", ItemText(search, 1030).c_str());
-        HWND list = GetDlgItem(search, 1046);
+        CHECK(ItemText(search, IDC_START_CHANNEL) == "1" && ItemText(search, IDC_END_CHANNEL) == "105", "initial range");
+        SendMessageA(GetDlgItem(search, IDC_START_CHANNEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("38"));
+        SendMessageA(GetDlgItem(search, IDC_END_CHANNEL), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("42"));
+        Click(search, IDC_SEARCH_START);
+        WaitFor([&] { return ItemText(search, IDC_SEARCH_STATUS) == "搜索完成"; }, 60000);
+        CHECK(ItemText(search, IDC_SEARCH_STATUS) == "搜索完成", "status %s", ItemText(search, IDC_SEARCH_STATUS).c_str());
+        HWND list = GetDlgItem(search, IDC_FOUND_LIST);
         LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
         // Read as UTF-16: Wine's cross-process LB_GETTEXT in the ANSI form
         // hands back only half of the text.
@@ -901,35 +945,55 @@ int main(int argc, char** argv)
         }
         CHECK(count == 1 && std::strcmp(entry, "40") == 0, "found %ld channels, first %s", (long)count, entry);
         SendMessageA(list, LB_SETCURSEL, 0, 0);
-        Click(search, 1057);
+        Click(search, IDC_SEARCH_TAKE);
         CHECK(WaitGone("#32770", "频道搜索", 5000), "search dialog closed");
-        WaitFor([&] { return ItemText(dialog, 1011) == "40"; });
-        CHECK(ItemText(dialog, 1011) == "40", "taken channel %s", ItemText(dialog, 1011).c_str());
+        WaitFor([&] { return ItemText(dialog, IDC_CHANNEL) == "40"; });
+        CHECK(ItemText(dialog, IDC_CHANNEL) == "40", "taken channel %s", ItemText(dialog, IDC_CHANNEL).c_str());
     }
+}
 
+// The information selection opens cleared and takes its groups.
+void InformationSelection(Session& s)
+{
+    const HWND dialog = s.dialog;
     Step("information selection");
-    Click(dialog, 1036);
+    Click(dialog, IDC_INFO);
     HWND info = WaitWindow("#32770", "选择信息", 10000);
     CHECK(info != nullptr, "no information dialog");
     if (info) {
-        for (int id = 1059; id <= 1062; ++id)
+        for (int id = IDC_GROUP_SHANGHAI; id <= IDC_GROUP_MINUTES; ++id)
             CHECK(!Checked(info, id), "group %d opens cleared", id);
-        SendMessageA(GetDlgItem(info, 1059), BM_CLICK, 0, 0);
-        SendMessageA(GetDlgItem(info, 1062), BM_CLICK, 0, 0);
-        CHECK(Checked(info, 1059) && Checked(info, 1062), "groups ticked");
+        SendMessageA(GetDlgItem(info, IDC_GROUP_SHANGHAI), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(info, IDC_GROUP_MINUTES), BM_CLICK, 0, 0);
+        CHECK(Checked(info, IDC_GROUP_SHANGHAI) && Checked(info, IDC_GROUP_MINUTES), "groups ticked");
         Click(info, IDOK);
         CHECK(WaitGone("#32770", "选择信息", 5000), "information dialog closed");
     }
+}
 
+// Confirm while a directory stands where vxlrcv6.ini goes: the message, and
+// the dialog stays open.
+void ConfirmIntoDirectory(Session& s)
+{
+    const HWND dialog = s.dialog;
+    const std::string& iniFile = s.iniFile;
     Step("confirm with a directory in place of vxlrcv6.ini");
     CHECK(CreateDirectoryA(iniFile.c_str(), nullptr), "directory %s", iniFile.c_str());
-    Click(dialog, 1021);
-    text = AnswerMessageBox("参数设置错误");
+    Click(dialog, IDC_CONFIRM);
+    const std::string text = AnswerMessageBox("参数设置错误");
     CHECK(text == "配置文件vxlrcv6.ini无法写入！", "message %s", text.c_str());
-    Sleep(300);
+    Sync(dialog); // the confirmation's handler has run to its end
     CHECK(IsWindow(dialog) && IsWindowVisible(dialog), "the dialog stays open");
     CHECK(RemoveDirectoryA(iniFile.c_str()), "nothing was written into the directory");
+}
 
+// Confirm writes the file, idles the decoder and ends the program.
+void ConfirmAndEnd(Session& s, const std::string& expectedFile)
+{
+    const HWND dialog = s.dialog;
+    const DriverLog& log = s.log;
+    const PROCESS_INFORMATION& process = s.process;
+    const std::string& iniFile = s.iniFile;
     Step("confirm writes the file, idles the decoder and ends the program");
     VxdSnapshot card = {};
     CHECK(ProbeDriver(process.hProcess, process.dwProcessId, &card), "driver probe");
@@ -939,9 +1003,8 @@ int main(int argc, char** argv)
           card.decoderMode, card.decoderMagazine);
     std::printf("   receiving: decoder mode %u magazine %u, interrupt operation %u\n", card.decoderMode,
                 card.decoderMagazine, card.interruptOperation);
-    Click(dialog, 1021);
-    for (waited = 0; IsWindow(dialog) && waited < 10000; waited += 10)
-        Sleep(10);
+    Click(dialog, IDC_CONFIRM);
+    WaitFor([&] { return !IsWindow(dialog); }, 10000);
     CHECK(!IsWindow(dialog), "settings dialog destroyed");
     DWORD code = WaitExit(process, 15000);
     CHECK(code == 0, "exit code %lu", code);
@@ -959,6 +1022,47 @@ int main(int argc, char** argv)
     std::string expected = ReadFile(expectedFile);
     CHECK(!expected.empty(), "expected file %s", expectedFile.c_str());
     CHECK(written == expected, "vxlrcv6.ini differs:\n%s", written.c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    const std::string iniFile = std::string(windows) + "\\vxlrcv6.ini";
+    const std::string bin = ProgramDirectory();
+    if (argc == 3 && std::strcmp(argv[1], "--screenshots") == 0)
+        return Screenshots(bin, WindowsPath(argv[2]), iniFile);
+    if (argc == 2 && std::strcmp(argv[1], "--bad-range") == 0)
+        return BadRangeDuringSearch(bin);
+    if (argc == 2 && std::strcmp(argv[1], "--arrows") == 0)
+        return Arrows(bin, iniFile);
+    if (argc == 2 && std::strcmp(argv[1], "--keyboard") == 0)
+        return Keyboard(bin, iniFile);
+    if (argc < 2) {
+        std::printf("usage: win_drive_tavcon <expected vxlrcv6.ini>\n");
+        return 2;
+    }
+    const std::string expectedFile = WindowsPath(argv[1]);
+    DriverLog log{WindowsPath(std::getenv("VXL_DRIVER_LOG"))};
+    DeleteFileA(iniFile.c_str());
+    DeleteFileA(log.path.c_str());
+
+    MissingLibrary(bin);
+    StoredOddValues(bin, iniFile);
+
+    Session s{bin, iniFile, log};
+    if (!StartUpWithoutFile(s))
+        return 1;
+    InterruptUpdates(s);
+    PollingTest(s);
+    ChannelOutOfRange(s);
+    UpDownsWrap(s);
+    ChannelSearch(s);
+    InformationSelection(s);
+    ConfirmIntoDirectory(s);
+    ConfirmAndEnd(s, expectedFile);
 
     std::printf(failures ? "%d checks failed\n" : "all checks passed\n", failures);
     return failures ? 1 : 0;

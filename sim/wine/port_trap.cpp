@@ -1,4 +1,4 @@
-#include "sim/rig/port_trap.h"
+#include "sim/wine/port_trap.h"
 
 #include "platform/port_instruction.h"
 

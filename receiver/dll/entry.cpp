@@ -16,14 +16,4 @@ void OnLibraryEntry(DWORD reason)
     Lib.DriverHandle = CreateFileA(kDriverDevice, 0, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
 }
 
-#if defined(_WIN32)
-// The DLL's entry point itself (the link names it): the library links no C
-// runtime, so the loader calls this directly, and it needs nothing set up.
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
-{
-    OnLibraryEntry(reason);
-    return TRUE;
-}
-#endif
-
 extern "C" void VXLAPI Check(int32_t) {}

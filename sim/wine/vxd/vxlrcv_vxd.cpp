@@ -26,9 +26,9 @@
 #include <cstring>
 #include <string>
 
-#include "sim/rig/port_trap.h"
-#include "sim/rig/vxd/vxd_probe.h"
-#include "sim/card_setup.h"
+#include "sim/wine/port_trap.h"
+#include "sim/wine/vxd/vxd_probe.h"
+#include "sim/virtual_rig.h"
 #include "sim/carousel/default_broadcast.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Text helpers of the setup program's own: it links no C runtime.
-#ifndef TAVCON_TEXT_H
-#define TAVCON_TEXT_H
+#ifndef TAVCON_STRING_UTIL_H
+#define TAVCON_STRING_UTIL_H
 
 // `from` into `to` of `size` bytes, cut to fit, always terminated.
 inline void CopyText(char* to, int size, const char* from)

@@ -1,8 +1,8 @@
 // What the stand-in driver vxlrcv.vxd lets a test see: a snapshot of its
 // requests, its notification state and the card behind it, read through the
 // module's export VxdProbe (GetModuleHandleA("vxlrcv.vxd")).
-#ifndef VXL_SIM_RIG_VXD_VXD_PROBE_H
-#define VXL_SIM_RIG_VXD_VXD_PROBE_H
+#ifndef VXL_SIM_WINE_VXD_VXD_PROBE_H
+#define VXL_SIM_WINE_VXD_VXD_PROBE_H
 
 #include <stdint.h>
 

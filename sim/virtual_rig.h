@@ -1,8 +1,8 @@
 // A complete virtual receiver: the card, its tuner on the bus lines and the
 // stations on air, wired together and described by one configuration (a
 // small key=value text; docs/virtual-card.md has the format).
-#ifndef VXL_SIM_CARD_SETUP_H
-#define VXL_SIM_CARD_SETUP_H
+#ifndef VXL_SIM_VIRTUAL_RIG_H
+#define VXL_SIM_VIRTUAL_RIG_H
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "sim/card_setup.h"
+#include "sim/virtual_rig.h"
 
 #include <algorithm>
 #include <cctype>
@@ -256,98 +256,160 @@ TunerKind FittedTunerFor(int tunerTypeReply)
     return tunerTypeReply == 1 ? TunerKind::TwoWire : TunerKind::ThreeWire;
 }
 
-bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* error)
+namespace {
+
+// Calls each(number, line) for every line of a text, numbered from 1, its
+// comment ('#' on) cut off; stops at the first call that gives false, and
+// then gives false itself. The reader of both the configuration and the
+// packet files.
+template <typename Each>
+bool ForEachLine(const std::string& text, Each each)
 {
-    bool stationsGiven = false;
     std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        size_t hash = line.find('#');
+        const size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.erase(hash);
+        if (!each(number, line))
+            return false;
+    }
+    return true;
+}
+
+// One key of the configuration: what a value does to the configuration,
+// and the message for one it cannot take. The keys and their values are
+// docs/virtual-card.md's.
+struct RigKey {
+    const char* name;
+    bool (*apply)(const std::string& value, RigConfig* config);
+    const char* bad;
+};
+
+bool ByteValue(const std::string& value, uint8_t* to)
+{
+    long n;
+    if (!ParseInt(value, &n) || n < 0 || n > 255)
+        return false;
+    *to = uint8_t(n);
+    return true;
+}
+
+const RigKey kRigKeys[] = {
+    {"port",
+     [](const std::string& v, RigConfig* c) {
+         long n;
+         if (!ParseInt(v, &n) || n < 0 || n > 0xFFFF - kWindowSize)
+             return false;
+         c->card.base = uint16_t(n);
+         return true;
+     },
+     "bad port"},
+    {"present", [](const std::string& v, RigConfig* c) { return ParseBool(v, &c->card.present); },
+     "present is yes or no"},
+    {"kind", [](const std::string& v, RigConfig* c) { return ByteValue(v, &c->card.kind); }, "bad kind"},
+    {"version", [](const std::string& v, RigConfig* c) { return ParseReply(v, &c->card.version); },
+     "version is 0..255 or none"},
+    {"features", [](const std::string& v, RigConfig* c) { return ParseReply(v, &c->card.features); },
+     "features is 0..255 or none"},
+    {"tuner",
+     [](const std::string& v, RigConfig* c) {
+         TunerKind kind;
+         if (!ParseTunerKind(v, &kind))
+             return ParseReply(v, &c->card.tunerType);
+         c->card.tunerType = kind == TunerKind::TwoWire ? 1 : 0;
+         return true;
+     },
+     "tuner is two-wire, three-wire, a reply 0..255 or none"},
+    {"fitted",
+     [](const std::string& v, RigConfig* c) {
+         TunerKind kind;
+         if (!ParseTunerKind(v, &kind))
+             return false;
+         c->fitted = kind;
+         return true;
+     },
+     "fitted is two-wire or three-wire"},
+    {"irq",
+     [](const std::string& v, RigConfig* c) {
+         long n;
+         if (!ParseInt(v, &n) || n < 0 || n > 15)
+             return false;
+         c->card.irq = int(n);
+         return true;
+     },
+     "irq is 0..15"},
+    {"accept_delay", [](const std::string& v, RigConfig* c) { return ParseDelay(v, &c->card.acceptDelay); },
+     "accept_delay is a count or never"},
+    {"reply_delay", [](const std::string& v, RigConfig* c) { return ParseDelay(v, &c->card.replyDelay); },
+     "reply_delay is a count or never"},
+    {"end_status", [](const std::string& v, RigConfig* c) { return ByteValue(v, &c->card.endStatus); },
+     "bad end_status"},
+    {"fifo",
+     [](const std::string& v, RigConfig* c) {
+         long n;
+         if (!ParseInt(v, &n) || n < 1)
+             return false;
+         c->card.fifoCapacity = size_t(n);
+         return true;
+     },
+     "fifo is a packet count of at least 1"},
+    {"log_ports", [](const std::string& v, RigConfig* c) { return ParseBool(v, &c->logPorts); },
+     "log_ports is yes or no"},
+    {"driver_log",
+     [](const std::string& v, RigConfig* c) {
+         c->driverLog = v;
+         return true;
+     },
+     ""},
+};
+
+} // namespace
+
+// Line by line: a comment from '#', blank lines skipped, then key = value.
+// The station key is the one with a state of its own: the first one
+// replaces the default station, "none" leaves none.
+bool ParseRigConfig(const std::string& text, RigConfig* config, std::string* error)
+{
+    bool stationsGiven = false;
+    return ForEachLine(text, [&](int number, std::string line) {
         line = Trim(line);
         if (line.empty())
-            continue;
-        size_t eq = line.find('=');
+            return true;
         auto fail = [&](const std::string& why) {
             *error = "line " + std::to_string(number) + ": " + why;
             return false;
         };
+        size_t eq = line.find('=');
         if (eq == std::string::npos)
             return fail("expected key = value");
-        std::string key = Lower(Trim(line.substr(0, eq)));
-        std::string value = Trim(line.substr(eq + 1));
-        CardConfig& card = config->card;
-        long n;
-        if (key == "port") {
-            if (!ParseInt(value, &n) || n < 0 || n > 0xFFFF - kWindowSize)
-                return fail("bad port");
-            card.base = uint16_t(n);
-        } else if (key == "present") {
-            if (!ParseBool(value, &card.present))
-                return fail("present is yes or no");
-        } else if (key == "kind") {
-            if (!ParseInt(value, &n) || n < 0 || n > 255)
-                return fail("bad kind");
-            card.kind = uint8_t(n);
-        } else if (key == "version") {
-            if (!ParseReply(value, &card.version))
-                return fail("version is 0..255 or none");
-        } else if (key == "features") {
-            if (!ParseReply(value, &card.features))
-                return fail("features is 0..255 or none");
-        } else if (key == "tuner") {
-            TunerKind kind;
-            if (ParseTunerKind(value, &kind))
-                card.tunerType = kind == TunerKind::TwoWire ? 1 : 0;
-            else if (!ParseReply(value, &card.tunerType))
-                return fail("tuner is two-wire, three-wire, a reply 0..255 or none");
-        } else if (key == "fitted") {
-            TunerKind kind;
-            if (!ParseTunerKind(value, &kind))
-                return fail("fitted is two-wire or three-wire");
-            config->fitted = kind;
-        } else if (key == "irq") {
-            if (!ParseInt(value, &n) || n < 0 || n > 15)
-                return fail("irq is 0..15");
-            card.irq = int(n);
-        } else if (key == "accept_delay") {
-            if (!ParseDelay(value, &card.acceptDelay))
-                return fail("accept_delay is a count or never");
-        } else if (key == "reply_delay") {
-            if (!ParseDelay(value, &card.replyDelay))
-                return fail("reply_delay is a count or never");
-        } else if (key == "end_status") {
-            if (!ParseInt(value, &n) || n < 0 || n > 255)
-                return fail("bad end_status");
-            card.endStatus = uint8_t(n);
-        } else if (key == "fifo") {
-            if (!ParseInt(value, &n) || n < 1)
-                return fail("fifo is a packet count of at least 1");
-            card.fifoCapacity = size_t(n);
-        } else if (key == "station") {
+        const std::string key = Lower(Trim(line.substr(0, eq)));
+        const std::string value = Trim(line.substr(eq + 1));
+        if (key == "station") {
             if (!stationsGiven)
                 config->stations.clear();
             stationsGiven = true;
             if (Lower(value) == "none")
-                continue;
+                return true;
             StationEntry entry;
             std::string why;
             if (!ParseStation(value, &entry, &why))
                 return fail(why);
             config->stations.push_back(entry);
-        } else if (key == "log_ports") {
-            if (!ParseBool(value, &config->logPorts))
-                return fail("log_ports is yes or no");
-        } else if (key == "driver_log") {
-            config->driverLog = value;
-        } else {
-            return fail("unknown key '" + key + "'");
+            return true;
         }
-    }
-    return true;
+        const RigKey* found = nullptr;
+        for (const RigKey& k : kRigKeys)
+            if (key == k.name)
+                found = &k;
+        if (!found)
+            return fail("unknown key '" + key + "'");
+        if (!found->apply(value, config))
+            return fail(found->bad);
+        return true;
+    });
 }
 
 bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* error, bool* badCapture)
@@ -397,14 +459,7 @@ bool LoadRigConfig(const std::string& path, RigConfig* config, std::string* erro
 
 bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std::string* error)
 {
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
+    return ForEachLine(text, [&](int number, const std::string& line) {
         std::string digits;
         for (char c : line)
             if (std::isxdigit(static_cast<unsigned char>(c)))
@@ -414,7 +469,7 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
                 return false;
             }
         if (digits.empty())
-            continue;
+            return true;
         Packet p{};
         if (digits.size() != 2 * p.size()) {
             *error = "line " + std::to_string(number) + ": a packet is 41 bytes";
@@ -423,8 +478,8 @@ bool ParsePacketText(const std::string& text, std::vector<Packet>* packets, std:
         for (size_t i = 0; i < p.size(); ++i)
             p[i] = uint8_t(std::strtoul(digits.substr(2 * i, 2).c_str(), nullptr, 16));
         packets->push_back(p);
-    }
-    return true;
+        return true;
+    });
 }
 
 VirtualRig::VirtualRig(const RigConfig& config, const BroadcastFactory& broadcast)

@@ -6,8 +6,8 @@
 // raises EXCEPTION_PRIV_INSTRUCTION. A vectored handler decodes the
 // instruction at Eip (EC in al,dx; EE out dx,al; E4/E6 with an 8-bit port),
 // hands the access to the device, sets AL for a read and steps over it.
-#ifndef VXL_SIM_RIG_PORT_TRAP_H
-#define VXL_SIM_RIG_PORT_TRAP_H
+#ifndef VXL_SIM_WINE_PORT_TRAP_H
+#define VXL_SIM_WINE_PORT_TRAP_H
 
 #include "platform/port_handler.h"
 
