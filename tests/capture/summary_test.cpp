@@ -7,7 +7,7 @@
 
 #include "capture/capture_summary.h"
 #include "sim/broadcast/encoder.h"
-#include "sim/carousel/default_broadcast.h"
+#include "sim/carousel/classic_broadcast.h"
 
 namespace {
 
@@ -314,10 +314,11 @@ TEST(CaptureItems, NamesAsTheConfigurationWritesThem)
     EXPECT_EQ(capture::ItemName(0xFF8, 3), "FF8,3");
 }
 
-// Two cycles of the default broadcast, without bit errors, 300 packets a second.
-Capture DefaultBroadcastCapture()
+// Two cycles of the classic carousel (every item of the default broadcast's
+// first table in 1.4 s), without bit errors, 300 packets a second.
+Capture CarouselCapture()
 {
-    sim::DefaultBroadcast air(1, 0.0);
+    sim::ClassicBroadcast air(1, 0.0);
     Capture c;
     while (air.Cycle() < 2)
         c.records.push_back(At(air.PacketsSent() * 10000 / 3, air.Next()));
@@ -328,7 +329,7 @@ Capture DefaultBroadcastCapture()
 // meant it: the numbers docs/broadcast.md gives in decimal. (typed, warning)
 TEST(CaptureItems, AnItemTheCaptureNeverCarriesIsWarnedOfWithTheOneMeant)
 {
-    const capture::Summary s = capture::Summarize(DefaultBroadcastCapture());
+    const capture::Summary s = capture::Summarize(CarouselCapture());
     const struct {
         const char* typed;
         const char* warning;
@@ -355,7 +356,7 @@ TEST(CaptureItems, AnItemTheCaptureNeverCarriesIsWarnedOfWithTheOneMeant)
 // (never stored unless registered); and the legend says so.
 TEST(CaptureItems, TheSummaryMarksItemsDeliveredOnlyWhenRegistered)
 {
-    const std::string text = capture::FormatSummary(capture::Summarize(DefaultBroadcastCapture()));
+    const std::string text = capture::FormatSummary(capture::Summarize(CarouselCapture()));
     const size_t items = text.find("\nitems (number,class as vxlrcv6.ini writes them, the number in hexadecimal; "
                                    "=records): ");
     ASSERT_NE(items, std::string::npos) << text;
