@@ -51,10 +51,10 @@ fi
 # The setup program's run after the board's above keeps the board's
 # screenshots: each mode has its folder.
 env -u DISPLAY scripts/demo.sh --gui --seconds 5 > "$board" 2>/dev/null || { echo "FAILED: demo.sh --gui: exit $?"; fail=1; }
-shots=build/win32/demo/screenshots
-if [ "$(out_board '^screenshot .*/screenshots/gui/tavcon-05s\.png$')" != 1 ] || [ ! -s $shots/gui/tavcon-05s.png ] ||
-   [ ! -s $shots/board/board-05s.png ]; then
-  echo "FAILED: demo.sh --gui after --board: $(head -c 300 "$board"); board: $(ls $shots/board 2>&1 | tr '\n' ' ')"; fail=1
+shots="$VXL_DEMO_DIR/screenshots"
+if [ "$(out_board '^screenshot .*/screenshots/gui/tavcon-05s\.png$')" != 1 ] || [ ! -s "$shots/gui/tavcon-05s.png" ] ||
+   [ ! -s "$shots/board/board-05s.png" ]; then
+  echo "FAILED: demo.sh --gui after --board: $(head -c 300 "$board"); board: $(ls "$shots/board" 2>&1 | tr '\n' ' ')"; fail=1
 else
   echo "ok: demo.sh --gui after --board: each mode's screenshots in their own folder, the board's kept"
 fi
