@@ -118,6 +118,7 @@ foreach(build app setup)
 endforeach()
 
 add_subdirectory(${VXL_ROOT}/capture ${CMAKE_BINARY_DIR}/capture)
+add_subdirectory(${VXL_ROOT}/relay ${CMAKE_BINARY_DIR}/relay)
 
 file(GLOB VXL_ROOM_LISTS CONFIGURE_DEPENDS ${VXL_ROOT}/tests/*/CMakeLists.txt)
 list(FILTER VXL_ROOM_LISTS EXCLUDE REGEX "/tests/win/CMakeLists\\.txt$") # Windows side only

@@ -898,6 +898,11 @@ int ExplainInit(int32_t result, const ConfigView& c)
         Out(line.text);
         return kExitOk;
     }
+    if (result == VXL_INIT_NET_LISTENING) { // the network build: no card, no port
+        line.text.Add("network build: listening for the relay on the LAN (vxlrcv6.ini's network section)");
+        Out(line.text);
+        return kExitOk;
+    }
     switch (result) {
     case 4:
         line.text.Add("card kind 4 (answers in its upper register window; the library sets up no interrupts for "
@@ -952,6 +957,14 @@ void PrintStatistics(double seconds)
         line.Format(" other items=%ld", g_otherItemRecords);
     if (g_run.records == 0)
         line.Add(" no records");
+    // The network build's counts (its export of its own; the card builds have none).
+    const auto netResult = reinterpret_cast<VxlNetResultProc>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(g_run.lib.module, "NetResult")));
+    int32_t net[VXL_NET_COUNTERS] = {};
+    if (netResult && netResult(net, VXL_NET_COUNTERS) == VXL_NET_COUNTERS)
+        line.Format("; net: datagrams %d, lost %d in %d gaps, dropped %d, refused %d", net[VXL_NET_ACCEPTED],
+                    net[VXL_NET_MISSING], net[VXL_NET_GAPS], net[VXL_NET_OUT_OF_ORDER],
+                    net[VXL_NET_WRONG_SENDER] + net[VXL_NET_KEY_FAILED] + net[VXL_NET_MALFORMED]);
     write(line);
 }
 

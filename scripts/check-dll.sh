@@ -21,6 +21,12 @@ expected="2 TestPcVersion
 12 Check
 13 Tuner
 16 $last"
+# The network build (net/VxlRcv.dll): the same table and its counts at 17,
+# and Winsock 1.1 for the network.
+net=0
+[ "$(basename "$(dirname "$dll")")" = net ] && [ "$(basename "$dll")" = VxlRcv.dll ] && net=1
+if [ $net = 1 ]; then expected="$expected
+17 NetResult"; fi
 
 dump="$(i686-w64-mingw32-objdump -p "$dll")"
 fail=0
@@ -40,6 +46,7 @@ imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z' | s
 for i in $imports; do
   case "$i" in
     kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll) ;;
+    wsock32.dll) [ $net = 1 ] || { echo "imports Winsock: only the network build may"; fail=1; } ;;
     *) echo "imports from a non-system DLL: $i"; fail=1 ;;
   esac
 done
