@@ -148,6 +148,7 @@ int main(int argc, char** argv)
         return 1;
     }
     CtrlIntr(0);
+    std::fprintf(stderr, "vxlnet-terminal: listening on UDP port %u\n", unsigned(Net.Port));
     int rc = 0;
     if (replay) {
         rc = Replay(replay, out);
