@@ -266,7 +266,7 @@ pids=()
 ip netns add "${tag}ref"; namespaces+=("${tag}ref")
 ip -n "${tag}ref" link set lo up
 mkdir -p "$work/ref"
-terminal_ini > "$work/ref/vxlrcv6.ini"
+(multicast=0; terminal_ini) > "$work/ref/vxlrcv6.ini" # loopback only: no group to join
 if [ "$direct" = 1 ]; then
   cat "$relay_dir"/direct*.txt > "$work/ref/records.txt"
 else
