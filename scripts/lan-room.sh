@@ -69,7 +69,9 @@ ip netns del "$probe"
 scripts/setup-deps.sh nftables iproute2 >&2
 bin="$root/build/win32/bin"
 term="$root/build/host/bin/vxlnet-terminal"
-for f in "$bin/VxlRelay.exe" "$bin/net/VxlRcv.dll" "$bin/RcvExample.exe" "$bin/vxlrcv.vxd" "$term"; do
+need=("$bin/VxlRelay.exe" "$bin/net/VxlRcv.dll" "$bin/RcvExample.exe" "$bin/vxlrcv.vxd")
+{ [ "$terminals" -gt 0 ] || [ "$direct" = 0 ]; } && need+=("$term")
+for f in "${need[@]}"; do
   [ -e "$f" ] || { echo "lan-room.sh: $f is missing (build the presets win32 and host first)" >&2; exit 1; }
 done
 
@@ -206,7 +208,7 @@ done
 
 if [ "$rogue" = 1 ]; then
   join rogue 254
-  ip -n "${tag}rogue" addr add "$net.1/32" dev eth0 nodad
+  ip -n "${tag}rogue" addr add "$net.1/32" dev eth0
   # It hears the relay, whose address it has taken too: a datagram from a
   # local address is let in.
   ip netns exec "${tag}rogue" sysctl -qw net.ipv4.conf.all.accept_local=1 net.ipv4.conf.eth0.accept_local=1 \
@@ -281,4 +283,5 @@ fi
 checks=()
 [ "$rogue" = 1 ] || checks+=(--no-rogue)
 [ "$restart" = 1 ] || checks+=(--no-restart)
+[ "$direct" = 1 ] && checks+=(--reference-name "the card PC's own receiver (the relay's records)")
 python3 tests/net/lan_check.py --reference "$work/ref/records.txt" --expect "$expect" "${checks[@]}" "${specs[@]}"

@@ -70,6 +70,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--reference", required=True)
     ap.add_argument("--expect", required=True, help="forged,replayed,foreign datagrams the rogue sent")
+    ap.add_argument("--reference-name", default="the relay's recorded datagrams, through the library")
     ap.add_argument("--no-rogue", action="store_true", help="no rogue ran: nothing to refuse")
     ap.add_argument("--no-restart", action="store_true", help="the relay ran once")
     ap.add_argument("terminals", nargs="+")
@@ -77,7 +78,7 @@ def main():
     forged, replayed, foreign = (int(x) for x in a.expect.split(","))
     reference = read_host(a.reference)
     known = set(reference)
-    print(f"reference: {len(reference)} records ({len(known)} distinct) from the relay's recorded datagrams")
+    print(f"reference: {len(reference)} records ({len(known)} distinct): {a.reference_name}")
     if not reference:
         print("FAIL: the reference holds no record")
         return 1
