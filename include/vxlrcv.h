@@ -196,7 +196,9 @@ extern "C" {
  * configuration (checked in this order, after all the steps), otherwise the
  * card kind (VXL_CARD_KIND_*), VXL_INIT_NO_CARD (0) when no card answered in
  * this call (also on NT-family Windows, which refuse port access). A program
- * that polls needs no window: InitRcv(NULL, 0), then CtrlIntr(0). */
+ * that polls needs no window: InitRcv(NULL, 0), then CtrlIntr(0). The
+ * network build (net/VxlRcv.dll) returns VXL_INIT_NET_LISTENING when it
+ * listens for the relay on the LAN (docs/lan.md). */
 vxl_i32 VXLAPI InitRcv(void *window, vxl_u32 message);
 /* @2 TestPcVersion: detects the card at the configured port and programs its
  * decoder; called by InitRcv. 1 card found, 0 none. */
