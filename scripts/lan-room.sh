@@ -101,6 +101,7 @@ cleanup() {
   for entry in "${prefixes[@]}"; do rm -rf "${entry#*|}"; done
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # The switch: a bridge in a namespace of its own.
 sw="${tag}sw"
@@ -238,7 +239,8 @@ if [ "$restart" = 1 ]; then runs=2; on_air=$(( (seconds + 1) / 2 )); fi
 for run in $(seq 1 "$runs"); do
   say "relay on air for $on_air s (run $run of $runs)"
   prefixes+=("${tag}relay|$relay_prefix")
-  ip netns exec "${tag}relay" env WINEPREFIX="$relay_prefix" VXL_WINE_TEMPLATES="$VXL_WINE_TEMPLATES" \
+  # bounded: its own --seconds, and Wine's start-up given two minutes
+  timeout $((on_air + 120)) ip netns exec "${tag}relay" env WINEPREFIX="$relay_prefix" VXL_WINE_TEMPLATES="$VXL_WINE_TEMPLATES" \
     VXL_WINE_WIN98=1 VXL_WINE_XVFB=1 \
     bash -c 'WINEDEBUG=-all wineserver -p10 && cd "$0" && exec "$1"/scripts/wine-run.sh VxlRelay.exe --seconds "$2" --record relay.rec --records "direct$3.txt"' \
     "$relay_dir" "$root" "$on_air" "$run" > "$work/relay-$run.txt" 2>&1 || {
