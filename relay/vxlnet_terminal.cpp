@@ -5,7 +5,7 @@
 // directory, and writes every record delivered as one line of 114
 // hexadecimal digits (its 57 bytes).
 //
-//   vxlnet-terminal --seconds N [--stop-file PATH] [--records FILE]
+//   vxlnet-terminal --seconds N [--stop-file PATH] [--records FILE] [--mqtt HOST[:PORT]]
 //   vxlnet-terminal --replay RECORDED [--records FILE]
 //
 // Live: receives until N seconds have passed or PATH exists (looked at
@@ -15,6 +15,13 @@
 // loopback interface, with 127.0.0.1 taken as the relay's address, and
 // received before the next one is sent; a relay restart in the recording is
 // followed as it is live.
+//
+// --mqtt (where built with libmosquitto): also the bridge to an MQTT
+// broker, for consumers beyond the LAN: every record is published, retained
+// (a late subscriber gets each item's last record at once), at QoS 0, to
+// the topic vxlrcv/NUMBER,CLASS (the number in hexadecimal, as vxlrcv6.ini
+// writes items), as one JSON object with the record's fields and its
+// payload in hexadecimal.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +35,34 @@
 #include "platform/host/winsock_host.h"
 #include "receiver/core/state.h"
 #include "receiver/net/net_state.h"
+#if defined(VXL_MQTT)
+#include <mosquitto.h>
+#endif
 
 namespace {
 
 int records = 0;
+#if defined(VXL_MQTT)
+mosquitto* broker = nullptr;
+long published = 0;
+
+void Publish(const InfoRecord& r)
+{
+    char topic[64], json[256];
+    std::snprintf(topic, sizeof topic, "vxlrcv/%X,%u", unsigned(r.Number), unsigned(r.Class));
+    int n = std::snprintf(json, sizeof json,
+                          "{\"number\":%u,\"class\":%u,\"flags\":%u,\"aux\":%d,\"segment\":%d,"
+                          "\"explicit_length\":%d,\"segmented\":%u,\"payload\":\"",
+                          unsigned(r.Number), unsigned(r.Class), unsigned(r.Flags), int(r.Aux), int(r.Segment),
+                          int(r.ExplicitLength), unsigned(r.Segmented));
+    const int length = r.PayloadLength < VXL_PAYLOAD_SIZE ? r.PayloadLength : VXL_PAYLOAD_SIZE;
+    for (int i = 0; i < length; ++i)
+        n += std::snprintf(json + n, sizeof json - size_t(n), "%02x", r.Payload[i]);
+    n += std::snprintf(json + n, sizeof json - size_t(n), "\"}");
+    if (mosquitto_publish(broker, nullptr, topic, n, json, 0, true) == MOSQ_ERR_SUCCESS)
+        ++published;
+}
+#endif
 
 void WriteRecords(FILE* out)
 {
@@ -45,6 +76,10 @@ void WriteRecords(FILE* out)
             std::fprintf(out, "%02x", b[k]);
         std::fputc('\n', out);
         ++records;
+#if defined(VXL_MQTT)
+        if (broker)
+            Publish(r);
+#endif
     }
 }
 
@@ -63,7 +98,7 @@ void PrintCounts(const char* mode)
 
 int Usage()
 {
-    std::fputs("usage: vxlnet-terminal --seconds N [--stop-file PATH] [--records FILE]\n"
+    std::fputs("usage: vxlnet-terminal --seconds N [--stop-file PATH] [--records FILE] [--mqtt HOST[:PORT]]\n"
                "       vxlnet-terminal --replay RECORDED [--records FILE]\n",
                stderr);
     return 2;
@@ -117,6 +152,7 @@ int main(int argc, char** argv)
     const char* stopFile = nullptr;
     const char* recordsFile = nullptr;
     const char* replay = nullptr;
+    const char* mqtt = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
@@ -129,6 +165,8 @@ int main(int argc, char** argv)
             recordsFile = argv[++i];
         else if (a == "--replay")
             replay = argv[++i];
+        else if (a == "--mqtt")
+            mqtt = argv[++i];
         else
             return Usage();
     }
@@ -139,6 +177,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vxlnet-terminal: cannot write %s\n", recordsFile);
         return 1;
     }
+#if defined(VXL_MQTT)
+    if (mqtt) {
+        std::string host = mqtt;
+        int brokerPort = 1883;
+        if (const size_t colon = host.find(':'); colon != std::string::npos) {
+            brokerPort = std::atoi(host.c_str() + colon + 1);
+            host.resize(colon);
+        }
+        mosquitto_lib_init();
+        broker = mosquitto_new("vxlnet-terminal", true, nullptr);
+        if (!broker || mosquitto_connect(broker, host.c_str(), brokerPort, 30) != MOSQ_ERR_SUCCESS ||
+            mosquitto_loop_start(broker) != MOSQ_ERR_SUCCESS) {
+            std::fprintf(stderr, "vxlnet-terminal: cannot reach the MQTT broker at %s:%d\n", host.c_str(), brokerPort);
+            return 1;
+        }
+    }
+#else
+    if (mqtt) {
+        std::fprintf(stderr, "vxlnet-terminal: built without libmosquitto: no --mqtt\n");
+        return 2;
+    }
+#endif
     ResetLibraryState();
     const int32_t init = InitRcv(nullptr, 0);
     if (init != VXL_INIT_NET_LISTENING) {
@@ -167,6 +227,15 @@ int main(int argc, char** argv)
         PrintCounts("terminal");
     }
     RetrieveCard();
+#if defined(VXL_MQTT)
+    if (broker) {
+        mosquitto_disconnect(broker); // after what is queued has gone out
+        mosquitto_loop_stop(broker, false);
+        mosquitto_destroy(broker);
+        mosquitto_lib_cleanup();
+        std::printf("mqtt: published %ld\n", published);
+    }
+#endif
     if (out != stdout)
         std::fclose(out);
     return rc;

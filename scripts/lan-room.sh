@@ -24,6 +24,9 @@
 #   --direct       compare with the records the card PC itself delivers
 #                  (the relay's --records) instead of the reference replay
 #   --multicast    a multicast group instead of the subnet's broadcast
+#   --mqtt         one more host terminal that bridges to an MQTT broker
+#                  (Debian's mosquitto, in the terminal's namespace), with a
+#                  subscriber that must see every record it published
 #
 # Ends with the table of lan_check.py (tests/net/): exit 0 when every
 # terminal holds only records the relay sent and the exact reference where
@@ -33,7 +36,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
 
-terminals=3 wine=0 drops=0 rogue=0 restart=0 seconds=12 keyed=0 direct=0 multicast=0
+terminals=3 wine=0 drops=0 rogue=0 restart=0 seconds=12 keyed=0 direct=0 multicast=0 mqtt=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --terminals) terminals="$2"; shift 2 ;;
@@ -45,6 +48,7 @@ while [ $# -gt 0 ]; do
     --key) keyed=1; shift ;;
     --direct) direct=1; shift ;;
     --multicast) multicast=1; shift ;;
+    --mqtt) mqtt=1; shift ;;
     *) echo "lan-room.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -67,6 +71,12 @@ fi
 ip netns del "$probe"
 
 scripts/setup-deps.sh nftables iproute2 >&2
+if [ "$mqtt" = 1 ]; then
+  scripts/setup-deps.sh mosquitto mosquitto-clients libmosquitto-dev >&2
+  if ! nm "$root/build/host/bin/vxlnet-terminal" 2>/dev/null | grep -q mosquitto_publish; then
+    echo "lan-room.sh: vxlnet-terminal was built without libmosquitto: reconfigure the preset host" >&2; exit 1
+  fi
+fi
 bin="$root/build/win32/bin"
 term="$root/build/host/bin/vxlnet-terminal"
 need=("$bin/VxlRelay.exe" "$bin/net/VxlRcv.dll" "$bin/RcvExample.exe" "$bin/vxlrcv.vxd")
@@ -164,6 +174,33 @@ for i in $(seq 1 "$terminals"); do
   specs+=("$name:$rate:host:$work/$name/records.txt:$work/$name/counts.txt")
 done
 
+# The MQTT bridge: a host terminal publishing to a broker of its own
+# namespace, and a subscriber to everything it publishes.
+if [ "$mqtt" = 1 ]; then
+  join mq 100
+  mkdir -p "$work/mq"
+  terminal_ini > "$work/mq/vxlrcv6.ini"
+  printf 'listener 1883 127.0.0.1\nallow_anonymous true\npersistence false\n' > "$work/mq/mosquitto.conf"
+  ip netns exec "${tag}mq" mosquitto -c "$work/mq/mosquitto.conf" > "$work/mq/broker.txt" 2>&1 &
+  broker_pid=$!
+  pids+=($broker_pid)
+  for _ in $(seq 1 100); do
+    ip netns exec "${tag}mq" mosquitto_pub -h 127.0.0.1 -t vxlrcv-probe -n 2>/dev/null && break
+    sleep 0.1
+  done
+  ip netns exec "${tag}mq" mosquitto_sub -h 127.0.0.1 -t 'vxlrcv/#' -v -W $((seconds * 3 + 180)) > "$work/mq/sub.txt" 2>&1 &
+  sub_pid=$!
+  pids+=($sub_pid)
+  ip netns exec "${tag}mq" env VXL_WINDOWS_DIR="$work/mq" ASAN_OPTIONS=detect_leaks=0 \
+    "$term" --seconds $((seconds * 3 + 120)) --stop-file "$work/stop" --records "$work/mq/records.txt" \
+    --mqtt 127.0.0.1:1883 > "$work/mq/counts.txt" 2> "$work/mq/stderr.txt" &
+  bridge_pid=$!
+  pids+=($bridge_pid)
+  for _ in $(seq 1 300); do grep -q 'listening' "$work/mq/stderr.txt" 2>/dev/null && break; sleep 0.1; done
+  grep -q 'listening' "$work/mq/stderr.txt" || { echo "lan-room.sh: the MQTT bridge did not come up:"; cat "$work/mq/stderr.txt"; exit 1; }
+  specs+=("mq:0:host:$work/mq/records.txt:$work/mq/counts.txt")
+fi
+
 # Wine terminals: RcvExample with the network build, each its own prefix
 # and wineserver inside its namespace, on its own X display.
 wine_run() { # NS PREFIX DIR LOG PROGRAM ARGS...
@@ -259,6 +296,13 @@ for g in "${wine_groups[@]}"; do
   if kill -0 "$g" 2>/dev/null; then echo "lan-room.sh: a Wine terminal did not end at Ctrl+C" >&2; kill -KILL -- "-$g" 2>/dev/null || true; fi
 done
 if [ "$rogue" = 1 ]; then wait "$rogue_pid" || true; cat "$work/rogue.txt" >&2; fi
+if [ "$mqtt" = 1 ]; then
+  wait "$bridge_pid" || true
+  published="$(awk '/^mqtt: published/ {print $3}' "$work/mq/counts.txt")"
+  # The subscriber has every message once the broker has passed them on (bounded: 30 s).
+  for _ in $(seq 1 300); do [ "$(wc -l < "$work/mq/sub.txt")" -ge "${published:-0}" ] && break; sleep 0.1; done
+  kill "$sub_pid" "$broker_pid" 2>/dev/null || true
+fi
 for p in "${pids[@]}"; do
   # bounded: each process ends by its own --seconds at the latest
   wait "$p" 2>/dev/null || true
@@ -286,4 +330,7 @@ checks=()
 [ "$rogue" = 1 ] || checks+=(--no-rogue)
 [ "$restart" = 1 ] || checks+=(--no-restart)
 [ "$direct" = 1 ] && checks+=(--reference-name "the card PC's own receiver (the relay's records)")
+if [ "$mqtt" = 1 ]; then
+  python3 tests/net/mqtt_check.py "$work/mq/records.txt" "$work/mq/sub.txt" "${published:-0}" || exit 1
+fi
 python3 tests/net/lan_check.py --reference "$work/ref/records.txt" --expect "$expect" "${checks[@]}" "${specs[@]}"

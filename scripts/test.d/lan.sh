@@ -11,12 +11,20 @@
 #      recorded datagrams, and all refuse what the rogue sent.
 #   2. The same over a multicast group (Winsock 1.1's option numbers, in the
 #      relay and the Wine terminal): 2 host terminals and 1 under Wine.
+#   3. The MQTT bridge: a host terminal publishing every record to a
+#      mosquitto broker, whose subscriber must see each one.
 # Skipped, saying why (exit 77), where network namespaces cannot be made.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 root="$PWD"
-cmake --preset host >/dev/null
+scripts/setup-deps.sh >/dev/null
+[ -f build/host/build.ninja ] || cmake --preset host >/dev/null
 cmake --build --preset host --target vxlnet-terminal >/dev/null
+# A host tree configured before libmosquitto-dev was installed has no bridge.
+if ! nm build/host/bin/vxlnet-terminal | grep -q mosquitto_publish; then
+  cmake --preset host >/dev/null
+  cmake --build --preset host --target vxlnet-terminal >/dev/null
+fi
 cmake --build --preset win32 --target VxlRelay VxlRcvNet RcvExample vxlrcv_vxd >/dev/null
 
 echo "== lan: 20 host terminals and 3 under Wine, drops 0/1/10 %, a relay restart, a rogue, keyed"
@@ -27,4 +35,6 @@ scripts/lan-room.sh --terminals 20 --wine 3 --drops 0,1,10 --seconds 20 --key --
 
 echo "== lan: multicast group, 2 host terminals and 1 under Wine, keyed"
 scripts/lan-room.sh --terminals 2 --wine 1 --seconds 6 --key --multicast || { echo "lan.sh: multicast failed"; exit 1; }
+echo "== lan: the MQTT bridge"
+scripts/lan-room.sh --terminals 1 --seconds 6 --key --mqtt || { echo "lan.sh: the MQTT bridge failed"; exit 1; }
 echo "lan.sh: ok"
