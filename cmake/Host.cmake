@@ -69,6 +69,8 @@ vxl_host_receiver(vxlrcv_app ${VXL_RECEIVER_SOURCES})
 vxl_host_receiver(vxlrcv_setup ${VXL_SETUP_SOURCES})
 target_compile_definitions(vxlrcv_setup PUBLIC VXLRCV_SETUP_BUILD)
 vxl_include_scope_test(vxlrcv_app)
+vxl_host_receiver(vxlrcv_net ${VXL_NET_SOURCES})
+target_compile_definitions(vxlrcv_net PUBLIC VXL_NET_BUILD)
 # The folders read as layers: no include arrow runs back up, no cycle
 # (scripts/include-graph.py holds the layer order). The source tree's own
 # check, once: in the native suite.
@@ -114,6 +116,7 @@ foreach(build app setup)
 endforeach()
 
 add_subdirectory(${VXL_ROOT}/capture ${CMAKE_BINARY_DIR}/capture)
+add_subdirectory(${VXL_ROOT}/relay ${CMAKE_BINARY_DIR}/relay)
 
 file(GLOB VXL_ROOM_LISTS CONFIGURE_DEPENDS ${VXL_ROOT}/tests/*/CMakeLists.txt)
 list(FILTER VXL_ROOM_LISTS EXCLUDE REGEX "/tests/win/CMakeLists\\.txt$") # Windows side only

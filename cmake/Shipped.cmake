@@ -44,6 +44,7 @@ endfunction()
 vxl_ship_compile(vxlrcv_app NO_RUNTIME)
 vxl_ship_compile(vxlrcv_setup NO_RUNTIME)
 vxl_ship_compile(vxlrcv_tap)
+vxl_ship_compile(vxlrcv_net NO_RUNTIME)
 
 function(vxl_ship target description)
   cmake_parse_arguments(ARG "" "ENTRY" "" ${ARGN})
@@ -105,6 +106,8 @@ vxl_ship(RcvBind "VxlRcv smallest example application, bound at run time")
 vxl_ship(RcvBoard "VxlRcv quote board")
 vxl_ship(VxlCap "VxlRcv capture program")
 vxl_ship(vxlcap_info_win "VxlRcv capture file summary")
+vxl_ship(VxlRcvNet "VxlRcv receiver library, network build" ENTRY _DllMain@12)
+vxl_ship(VxlRelay "VxlRcv relay to the LAN")
 
 # The shipped set, for the checks and scripts: one path per line.
 get_property(shipped GLOBAL PROPERTY VXL_SHIPPED)

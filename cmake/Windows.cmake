@@ -40,6 +40,14 @@ endfunction()
 
 vxl_receiver_dll(VxlRcv VxlRcv ${VXL_ROOT}/receiver/dll/vxlrcv.def vxlrcv_app)
 vxl_receiver_dll(Tavcon6 Tavcon6 ${VXL_ROOT}/receiver/dll/tavcon6.def vxlrcv_setup)
+# The network build: VxlRcv.dll once more, in bin/net/, its packets from the
+# relay on the LAN (receiver/net/); Winsock 1.1 only (WSOCK32.DLL).
+vxl_receiver_variant(vxlrcv_net ${VXL_NET_SOURCES})
+target_compile_definitions(vxlrcv_net PUBLIC VXL_NET_BUILD)
+vxl_receiver_dll(VxlRcvNet VxlRcv ${VXL_ROOT}/receiver/net/vxlrcv_net.def vxlrcv_net)
+target_link_libraries(VxlRcvNet PRIVATE wsock32 user32)
+set_target_properties(VxlRcvNet PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/net
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/net)
 vxl_include_scope_test(vxlrcv_app)
 
 # Programs: statically linked so that Wine (and Windows 98) need no MinGW DLLs.
@@ -118,6 +126,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 foreach(list ${VXL_ROOT}/sim/wine/vxd/CMakeLists.txt ${VXL_ROOT}/setup/CMakeLists.txt
              ${VXL_ROOT}/examples/CMakeLists.txt ${VXL_ROOT}/capture/CMakeLists.txt
+             ${VXL_ROOT}/relay/CMakeLists.txt
              ${VXL_ROOT}/tests/win/CMakeLists.txt)
   if(EXISTS ${list})
     get_filename_component(dir ${list} DIRECTORY)

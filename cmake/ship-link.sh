@@ -16,6 +16,11 @@ for arg in "$@"; do
 done
 [ -n "$out" ] || { echo "ship-link.sh: the link command names no output (-o)" >&2; exit 2; }
 "$(dirname "$0")/win32-thread-model.sh" "$@"
+# A binary in a folder of its own (bin/net/VxlRcv.dll, the network build)
+# keeps its copy in a folder of that name: the file names are the same.
+case "$(basename "$(dirname "$out")")" in
+  net) dir="$dir/net" ;;
+esac
 mkdir -p "$dir"
 cp "$out" "$dir/$(basename "$out")"
 "$strip" --strip-all "$out"

@@ -873,6 +873,11 @@ int ExplainInit(int32_t result, const ConfigView& c)
         Out(line.text);
         return kExitOk;
     }
+    if (result == VXL_INIT_NET_LISTENING) { // the network build: no card, no port
+        line.text.Add("network build: listening for the relay on the LAN (vxlrcv6.ini's network section)");
+        Out(line.text);
+        return kExitOk;
+    }
     switch (result) {
     case 4:
         line.text.Add("card kind 4 (answers in its upper register window; the library sets up no interrupts for "
@@ -897,6 +902,26 @@ int ExplainInit(int32_t result, const ConfigView& c)
     return kExitOk;
 }
 
+// The network build's counts, when the library is that build (NetResult is
+// its export of its own; the card builds have none).
+void AddNetCounts(Text& line, bool json)
+{
+    const auto netResult = reinterpret_cast<VxlNetResultProc>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(g_run.lib.module, "NetResult")));
+    int32_t n[VXL_NET_COUNTERS] = {};
+    if (!netResult || netResult(n, VXL_NET_COUNTERS) != VXL_NET_COUNTERS)
+        return;
+    if (json)
+        line.Format(",\"net\":{\"datagrams\":%d,\"missing\":%d,\"gaps\":%d,\"out_of_order\":%d,"
+                    "\"wrong_sender\":%d,\"key_failed\":%d,\"malformed\":%d,\"restarts\":%d}",
+                    n[VXL_NET_ACCEPTED], n[VXL_NET_MISSING], n[VXL_NET_GAPS], n[VXL_NET_OUT_OF_ORDER],
+                    n[VXL_NET_WRONG_SENDER], n[VXL_NET_KEY_FAILED], n[VXL_NET_MALFORMED], n[VXL_NET_RESTARTS]);
+    else
+        line.Format("; net: datagrams %d, lost %d in %d gaps, dropped %d, refused %d, relay restarts %d",
+                    n[VXL_NET_ACCEPTED], n[VXL_NET_MISSING], n[VXL_NET_GAPS], n[VXL_NET_OUT_OF_ORDER],
+                    n[VXL_NET_WRONG_SENDER] + n[VXL_NET_KEY_FAILED] + n[VXL_NET_MALFORMED], n[VXL_NET_RESTARTS]);
+}
+
 void PrintStatistics(double seconds)
 {
     // With standard output closed, the statistics go to stderr.
@@ -916,6 +941,7 @@ void PrintStatistics(double seconds)
         line.Add('}');
         if (g_otherItemRecords)
             line.Format(",\"other_items\":%ld", g_otherItemRecords);
+        AddNetCounts(line, true);
         line.Add("}}");
         write(line);
         return;
@@ -930,6 +956,7 @@ void PrintStatistics(double seconds)
         line.Format(" other items=%ld", g_otherItemRecords);
     if (g_run.records == 0)
         line.Add(" no records");
+    AddNetCounts(line, false);
     write(line);
 }
 

@@ -47,10 +47,24 @@ Public Const VXL_INIT_NO_CARD As Long = 0      ' no card answered in this call
 Public Const VXL_INIT_BAD_PORT As Long = 1     ' configured base port is neither 480 nor 736
 Public Const VXL_INIT_BAD_IRQ As Long = 2      ' configured interrupt line is none of 5, 7, 10, 11, 12, 15
 Public Const VXL_INIT_BAD_MAGAZINE As Long = 3 ' configured magazine is above 7
+Public Const VXL_INIT_NET_LISTENING As Long = 6 ' network build (net/VxlRcv.dll): listening for the relay
 Public Const VXL_CARD_KIND_4 As Long = 4       ' older card: no interrupts; read it by polling
 Public Const VXL_INIT_SETUP_INCOMPLETE As Long = 5 ' a card answered, but its set-up was cut short: see the guide
 Public Const VXL_CARD_KIND_4A As Long = 74     ' card kind 4A
 Public Const VXL_CARD_KIND_CA As Long = 202    ' card kind CA
+
+' NetResult's counts, by index (network build net/VxlRcv.dll only; its export
+' NetResult is bound at run time, as the card builds have none).
+Public Const VXL_NET_ACCEPTED As Long = 0 ' datagrams taken in
+Public Const VXL_NET_MISSING As Long = 1 ' datagrams lost on the way: the sum of the sequence gaps
+Public Const VXL_NET_GAPS As Long = 2 ' sequence gaps
+Public Const VXL_NET_OUT_OF_ORDER As Long = 3 ' dropped: repeated or out of order, or of an earlier relay run
+Public Const VXL_NET_WRONG_SENDER As Long = 4 ' refused: not from the configured relay address
+Public Const VXL_NET_KEY_FAILED As Long = 5 ' refused: keyed check missing or wrong
+Public Const VXL_NET_MALFORMED As Long = 6 ' refused: not a relay datagram
+Public Const VXL_NET_RESTARTS As Long = 7 ' relay restarts followed
+Public Const VXL_NET_PACKETS As Long = 8 ' packets in the datagrams taken in
+Public Const VXL_NET_COUNTERS As Long = 9
 
 ' Record flags: which optional bytes the packet carried.
 Public Const VXL_FLAG_AUX As Long = 2     ' Aux holds a byte (else -1)

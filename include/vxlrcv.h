@@ -63,6 +63,7 @@ VXL_CHECK(u32, sizeof(vxl_u32) == 4);
 #define VXL_INIT_BAD_PORT 1     /* configured base port is neither 480 nor 736 */
 #define VXL_INIT_BAD_IRQ 2      /* configured interrupt line is none of 5, 7, 10, 11, 12, 15 */
 #define VXL_INIT_BAD_MAGAZINE 3 /* configured magazine is above 7 */
+#define VXL_INIT_NET_LISTENING 6 /* network build (net/VxlRcv.dll): socket bound, listening for the relay */
 #define VXL_CARD_KIND_4 4       /* older card: no interrupts; read it by polling */
 #define VXL_INIT_SETUP_INCOMPLETE 5 /* a card answered, but its set-up was cut short: see the guide */
 #define VXL_CARD_KIND_4A 74     /* card kind 4A */
@@ -168,6 +169,21 @@ typedef vxl_i32(VXLAPI *VxlSetupTestPcVersionProc)(CardSettings *settings);
 typedef void(VXLAPI *VxlSetupRegisterWindowProc)(void *window, vxl_u32 message, vxl_i32 irq);
 typedef vxl_i32(VXLAPI *VxlSetupTunerProc)(vxl_i32 tunerPort, vxl_i32 channel);
 typedef void(VXLAPI *VxlRestoreIRQxProc)(void);
+/* The network build's (net/VxlRcv.dll) one export of its own, ordinal 17:
+ * bind it at run time with GetProcAddress(module, "NetResult"); the card
+ * builds have none. It copies the first `count` of its counts (indexes
+ * below) into `counters` and returns how many it copied. */
+typedef vxl_i32(VXLAPI *VxlNetResultProc)(vxl_i32 *counters, vxl_i32 count);
+#define VXL_NET_ACCEPTED 0     /* datagrams taken in */
+#define VXL_NET_MISSING 1      /* datagrams lost on the way: the sum of the sequence gaps */
+#define VXL_NET_GAPS 2         /* sequence gaps */
+#define VXL_NET_OUT_OF_ORDER 3 /* dropped: repeated or out of order, or of an earlier relay run */
+#define VXL_NET_WRONG_SENDER 4 /* refused: not from the configured relay address */
+#define VXL_NET_KEY_FAILED 5   /* refused: keyed check missing or wrong */
+#define VXL_NET_MALFORMED 6    /* refused: not a relay datagram */
+#define VXL_NET_RESTARTS 7     /* relay restarts followed */
+#define VXL_NET_PACKETS 8      /* packets in the datagrams taken in */
+#define VXL_NET_COUNTERS 9
 
 #ifdef __cplusplus
 extern "C" {
@@ -186,7 +202,9 @@ extern "C" {
  * through all the waits the library gives it, VXL_INIT_NO_CARD (0) when no
  * card answered in this call (also on NT-family Windows, which refuse port
  * access). A program that polls needs no window: InitRcv(NULL, 0), then
- * CtrlIntr(0). */
+ * CtrlIntr(0). The network build (net/VxlRcv.dll) returns
+ * VXL_INIT_NET_LISTENING (6) when it listens for the relay on the LAN
+ * (docs/lan.md). */
 vxl_i32 VXLAPI InitRcv(void *window, vxl_u32 message);
 /* @2 TestPcVersion: detects the card at the configured port and programs its
  * decoder; called by InitRcv. 1 card found (its set-up cut short too: the

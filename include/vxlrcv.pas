@@ -43,10 +43,23 @@ const
   VXL_INIT_BAD_PORT = 1;     { configured base port is neither 480 nor 736 }
   VXL_INIT_BAD_IRQ = 2;      { configured interrupt line is none of 5, 7, 10, 11, 12, 15 }
   VXL_INIT_BAD_MAGAZINE = 3; { configured magazine is above 7 }
+  VXL_INIT_NET_LISTENING = 6; { network build (net/VxlRcv.dll): listening for the relay }
   VXL_CARD_KIND_4 = 4;       { older card: no interrupts; read it by polling }
   VXL_INIT_SETUP_INCOMPLETE = 5; { a card answered, but its set-up was cut short: see the guide }
   VXL_CARD_KIND_4A = 74;     { card kind 4A }
   VXL_CARD_KIND_CA = 202;    { card kind CA }
+
+  { NetResult's counts, by index (network build only). }
+  VXL_NET_ACCEPTED = 0;      { datagrams taken in }
+  VXL_NET_MISSING = 1;       { datagrams lost on the way: the sum of the sequence gaps }
+  VXL_NET_GAPS = 2;          { sequence gaps }
+  VXL_NET_OUT_OF_ORDER = 3;  { dropped: repeated or out of order, or of an earlier relay run }
+  VXL_NET_WRONG_SENDER = 4;  { refused: not from the configured relay address }
+  VXL_NET_KEY_FAILED = 5;    { refused: keyed check missing or wrong }
+  VXL_NET_MALFORMED = 6;     { refused: not a relay datagram }
+  VXL_NET_RESTARTS = 7;      { relay restarts followed }
+  VXL_NET_PACKETS = 8;       { packets in the datagrams taken in }
+  VXL_NET_COUNTERS = 9;
 
   { TInfoRecord.Flags: which optional bytes the packet carried. }
   VXL_FLAG_AUX = 2;     { Aux holds a byte (else -1) }
@@ -114,6 +127,9 @@ type
   TVxlSetupRegisterWindowProc = procedure(Window: TVxlWindow; Message: LongWord; Irq: Integer); stdcall;
   TVxlSetupTunerProc = function(TunerPort: Integer; Channel: Integer): Integer; stdcall;
   TVxlRestoreIRQxProc = procedure; stdcall;
+  { The network build's (net/VxlRcv.dll) own export, ordinal 17: bind it with
+    GetProcAddress(Module, 'NetResult'); the card builds have none. }
+  TVxlNetResultProc = function(var Counters: Integer; Count: Integer): Integer; stdcall; { Counters: the first of Count integers }
 
 { The application build's exports (ordinal in brackets). See the application
   guide for what each does. }

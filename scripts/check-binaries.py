@@ -177,6 +177,11 @@ class Names:
         if not unstripped_dir:
             return None
         wanted = os.path.basename(binary).lower()
+        # A binary in a folder of its own (net/VxlRcv.dll) has its copy in
+        # a folder of that name.
+        own = os.path.join(unstripped_dir, os.path.basename(os.path.dirname(os.path.abspath(binary))))
+        if os.path.isdir(own) and os.path.abspath(own) != os.path.abspath(unstripped_dir):
+            unstripped_dir = own
         for entry in os.listdir(unstripped_dir):
             if entry.lower() == wanted:
                 copy = os.path.join(unstripped_dir, entry)

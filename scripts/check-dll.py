@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks a shipped receiver DLL: its export table names itself VxlRcv.dll
 and holds exactly the exports its .def file lists (receiver/dll/vxlrcv.def
-for VxlRcv.dll, tavcon6.def for Tavcon6.dll), at their ordinals; it imports
-from Windows system DLLs only; it is marked for Windows 4.0. Read with the
+for VxlRcv.dll, tavcon6.def for Tavcon6.dll, receiver/net/vxlrcv_net.def
+for the network build net/VxlRcv.dll), at their ordinals; it imports from
+Windows system DLLs only (the network build Winsock 1.1's WSOCK32.DLL as
+well, no other); it is marked for Windows 4.0. Read with the
 checks' PE reader (scripts/pe_image.py).
 
   scripts/check-dll.py DLL
@@ -15,6 +17,7 @@ from pe_image import Pe, def_exports  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEF_FILES = {"vxlrcv.dll": "receiver/dll/vxlrcv.def", "tavcon6.dll": "receiver/dll/tavcon6.def"}
+NET_DEF = "receiver/net/vxlrcv_net.def"
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"}
 
 
@@ -27,19 +30,22 @@ def main(argv):
     if base.lower() not in DEF_FILES:
         print(f"unknown DLL {dll}")
         return 2
-    library, expected = def_exports(os.path.join(ROOT, DEF_FILES[base.lower()]))
+    net = base.lower() == "vxlrcv.dll" and os.path.basename(os.path.dirname(os.path.abspath(dll))) == "net"
+    def_file = NET_DEF if net else DEF_FILES[base.lower()]
+    library, expected = def_exports(os.path.join(ROOT, def_file))
     pe = Pe(dll)
     name, got = pe.export_table()
     failures = []
     if name != library:
         failures.append(f"DLL name is '{name}', not {library}")
     if got != expected:
-        failures.append("export table differs from " + DEF_FILES[base.lower()] + ":")
+        failures.append("export table differs from " + def_file + ":")
         for ordinal, function in sorted(set(expected) - set(got)):
             failures.append(f"  missing {ordinal} {function}")
         for ordinal, function in sorted(set(got) - set(expected)):
             failures.append(f"  extra   {ordinal} {function}")
-    for imported in sorted({d.lower() for d in pe.imported_dlls()} - SYSTEM_DLLS):
+    allowed = SYSTEM_DLLS | ({"wsock32.dll"} if net else set())
+    for imported in sorted({d.lower() for d in pe.imported_dlls()} - allowed):
         failures.append(f"imports from a non-system DLL: {imported}")
     for field, (major, _) in (("MajorOperatingSystemVersion", pe.os_version),
                               ("MajorSubsystemVersion", pe.subsystem_version)):

@@ -34,6 +34,12 @@
 #                  line after the packet before: the first is told as the
 #                  replay meets it, and the end counts them beside the
 #                  packets the card's FIFO lost.
+#   --lan N      a trading room instead (root; Linux network namespaces): the
+#                relay VxlRelay.exe with the virtual card in one namespace,
+#                N terminals running RcvExample.exe with the network build
+#                net/VxlRcv.dll in namespaces of their own, keyed checks on;
+#                prints each terminal's counts beside the card PC's own
+#                receiver's (docs/lan.md)
 #
 #   VXL_DEMO_DIR=DIR  the programs, logs and screenshots go into DIR and the
 #                     Wine prefix into DIR/prefix, instead of build/win32/demo
@@ -50,6 +56,7 @@ jobs="$(nproc)"
 
 seconds=10
 seconds_given=0
+lan=
 board=0
 replay=
 speed=1
@@ -64,6 +71,7 @@ while [ $# -gt 0 ]; do
     --json) example_args+=(--json); shift ;;
     --raw) example_args+=(--raw); shift ;;
     --board) board=1; shift ;;
+    --lan) lan="${2:?--lan needs a number of terminals}"; shift 2 ;;
     --poll) example_args+=(--poll); shift ;;
     --exports) exports=1; shift ;;
     --gui) gui=1; shift ;;
@@ -71,7 +79,7 @@ while [ $# -gt 0 ]; do
     --speed) speed="${2:?--speed needs a number}"; shift 2 ;;
     --loop) loop=yes; shift ;;
     --max-gap) max_gap="${2:?--max-gap needs a number of seconds}"; shift 2 ;;
-    -h|--help) sed -n '2,44p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,50p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "demo.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -101,6 +109,20 @@ if [ -n "$replay" ]; then
 fi
 
 say() { echo "== $*" >&2; }
+
+# The LAN edition: its own mode, on the trading room's script.
+if [ -n "$lan" ]; then
+  case "$lan" in ''|*[!0-9]*|0) echo "demo.sh: --lan needs a number of terminals from 1" >&2; exit 2 ;; esac
+  say "set-up: packages, locale"
+  scripts/setup-deps.sh
+  say "build: Windows binaries (MinGW-w64, i686)"
+  cmake --preset win32 >/dev/null
+  cmake --build --preset win32 -j "$jobs" >/dev/null
+  export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
+  scripts/wine-prefix.sh --templates >/dev/null
+  say "a relay and $lan terminals on a LAN of network namespaces, for ${seconds%.*} s"
+  exec scripts/lan-room.sh --terminals 0 --wine "$lan" --seconds "${seconds%.*}" --key --direct
+fi
 
 # A private X server when there is no display (start_xvfb).
 . scripts/xvfb.sh

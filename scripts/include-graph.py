@@ -33,6 +33,7 @@ LAYERS = {
         "receiver/packets",   # acquisition, decoding, record extraction
         "receiver/delivery",  # selection and hand-over
         "receiver/dll",     # entry point, export tables, InitRcv
+        "receiver/net",       # the network build: the relay's datagrams as the packet source
     ],
     "top": [
         "include",   # the public header
@@ -42,6 +43,7 @@ LAYERS = {
         "sim",       # the virtual card, its broadcast, the simulated PC
         "setup",
         "capture",
+        "relay",     # the relay VxlRelay.exe: the card's packets onto the LAN
         "examples",
         "tests",
     ],

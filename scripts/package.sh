@@ -47,7 +47,12 @@ mapfile -t shipped < "$root/build/win32/shipped.txt"
 [ ${#shipped[@]} -gt 0 ] || { echo "package.sh: build/win32/shipped.txt names nothing" >&2; exit 1; }
 for f in "${shipped[@]}"; do
   need "$f"
-  cp "$f" "$stage/bin/"
+  # The network build (bin/net/VxlRcv.dll) keeps its folder: its name is
+  # the card build's.
+  case "$f" in
+    */bin/net/*) mkdir -p "$stage/bin/net"; cp "$f" "$stage/bin/net/" ;;
+    *) cp "$f" "$stage/bin/" ;;
+  esac
 done
 # The stand-in driver goes with the Wine bench, never beside the programs: on
 # Windows 9x a vxlrcv.vxd in a program's directory hides the card's driver.
@@ -55,7 +60,7 @@ need "$bin/vxlrcv.vxd"
 cp "$bin/vxlrcv.vxd" "$stage/wine/"
 cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
-cp "$lib/vxlrcv-stdcall.def" receiver/dll/vxlrcv.def receiver/dll/tavcon6.def "$stage/def/"
+cp "$lib/vxlrcv-stdcall.def" receiver/dll/vxlrcv.def receiver/dll/tavcon6.def receiver/net/vxlrcv_net.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rcv_board.cpp \
   examples/board_records.h examples/driver_reason.h examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
@@ -74,7 +79,7 @@ cp format/capture_format.h "$stage/tools/src/format/"
 need build/capture-release/bin/vxlcap-info
 strip -o "$stage/tools/vxlcap-info" build/capture-release/bin/vxlcap-info
 
-for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
+for doc in application-guide broadcast capture-format configuration lan setup-program virtual-card; do
   need "docs/$doc.md"
   awk '/^<!-- developer -->$/ {skip = 1; next} /^<!-- \/developer -->$/ {skip = 0; next} !skip' \
     "docs/$doc.md" > "$stage/docs/$doc.md"

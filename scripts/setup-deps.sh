@@ -11,7 +11,7 @@ packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev clang l
           g++-mingw-w64-i686 g++-mingw-w64-i686-win32 wine wine32:i386 xvfb xauth fonts-wqy-zenhei locales imagemagick x11-apps
           fonts-wine fonts-arphic-gbsn00lp fonts-arphic-uming
           xdotool zip unzip make procps fontconfig python3 llvm lld clang-tools-14 g++-multilib fp-compiler
-          fpc-source-3.2.2 qemu-user)
+          fpc-source-3.2.2 qemu-user libmosquitto-dev mosquitto mosquitto-clients)
 only=$#
 [ $# = 0 ] || packages=("$@")
 

@@ -12,6 +12,7 @@ constexpr int kStagingFull = 8200;       // 200 packets
 
 } // namespace
 
+#if !defined(VXL_NET_BUILD) // the network build drains the relay's datagrams instead (receiver/net/)
 // Ends at the card's end of data, at the first wait that times out (a card
 // that does not answer has nothing to deliver; no closing command then), at
 // a full StagingBuffer (what the card still holds waits there for the next
@@ -65,6 +66,7 @@ void DrainCard()
     if (previous != Lib.PreviousPacket)
         memcpy(Lib.PreviousPacket, previous, kPacketSize);
 }
+#endif
 
 // A null pointer is skipped: the caller may want only one of the counts.
 extern "C" void VXLAPI TestResult(int32_t* packetCount, int32_t* decodedCount)

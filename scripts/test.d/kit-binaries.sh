@@ -22,7 +22,7 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 unzip -q "$kit" -d "$dir"
 shopt -s nullglob nocaseglob
-binaries=("$dir"/*/bin/*.dll "$dir"/*/bin/*.exe)
+binaries=("$dir"/*/bin/*.dll "$dir"/*/bin/*.exe "$dir"/*/bin/*/*.dll "$dir"/*/bin/*/*.exe)
 [ ${#binaries[@]} -gt 0 ] || { echo "FAILED: no programs or DLLs in $kit"; exit 1; }
 python3 scripts/check-imports.py "${binaries[@]}"
 python3 scripts/check-binaries.py --unstripped "$unstripped" --no-runtime @build/win32/no-runtime.txt "${binaries[@]}"

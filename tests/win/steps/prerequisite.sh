@@ -2,6 +2,7 @@
 # What this suite takes from the other build trees, built before the tests
 # that need it (each a ctest fixture's set-up, tests/win/steps/CMakeLists.txt):
 #   host            the host preset's vxlcap-info (the capture step's reader)
+#                   and vxlnet-terminal (the trading room's terminals)
 #   shipped         the shipped preset's 486 loader and bench streams
 #   capture-release the release capture tools (scripts/capture-release.sh)
 #   fuzz            the fuzz preset, whole (its libFuzzer targets)
@@ -19,7 +20,7 @@ preset_build() { # preset build-dir targets...
   cmake --build --preset "$preset" --target "$@" -j 4
 }
 case "${1:-}" in
-  host) preset_build host build/host vxlcap-info ;;
+  host) preset_build host build/host vxlcap-info vxlnet-terminal ;;
   shipped) preset_build shipped build/shipped cpu486_dll_run cpu486_streams ;;
   capture-release) scripts/capture-release.sh ;;
   # the whole preset: that every fuzz target builds is itself a check
