@@ -100,7 +100,9 @@ words() { # NAME... -> `a`, `b` and `c`
 need "$root/build/win32/no-runtime.txt"
 files=() msvcrt=()
 for f in "${shipped[@]}"; do
-  files+=("$(basename "$f")")
+  # bin/net/ (the network build for terminal PCs) is no part of the card PC's
+  # install step: the README tells it apart.
+  [ "$(dirname "$f")" = "$bin" ] && files+=("$(basename "$f")")
   imports="$(i686-w64-mingw32-objdump -p "$f")"
   if grep -qix $'\tDLL Name: msvcrt.dll' <<<"$imports"; then msvcrt+=("$(basename "$f")"); fi
 done

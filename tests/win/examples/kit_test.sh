@@ -82,7 +82,17 @@ for row in listed:
 install = re.search(r"^2\. Copy everything in `bin/` \(([^)]*)\)", readme, re.M)
 if not install:
     failures.append("README has no install step copying everything in bin/")
+# A folder of bin/ (net/, the network build for the terminal PCs of a LAN)
+# has each of its files in the table, and the install step leaves it out by
+# name.
 for name in sorted(os.listdir(os.path.join(kit, "bin"))):
+    if os.path.isdir(os.path.join(kit, "bin", name)):
+        for inner in sorted(os.listdir(os.path.join(kit, "bin", name))):
+            if not re.search(r"^\| (`[^`]+`, )*`bin/" + re.escape(name + "/" + inner) + "`", readme, re.M):
+                failures.append(f"README's table of contents lacks bin/{name}/{inner}")
+        if not re.search(r"^2\. Copy everything in `bin/` \([^)]*\)[^.]*?but not the folder\s+`bin/" + re.escape(name) + "/`", readme, re.M):
+            failures.append(f"README's Windows 95/98 install step does not leave out bin/{name}/")
+        continue
     if not re.search(r"^\| (`[^`]+`, )*`bin/" + re.escape(name) + "`", readme, re.M):
         failures.append(f"README's table of contents lacks bin/{name}")
     if install and f"`{name}`" not in install.group(1):
