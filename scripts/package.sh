@@ -42,11 +42,11 @@ done
 # Windows 9x a vxlrcv.vxd in a program's directory hides the card's driver.
 need "$bin/vxlrcv.vxd"
 cp "$bin/vxlrcv.vxd" "$stage/wine/"
-cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
+cp include/vxlrcv.h include/vxlquote.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/frame/vxlrcv.def receiver/frame/tavcon6.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rcv_board.cpp \
-  examples/board_records.h examples/Makefile examples/Makefile.msc \
+  examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
 # MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
 # declarations and start-up, the system functions' export lists.

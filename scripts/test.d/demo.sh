@@ -48,7 +48,7 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.t
 listing="$(unzip -Z1 "build/vxlrcv-kit-$version.zip" | sed 's|^vxlrcv-kit-[^/]*/||')"
 for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe wine/vxlrcv.vxd bin/RcvExample.exe bin/RcvBoard.exe include/vxlrcv.h \
          lib/libvxlrcv.a lib/VxlRcv.lib def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp \
-         examples/RcvMinimal.c examples/rcv_board.cpp examples/board_records.h docs/application-guide.md; do
+         examples/RcvMinimal.c examples/rcv_board.cpp include/vxlquote.h docs/application-guide.md; do
   if ! grep -qx "$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi
 done
 # The guide shows examples/RcvMinimal.c in full; the two must not drift apart.

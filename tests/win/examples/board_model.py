@@ -80,75 +80,197 @@ def read_records(path):
     return records
 
 
+def gbk_text(b, split=False):
+    """b is GBK text without control bytes; with split, a lone lead byte may end it."""
+    i = 0
+    while i < len(b):
+        c = b[i]
+        if c < 0x80:
+            if c < 0x20 or c == 0x7F:
+                return False
+            i += 1
+            continue
+        if c in (0x80, 0xFF):
+            return False
+        if i + 1 >= len(b):
+            return split and 0x81 <= c <= 0xFE
+        t = b[i + 1]
+        if t < 0x40 or t in (0x7F, 0xFF):
+            return False
+        i += 2
+    return True
+
+
+CODE_FIRST = {"沪A": "6", "深A": "03", "沪B": "9", "深B": "2"}
+
+
+def percent_text(change, base):
+    if abs(change) // base > 20000:
+        return "-超限" if change < 0 else "+超限"
+    return fixed(percent_hundredths(change, base), 2, True) + "%"
+
+
+def read_quotation(market, p):
+    """The row's cells, or None for a record that cannot be a row of the market."""
+    if len(p) != 30 or not p[:6].isdigit() or chr(p[0]) not in CODE_FIRST[market]:
+        return None
+    raw = p[6:14]
+    name = raw.split(b"\0")[0]
+    if any(raw[len(name):]):
+        return None
+    name = name.rstrip(b" ")
+    if not name or not gbk_text(name):
+        return None
+    prev, last, high, low = struct.unpack_from("<4I", p, 14)
+    if prev == 0 or max(prev, last, high, low) > 0x7FFFFFFF:
+        return None
+    code = p[:6].decode()
+    if last == high == low == 0:
+        return [code, name.decode("gbk"), fixed(prev, 3), "停牌", "--", "--", "--", "--"]
+    if last == 0 or low == 0 or not low <= last <= high:
+        return None
+    change = last - prev
+    return [code, name.decode("gbk"), fixed(prev, 3), fixed(last, 3), fixed(change, 3, True),
+            percent_text(change, prev), fixed(high, 3), fixed(low, 3)]
+
+
+def within_fifth(value, base):
+    return abs(value - base) <= base // 5
+
+
 def model(records):
-    quotes = {}  # (market, code) -> (segment, cells)
+    """What the terminal holds after these records, read by the layouts and the
+    rules of docs/broadcast.md and the guide: a record that cannot belong to its
+    item is undecodable; a new code, another name for a code, another previous
+    close of an index and a new text of a message slot show once a second
+    agreeing record confirms them (until then they are held)."""
+    rows = {}          # (market, code) -> cells
+    new_codes = {}     # (market, code) -> name seen once
+    other_name = {}    # (market, code) -> another name seen once
     index = [None, None]
+    pending_close = [None, None]
     minutes = [set(), set()]
     minute_records = [0, 0]
     clock = None
-    texts = set()  # ("短讯"|"公告", text)
+    slots = {}         # (number, class, segment) -> [shown, pending, order]
+    order = [0]
     notices = {}
     undecodable = 0
+    held = 0
+
+    def message(slot, kind, text):
+        nonlocal held
+        s = slots.setdefault(slot, [None, None, 0, kind])
+        if s[0] == text:
+            s[1] = None
+            return
+        if s[1] != text:
+            s[1] = text
+            held += 1
+            return
+        s[0], s[1] = text, None
+        order[0] += 1
+        s[2] = order[0]
+
     for r in records:
         item = (r["number"], r["cls"])
         p = r["payload"]
         if item in QUOTES:
-            ok = len(p) >= 30 and p[:6].isdigit()
-            if ok:
-                prev, last, high, low = struct.unpack_from("<4I", p, 14)
-                ok = all(0 < v <= 0x7FFFFFFF for v in (prev, last, high, low)) and low <= last <= high
-            if not ok:
+            market = QUOTES[item]
+            cells = read_quotation(market, p)
+            if cells is None:
                 undecodable += 1
                 continue
-            name = p[6:14].split(b"\0")[0].decode("gbk")
-            change = last - prev
-            cells = [p[:6].decode(), name, fixed(prev, 3), fixed(last, 3), fixed(change, 3, True),
-                     fixed(percent_hundredths(change, prev), 2, True) + "%", fixed(high, 3), fixed(low, 3)]
-            key = (QUOTES[item], cells[0])
-            segment = quotes[key][0] if key in quotes else r["segment"]
-            quotes[key] = (segment, cells)
+            key = (market, cells[0])
+            if key not in rows:
+                if new_codes.get(key) != cells[1]:
+                    new_codes[key] = cells[1]
+                    held += 1
+                    continue
+                del new_codes[key]
+            elif rows[key][1] != cells[1]:
+                if other_name.get(key) != cells[1]:
+                    other_name[key] = cells[1]
+                    held += 1
+                    continue
+            other_name.pop(key, None)
+            rows[key] = cells
         elif item in INDEX:
-            value, prev = struct.unpack_from("<2I", p, 0) if len(p) >= 16 else (0, 0)
-            if not value or not prev:
+            m = INDEX[item]
+            value, prev = struct.unpack_from("<2I", p, 0) if len(p) == 16 else (0, 0)
+            if not value or not prev or max(value, prev) > 0x7FFFFFFF or not within_fifth(value, prev):
                 undecodable += 1
                 continue
-            index[INDEX[item]] = (value, prev)
+            if index[m] is not None and index[m][1] != prev:
+                if pending_close[m] != prev:
+                    pending_close[m] = prev
+                    held += 1
+                    continue
+                minutes[m] = set()
+            pending_close[m] = None
+            index[m] = (value, prev)
         elif item in MINUTE:
-            m = trading_minute(p[:4].decode("ascii")) if len(p) >= 12 and p[:4].isdigit() else None
-            if m is None or (r["segment"] >= 0 and r["segment"] != m) or struct.unpack_from("<I", p, 4)[0] == 0:
+            m = MINUTE[item]
+            if index[m] is None:
+                held += 1
+                continue
+            minute = trading_minute(p[:4].decode("ascii")) if len(p) == 12 and p[:4].isdigit() else None
+            value = struct.unpack_from("<I", p, 4)[0] if len(p) == 12 else 0
+            if (minute is None or (r["segment"] >= 0 and r["segment"] != minute) or value == 0
+                    or value > 0x7FFFFFFF or not within_fifth(value, index[m][1])):
                 undecodable += 1
                 continue
-            minute_records[MINUTE[item]] += 1
-            minutes[MINUTE[item]].add(m)
+            minute_records[m] += 1
+            minutes[m].add(minute)
         elif item == CLOCK:
             t = p[:15].decode("latin-1")
-            ok = len(p) >= 15 and (t[:8] + t[9:]).isdigit() and t[8] == " "
-            if not ok or not (1 <= int(t[4:6]) <= 12 and 1 <= int(t[6:8]) <= 31 and int(t[9:11]) < 24
-                              and int(t[11:13]) < 60 and int(t[13:15]) < 60):
+            ok = len(p) == 15 and (t[:8] + t[9:]).isdigit() and t[8] == " "
+            if ok:
+                y, mo, d = int(t[0:4]), int(t[4:6]), int(t[6:8])
+                ok = 1980 <= y <= 2099 and 1 <= mo <= 12 and int(t[9:11]) < 24 and int(t[11:13]) < 60 \
+                    and int(t[13:15]) < 60
+                if ok:
+                    days = [31, 29 if y % 4 == 0 and (y % 100 or y % 400 == 0) else 28, 31, 30, 31, 30, 31, 31,
+                            30, 31, 30, 31][mo - 1]
+                    ok = 1 <= d <= days
+            if not ok:
                 undecodable += 1
                 continue
             clock = "%s-%s-%s %s:%s:%s" % (t[0:4], t[4:6], t[6:8], t[9:11], t[11:13], t[13:15])
         elif r["cls"] in (4, 5):
             text = p.split(b"\0")[0]
+            if r["segment"] < 0 or not (r["flags"] & 8) or not gbk_text(text, split=r["segmented"] != 0):
+                undecodable += 1
+                continue
             if r["segment"] == 0 and r["segmented"] == 0:
-                texts.add(("公告", text.decode("gbk")))
+                message((r["number"], r["cls"], -1), "公告", text.decode("gbk"))
                 continue
             n = notices.get(item)
             if r["segment"] == 0:
                 n = notices[item] = {"next": 0, "text": b""}
-            if n is None or n["next"] != r["segment"]:
+            if n is None:
+                continue
+            if n["next"] != r["segment"] or len(n["text"]) + len(text) > 256 * 36:
                 notices.pop(item, None)
                 continue
             n["text"] += text
             n["next"] += 1
             if r["segmented"] == 0:
-                texts.add(("公告", n["text"].decode("gbk")))
+                if gbk_text(n["text"]):
+                    message((r["number"], r["cls"], -1), "公告", n["text"].decode("gbk"))
+                else:
+                    undecodable += 1
                 del notices[item]
         elif r["cls"] == 2 and r["number"] <= 7:
-            texts.add(("短讯", p.split(b"\0")[0].decode("gbk")))
-    rows = sorted(quotes.items(), key=lambda kv: (MARKET_ORDER.index(kv[0][0]), kv[1][0]))
-    return dict(rows=[[k[0]] + v[1] for k, v in rows], index=index, minutes=minutes,
-                minute_records=minute_records, clock=clock, texts=texts, undecodable=undecodable,
+            text = p.split(b"\0")[0]
+            if not gbk_text(text):
+                undecodable += 1
+                continue
+            message((r["number"], r["cls"], r["segment"]), "短讯", text.decode("gbk"))
+    ordered = sorted(rows.items(), key=lambda kv: (MARKET_ORDER.index(kv[0][0]), kv[0][1]))
+    listed = [(s[3], s[0]) for s in sorted(slots.values(), key=lambda s: -s[2]) if s[0] is not None]
+    return dict(rows=[[k[0]] + v for k, v in ordered], index=index, minutes=minutes,
+                minute_records=minute_records, clock=clock, texts=listed, undecodable=undecodable, held=held,
                 records=len(records))
 
 
@@ -218,19 +340,16 @@ def main():
         fail("clock: window shows %r, the last clock record gives %r" % (clock, want["clock"]))
 
     listed = [m[0] for m in dump.get("message", [])]
-    shown = set()
+    shown = []
     for line in listed:
         parts = line.split("  ", 1)
         kind, _, text = parts[1].partition(" ") if len(parts) == 2 else ("", "", "")
-        if (kind, text) in shown:
-            fail("message listed twice: %r" % line)
-        shown.add((kind, text))
+        shown.append((kind, text))
     if shown != want["texts"]:
-        fail("messages: window lists %s, the records give %s" % (
-            sorted(shown - want["texts"]), sorted(want["texts"] - shown)))
+        fail("messages, newest first: window lists %s, the records give %s" % (shown, want["texts"]))
 
     status = dump.get("status", [[""]])[0][0]
-    for field, value in (("记录", want["records"]), ("无法解码", want["undecodable"])):
+    for field, value in (("记录", want["records"]), ("无法解码", want["undecodable"]), ("待证实", want["held"])):
         if (" %s %d " % (field, value)) not in " " + status + " ":
             fail("status %r: %s is not %d" % (status, field, value))
 
