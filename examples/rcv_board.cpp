@@ -135,7 +135,16 @@ struct Buffer {
     Text text{bytes, Capacity};
 };
 
-bool Same(const char* a, const char* b) { return lstrcmpA(a, b) == 0; }
+// Byte order of two zero-terminated strings (GBK's order: first-level
+// characters by pinyin), not the locale's.
+int CompareBytes(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return static_cast<int>(static_cast<vxl_u8>(*a)) - static_cast<int>(static_cast<vxl_u8>(*b));
+}
+
+bool Same(const char* a, const char* b) { return CompareBytes(a, b) == 0; }
 
 // --- options ---------------------------------------------------------------------
 
@@ -476,9 +485,11 @@ struct Layout {
 };
 Layout g_layout;
 
+// A row's width: its columns and the limit's mark after them.
+constexpr int kMarkWidth = 36;
 int TableWidth(int columns)
 {
-    int w = 8;
+    int w = 8 + kMarkWidth;
     for (int c = 0; c < columns; ++c)
         w += kColumns[c].width;
     return w;
@@ -688,7 +699,7 @@ bool Before(int a, int b)
         if (kx != ky)
             return g_view.descending ? kx > ky : kx < ky;
     } else if (column == kName) {
-        const int c = lstrcmpA(x.name, y.name);
+        const int c = CompareBytes(x.name, y.name);
         if (c != 0)
             return g_view.descending ? c > 0 : c < 0;
     } else if (g_view.descending) {
@@ -1355,7 +1366,7 @@ int Compare(int market, const char* code, const Stock& s)
 {
     if (market != s.market)
         return market < s.market ? -1 : 1;
-    return lstrcmpA(code, s.code);
+    return CompareBytes(code, s.code);
 }
 
 // The stock's index, or -(insertion place) - 1.
@@ -2268,7 +2279,7 @@ void ReadCandles()
                 break; // a halted day has no candle
             // Insert in date order; the oldest gives way when full.
             int place = g_candleCount;
-            while (place > 0 && lstrcmpA(g_candles[place - 1].date, date) > 0)
+            while (place > 0 && CompareBytes(g_candles[place - 1].date, date) > 0)
                 --place;
             if (g_candleCount == kCandleCapacity) {
                 if (place == 0)
@@ -2422,8 +2433,9 @@ void DumpBoard()
         }
         DumpLine(t.text);
     }
-    if (g_view.dirty)
-        RebuildOrder();
+    // The order as the prices stand now (a sorted page follows them once a
+    // second on the screen).
+    RebuildOrder();
     Buffer<128> view;
     view.text.Add("view ");
     view.text.Add(g_view.screen == kScreenStock ? "个股" : g_view.screen == kScreenCandles ? "日K线" :
@@ -2490,6 +2502,35 @@ void DumpBoard()
         }
         DumpLine(t);
     }
+    // The layout: the client area, rows per page, columns shown and each
+    // part's rectangle (left, top, right, bottom).
+    Buffer<512> layout;
+    layout.text.Add("layout\t");
+    layout.text.Number(g_layout.width);
+    layout.text.Add('x');
+    layout.text.Number(g_layout.height);
+    layout.text.Add("\trows ");
+    layout.text.Number(g_layout.rowsPerPage);
+    layout.text.Add("\tcolumns ");
+    layout.text.Number(g_layout.columns);
+    const struct {
+        const char* name;
+        const RECT* r;
+    } parts[] = {{"top", &g_layout.top},       {"tabs", &g_layout.tabs},         {"header", &g_layout.header},
+                 {"rows", &g_layout.rows},     {"chart0", &g_layout.chart[0]},   {"chart1", &g_layout.chart[1]},
+                 {"list_title", &g_layout.listTitle}, {"list", &g_layout.list}, {"status", &g_layout.status}};
+    for (const auto& part : parts) {
+        layout.text.Add('\t');
+        layout.text.Add(part.name);
+        layout.text.Add(' ');
+        const long v[] = {part.r->left, part.r->top, part.r->right, part.r->bottom};
+        for (int k = 0; k < 4; ++k) {
+            if (k)
+                layout.text.Add(',');
+            layout.text.Number(v[k]);
+        }
+    }
+    DumpLine(layout.text);
     Buffer<128> days;
     days.text.Add("days\twrites ");
     days.text.Number(g_days.writes);

@@ -284,11 +284,78 @@ def read_dump(path):
     return dump
 
 
+COLUMNS = ["代码", "名称", "昨收", "最新", "涨跌", "涨幅", "最高", "最低"]
+
+
+def number(cell):
+    """A cell's value for sorting: a price or change in 1/1000, a percentage in 1/100."""
+    if cell == "停牌" or cell == "--":
+        return None
+    if cell.endswith("超限"):
+        return "+" if cell[0] == "+" else "-"
+    return int(cell.rstrip("%").replace(".", ""))
+
+
+def view_order(rows, view, sort):
+    """The codes of a market view in the order of sort ("涨幅-": by change in
+    percent, largest first; ties by code)."""
+    column, descending = COLUMNS.index(sort[:-1]), sort[-1] == "-"
+    chosen = [r for r in rows if r[0] == view]
+    if column <= 1:
+        chosen.sort(key=lambda r: (r[1 + column].encode("gbk"), r[1]))  # byte order, ties by code
+        if descending:
+            chosen.sort(key=lambda r: r[1 + column].encode("gbk"), reverse=True)
+        return [r[1] for r in chosen]
+
+    def key(r):
+        v = number(r[1 + column])
+        big = 1 << 40
+        v = -big if v is None else big - 1 if v == "+" else -big + 1 if v == "-" else v
+        return (-v if descending else v, r[1])
+    chosen.sort(key=key)
+    return [r[1] for r in chosen]
+
+
+def check_navigation(dump, want, expect):
+    """expect: VIEW SORT CURSOR, CURSOR a code, "#N" (the N-th of the view's
+    order) or "*" (the dump's cursor, wherever it is in the order); the view, the page the cursor is on and the codes shown on it must
+    follow from the model's rows and the layout's rows per page."""
+    view, sort, cursor = expect.split()
+    layout = dump.get("layout", [[""]])[0]
+    per = int(layout[1].split()[1])
+    market = view if view in MARKET_ORDER else None
+    line = next((k for k in dump if k.startswith("view ")), "")
+    if market is None:
+        if not line.startswith("view " + view + " "):
+            fail("view line %r, expected view %s" % (line, view))
+        return
+    order = view_order(want["rows"], market, sort)
+    if cursor == "*":  # a sorted view: the cursor stays on its stock as the prices move
+        cursor = dump.get("cursor", [[""]])[0][0]
+        if cursor not in order:
+            fail("cursor on %r, not a stock of the view" % cursor)
+            return
+    at = int(cursor[1:]) if cursor.startswith("#") else order.index(cursor)
+    page, pages = at // per, max(1, (len(order) + per - 1) // per)
+    expected = "view %s sort %s page %d/%d" % (view, sort, page + 1, pages)
+    if line != expected:
+        fail("view line %r, the model gives %r" % (line, expected))
+    shown = dump.get("shown", [[]])[0]
+    if shown != order[page * per:(page + 1) * per]:
+        fail("page shows %s, the model's order gives %s" % (shown, order[page * per:(page + 1) * per]))
+    got = dump.get("cursor", [[""]])[0][0]
+    if got != order[at]:
+        fail("cursor on %r, expected %r" % (got, order[at]))
+
+
 def main():
     args = sys.argv[1:]
     fixture = args[:1] == ["--fixture"]
     if fixture:
         args = args[1:]
+    expect = None
+    if args[:1] == ["--expect"]:
+        expect, args = args[1], args[2:]
     dump = read_dump(args[0])
     want = model(read_records(args[1]))
     if want["records"] < (20 if fixture else 100):
@@ -347,6 +414,9 @@ def main():
         shown.append((kind, text))
     if shown != want["texts"]:
         fail("messages, newest first: window lists %s, the records give %s" % (shown, want["texts"]))
+
+    if expect:
+        check_navigation(dump, want, expect)
 
     status = dump.get("status", [[""]])[0][0]
     for field, value in (("记录", want["records"]), ("无法解码", want["undecodable"]), ("待证实", want["held"])):

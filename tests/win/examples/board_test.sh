@@ -15,6 +15,25 @@
 #   damaged     a station of good and damaged records (board_packets.cpp):
 #               the damaged ones are counted as undecodable and change
 #               nothing, the good ones show as the records give them
+#   edges       the edge cases of board_packets.cpp's "edges", played once as
+#               a capture: a rise of +21499.90 %, a percentage beyond range,
+#               a halted stock, a message slot whose text returns to an
+#               earlier one (on top again), a notice of 1,200 bytes, a clock
+#               after an invalid one, a code of the wrong market, a text with
+#               a control byte, a code seen once, a minute before its index
+#   navigate    keys and clicks fed to the window (--keys) on a 640 x 300
+#               window of 5 rows a page: paging, the cursor, sorting by key
+#               and by a click on the column's title, code entry by digits
+#               and by pinyin initials, the stock view and back, the watch
+#               list; the view, its page and the codes on it against the
+#               model's order of the same run's rows
+#   sizes       640 x 480, 800 x 600 and 1024 x 768: the parts of the
+#               layout inside the window and none over another, rows per
+#               page following the height; a screenshot of each
+#   days        day files: written each broadcast minute, read back by the
+#               reader of docs/day-files.md against the run's records; an
+#               interrupted replacement recovered at start-up; a second
+#               instance keeps none; the candlesticks and the CSV export
 #   no_interrupts  the card interrupts on 10, the configuration says 5:
 #               after 3 s the board says so and reads the card on a timer
 #               (its rows then match the records again)
@@ -98,6 +117,88 @@ damaged)
   run --seconds 4
   [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
   python3 "$here/board_model.py" --fixture "$work/dump" "$work/records"
+  ;;
+edges)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/edges.packets" edges) ||
+    { echo "FAILED: win_board_packets"; exit 1; }
+  # The packets once, 10 ms apart, as a capture (docs/capture-format.md).
+  python3 - "$work/edges.packets" "$work/edges.vxc" <<'PY'
+import struct, sys
+h = bytearray(256)
+h[0:8] = b"VXLCAP\x1a\x00"
+struct.pack_into("<HHHH", h, 8, 1, 256, 49, 736)
+struct.pack_into("<iiiiiIQ", h, 16, 10, 1, 3, 40, 0x21, 2, 1766000000 * 1000000)
+struct.pack_into("<H", h, 48, 1)
+out = bytearray(h)
+lines = [l for l in open(sys.argv[1]) if l.strip() and not l.startswith("#")]
+for i, line in enumerate(lines):
+    packet = bytes.fromhex(line)
+    assert len(packet) == 41, len(packet)
+    out += struct.pack("<Q", i * 10000) + packet
+open(sys.argv[2], "wb").write(out)
+PY
+  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/edges.vxc" > "$work/edges.conf"
+  export VXL_CARD_CONFIG="$work/edges.conf"
+  run --seconds 5
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+  python3 "$here/board_model.py" --fixture "$work/dump" "$work/records"
+  # Each edge by name, as the window shows it.
+  expect_line() { # KIND REGEX WHAT
+    dumped "$1" | grep -qE -- "$2" || { echo "FAILED: $3: no $1 line /$2/"; dumped "$1" | head -5; exit 1; }
+    echo "ok: $3"
+  }
+  expect_line row $'^沪A\t600001\t大涨股份\t1.000\t215.999\t\\+214.999\t\\+21499.90%\t' "a large rise's percentage"
+  expect_line row $'^沪A\t600002\t.*\t\\+超限\t' "a percentage beyond range shown as such"
+  expect_line row $'^沪A\t600003\t停牌股份\t5.000\t停牌\t--\t--\t--\t--$' "a halted stock's row"
+  first="$(dumped message | grep '  短讯 ' | head -1)"
+  grep -q '短讯 美元中间价 7.0835 人民币$' <<<"$first" || { echo "FAILED: the slot's newest text is not on top: $first"; exit 1; }
+  echo "ok: a message slot's newest text on top"
+  n="$(dumped message | sed -n 's/^.*  公告 //p' | iconv -f utf-8 -t gbk | tr -d '\n' | wc -c)"
+  [ "$n" = 1200 ] || { echo "FAILED: the notice of 40 parts: $n bytes listed"; exit 1; }
+  echo "ok: a notice of 1,200 bytes listed whole"
+  [ "$(dumped clock)" = "2026-12-18 09:30:15" ] || { echo "FAILED: clock after an invalid one: $(dumped clock)"; exit 1; }
+  echo "ok: the clock after an invalid record"
+  ! dumped row | grep -qE $'600004|600009' || { echo "FAILED: a wrong market's or unconfirmed code shown"; exit 1; }
+  echo "ok: no row of the wrong market, none seen once only"
+  ! dumped message | grep -q 'AB' || { echo "FAILED: a text with a control byte listed"; exit 1; }
+  echo "ok: no text with a control byte"
+  dumped index | grep -q $'^上证综指 3214.56 .*\tpoints 1\tminute_records 1$' ||
+    { echo "FAILED: the minutes against the index: $(dumped index | head -1)"; exit 1; }
+  echo "ok: a minute before its index held, one beyond a fifth of the close refused"
+  ;;
+navigate)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  nav() { # KEYS EXPECT [FILE-CHECK]
+    rm -f "$bin/watch-nav.txt"
+    run --seconds 7 --size 640x300 --watch "Z:$work/watch.txt" --days "Z:$work/days" --keys "$1"
+    [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+    python3 "$here/board_model.py" --expect "$2" "$work/dump" "$work/records" > "$work/nav.out" ||
+      { echo "FAILED: keys $1:"; cat "$work/nav.out"; exit 1; }
+    echo "ok: keys $1: $(iconv -f gbk -t utf-8 "$work/dump" | tr -d '\r' | grep '^view ')"
+  }
+  nav "PGDN" "沪A 代码+ #5"
+  nav "PGDN,PGDN,UP" "沪A 代码+ #9"
+  nav "PGDN,PGDN,PGDN,PGUP,HOME,DOWN,DOWN" "沪A 代码+ #2"
+  nav "F2,F6,F6,F6,F6,F6,PGDN" "深A 涨幅- *"
+  nav "F2,F6,F6,F6,F6,F6,F7" "深A 涨幅+ *"
+  nav "CLICK:360:48" "沪A 涨幅- *"
+  nav "CLICK:360:48,CLICK:360:48,CLICK:80:48" "沪A 名称+ #0"
+  nav "CLICK:300:80" "沪A 代码+ #1"
+  nav "F3,END" "沪B 代码+ #3"
+  nav "000139,ENTER" "个股 - -"
+  dumped stock | grep -q $'^000139\topen ' || { echo "FAILED: digits: the stock view of $(dumped stock)"; exit 1; }
+  nav "ZJPJ,ENTER" "个股 - -"
+  dumped stock | grep -q $'^000146\t' || { echo "FAILED: pinyin ZJPJ: the stock view of $(dumped stock)"; exit 1; }
+  nav "ZJPJ,ENTER,ESC" "深A 代码+ 000146"
+  nav "DBLCLICK:100:80" "个股 - -"
+  dumped stock | grep -q $'^600117\t' || { echo "FAILED: a double click: the stock view of $(dumped stock)"; exit 1; }
+  nav "DBLCLICK:100:80,ESC" "沪A 代码+ 600117"
+  nav "DOWN,INS,DOWN,DOWN,INS,F5" "自选 - -"
+  [ "$(tr -d '\r' < "$work/watch.txt" | tr '\n' ' ')" = "600117 600136 " ] ||
+    { echo "FAILED: the watch list file: $(cat "$work/watch.txt")"; exit 1; }
+  [ "$(dumped shown)" = $'600117\t600136' ] || { echo "FAILED: the watch list view shows $(dumped shown)"; exit 1; }
+  echo "ok: the watch list: two stocks kept in its file and shown in its view"
   ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;
