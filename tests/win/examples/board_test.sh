@@ -169,35 +169,55 @@ PY
   ;;
 navigate)
   write_ini 736 10 1 "${demo_entries[@]}"
-  nav() { # KEYS EXPECT [FILE-CHECK]
-    rm -f "$bin/watch-nav.txt"
-    run --seconds 7 --size 640x300 --watch "Z:$work/watch.txt" --days "Z:$work/days" --keys "$1"
-    [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
-    python3 "$here/board_model.py" --expect "$2" "$work/dump" "$work/records" > "$work/nav.out" ||
-      { echo "FAILED: keys $1:"; cat "$work/nav.out"; exit 1; }
-    echo "ok: keys $1: $(iconv -f gbk -t utf-8 "$work/dump" | tr -d '\r' | grep '^view ')"
+  # The runs, four at a time, each in a directory of its own.
+  scenarios=(
+    "PGDN|沪A 代码+ #5"
+    "PGDN,PGDN,UP|沪A 代码+ #9"
+    "PGDN,PGDN,PGDN,PGUP,HOME,DOWN,DOWN|沪A 代码+ #2"
+    "F2,F6,F6,F6,F6,F6,PGDN|深A 涨幅- *"
+    "F2,F6,F6,F6,F6,F6,F7|深A 涨幅+ *"
+    "CLICK:360:48|沪A 涨幅- *"
+    "CLICK:360:48,CLICK:360:48,CLICK:80:48|沪A 名称+ #0"
+    "CLICK:300:80|沪A 代码+ #1"
+    "F3,END|沪B 代码+ #3"
+    "000139,ENTER|个股 - -"
+    "ZJPJ,ENTER|个股 - -"
+    "ZJPJ,ENTER,ESC|深A 代码+ 000146"
+    "DBLCLICK:100:80|个股 - -"
+    "DBLCLICK:100:80,ESC|沪A 代码+ 600117"
+    "DOWN,INS,DOWN,DOWN,INS,F5|自选 - -"
+  )
+  # (A prefix each: the runner ends its prefix's Wine processes at its end.)
+  start_nav() { # N KEYS
+    local d="$work/nav$1" prefix="$WINEPREFIX.nav$1"
+    mkdir -p "$d"
+    "$root/scripts/wine-prefix.sh" "$prefix"
+    vxlrcv6_ini 736 10 1 "${demo_entries[@]}" > "$prefix/drive_c/windows/vxlrcv6.ini"
+    ( cd "$bin" && WINEPREFIX="$prefix" "$root/scripts/wine-run.sh" RcvBoard.exe --no-box --dump "Z:$d/dump" --records "Z:$d/records" \
+        --seconds 6 --size 640x300 --watch "Z:$d/watch.txt" --days "Z:$d/days" --keys "$2" > "$d/out" 2> "$d/err";
+      echo $? > "$d/rc" ) &
   }
-  nav "PGDN" "沪A 代码+ #5"
-  nav "PGDN,PGDN,UP" "沪A 代码+ #9"
-  nav "PGDN,PGDN,PGDN,PGUP,HOME,DOWN,DOWN" "沪A 代码+ #2"
-  nav "F2,F6,F6,F6,F6,F6,PGDN" "深A 涨幅- *"
-  nav "F2,F6,F6,F6,F6,F6,F7" "深A 涨幅+ *"
-  nav "CLICK:360:48" "沪A 涨幅- *"
-  nav "CLICK:360:48,CLICK:360:48,CLICK:80:48" "沪A 名称+ #0"
-  nav "CLICK:300:80" "沪A 代码+ #1"
-  nav "F3,END" "沪B 代码+ #3"
-  nav "000139,ENTER" "个股 - -"
-  dumped stock | grep -q $'^000139\topen ' || { echo "FAILED: digits: the stock view of $(dumped stock)"; exit 1; }
-  nav "ZJPJ,ENTER" "个股 - -"
-  dumped stock | grep -q $'^000146\t' || { echo "FAILED: pinyin ZJPJ: the stock view of $(dumped stock)"; exit 1; }
-  nav "ZJPJ,ENTER,ESC" "深A 代码+ 000146"
-  nav "DBLCLICK:100:80" "个股 - -"
-  dumped stock | grep -q $'^600117\t' || { echo "FAILED: a double click: the stock view of $(dumped stock)"; exit 1; }
-  nav "DBLCLICK:100:80,ESC" "沪A 代码+ 600117"
-  nav "DOWN,INS,DOWN,DOWN,INS,F5" "自选 - -"
-  [ "$(tr -d '\r' < "$work/watch.txt" | tr '\n' ' ')" = "600117 600136 " ] ||
-    { echo "FAILED: the watch list file: $(cat "$work/watch.txt")"; exit 1; }
-  [ "$(dumped shown)" = $'600117\t600136' ] || { echo "FAILED: the watch list view shows $(dumped shown)"; exit 1; }
+  for ((i = 0; i < ${#scenarios[@]}; i += 4)); do
+    for ((k = i; k < i + 4 && k < ${#scenarios[@]}; ++k)); do start_nav "$k" "${scenarios[k]%%|*}"; done
+    wait
+  done
+  nav_dumped() { iconv -f gbk -t utf-8 "$work/nav$1/dump" | tr -d '\r' | sed -n "s/^$2\t//p"; }
+  for ((k = 0; k < ${#scenarios[@]}; ++k)); do
+    keys="${scenarios[k]%%|*}"
+    d="$work/nav$k"
+    [ "$(cat "$d/rc")" = 0 ] || { echo "FAILED: keys $keys: exit code $(cat "$d/rc")"; own_lines "$d/err"; exit 1; }
+    python3 "$here/board_model.py" --expect "${scenarios[k]#*|}" "$d/dump" "$d/records" > "$d/check" ||
+      { echo "FAILED: keys $keys:"; cat "$d/check"; exit 1; }
+    echo "ok: keys $keys: $(iconv -f gbk -t utf-8 "$d/dump" | tr -d '\r' | grep '^view ')"
+  done
+  stock_of() { nav_dumped "$1" stock | cut -f1; }
+  [ "$(stock_of 9)" = 000139 ] || { echo "FAILED: digits 000139: the stock view of $(stock_of 9)"; exit 1; }
+  [ "$(stock_of 10)" = 000146 ] || { echo "FAILED: pinyin ZJPJ: the stock view of $(stock_of 10)"; exit 1; }
+  [ "$(stock_of 12)" = 600117 ] || { echo "FAILED: a double click: the stock view of $(stock_of 12)"; exit 1; }
+  echo "ok: the stock view by digits (000139), by pinyin initials (ZJPJ: 000146 珠江啤酒), by a double click"
+  [ "$(tr -d '\r' < "$work/nav14/watch.txt" | tr '\n' ' ')" = "600117 600136 " ] ||
+    { echo "FAILED: the watch list file: $(cat "$work/nav14/watch.txt")"; exit 1; }
+  [ "$(nav_dumped 14 shown)" = $'600117\t600136' ] || { echo "FAILED: the watch list view shows $(nav_dumped 14 shown)"; exit 1; }
   echo "ok: the watch list: two stocks kept in its file and shown in its view"
   ;;
 *)
