@@ -32,7 +32,7 @@
 // (BoardStart) stands in for a C runtime's start-up.
 //
 // Options (the guide lists them): --seconds N, --dump FILE, --records FILE,
-// --no-box, --library PATH, --days DIR, --watch FILE, --size WxH, --keys LIST.
+// --no-box, --library PATH, --days DIR, --watch FILE, --size WxH|max, --keys LIST.
 //
 // Texts are GBK (code page 936): compile with -fexec-charset=GBK.
 #include <windows.h>
@@ -158,6 +158,7 @@ struct Options {
     DWORD seconds = 0;
     int width = 800, height = 600; // client area at start
     bool noBox = false;
+    bool maximized = false; // --size max: the whole screen
 };
 
 // The command line split into arguments in place: blanks separate them,
@@ -228,6 +229,8 @@ bool ParseOptions(int argc, char** argv, Options* o)
             if (!ParseNumber(v, 0, 1000000, &n))
                 return false;
             o->seconds = static_cast<DWORD>(n);
+        } else if (Same(a, "--size") && Same(v, "max")) {
+            o->maximized = true;
         } else if (Same(a, "--size")) {
             const char* x = v;
             while (*x && *x != 'x')
@@ -3229,7 +3232,7 @@ int BoardMain(HINSTANCE instance, int show)
     if (!ParseOptions(argc, g_argv, &g_run.options)) {
         MessageBoxA(nullptr,
                     "usage: RcvBoard [--seconds N] [--dump FILE] [--records FILE] [--no-box] [--library PATH] "
-                    "[--days DIR] [--watch FILE] [--size WxH] [--keys LIST]",
+                    "[--days DIR] [--watch FILE] [--size WxH|max] [--keys LIST]",
                     "RcvBoard", MB_OK | MB_ICONINFORMATION);
         return kExitUsage;
     }
@@ -3279,7 +3282,7 @@ int BoardMain(HINSTANCE instance, int show)
         g_run.recordsFile = CreateFileA(g_run.options.records, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
 
-    ShowWindow(g_run.window, show);
+    ShowWindow(g_run.window, g_run.options.maximized ? SW_SHOWMAXIMIZED : show);
     UpdateWindow(g_run.window);
     g_run.visible = true;
     g_run.counters.lastSecond = GetTickCount();

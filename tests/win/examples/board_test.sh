@@ -220,6 +220,66 @@ navigate)
   [ "$(nav_dumped 14 shown)" = $'600117\t600136' ] || { echo "FAILED: the watch list view shows $(nav_dumped 14 shown)"; exit 1; }
   echo "ok: the watch list: two stocks kept in its file and shown in its view"
   ;;
+sizes)
+  sizes=(640x480 800x600 1024x768)
+  for k in 0 1 2; do
+    d="$work/size$k" prefix="$WINEPREFIX.size$k"
+    mkdir -p "$d"
+    "$root/scripts/wine-prefix.sh" "$prefix"
+    vxlrcv6_ini 736 10 1 "${demo_entries[@]}" > "$prefix/drive_c/windows/vxlrcv6.ini"
+    ( cd "$bin" && WINEPREFIX="$prefix" "$root/scripts/wine-run.sh" RcvBoard.exe --no-box --dump "Z:$d/dump" \
+        --records "Z:$d/records" --seconds 5 --size "${sizes[k]}" --days "Z:$d/days" > "$d/out" 2> "$d/err";
+      echo $? > "$d/rc" ) &
+  done
+  wait
+  for k in 0 1 2; do
+    d="$work/size$k"
+    [ "$(cat "$d/rc")" = 0 ] || { echo "FAILED: ${sizes[k]}: exit code $(cat "$d/rc")"; own_lines "$d/err"; exit 1; }
+    python3 "$here/board_model.py" "$d/dump" "$d/records" > "$d/check" || { echo "FAILED: ${sizes[k]}:"; cat "$d/check"; exit 1; }
+  done
+  python3 - "${sizes[@]}" "$work"/size{0,1,2}/dump <<'PY'
+import sys
+sizes, dumps = sys.argv[1:4], sys.argv[4:]
+bad = []
+rows = []
+for size, path in zip(sizes, dumps):
+    line = next(l for l in open(path, "rb").read().decode("gbk").split("\r\n") if l.startswith("layout\t"))
+    f = line.split("\t")
+    # The window may be made smaller to fit its screen (of the same size).
+    w, h = map(int, f[1].split("x"))
+    want_w, want_h = map(int, size.split("x"))
+    if w != want_w or not want_h - 40 <= h <= want_h:
+        bad.append("%s: the client area is %s" % (size, f[1]))
+    rows.append(int(f[2].split()[1]))
+    columns = int(f[3].split()[1])
+    parts = {}
+    for part in f[4:]:
+        name, box = part.split(" ")
+        parts[name] = tuple(map(int, box.split(",")))
+    for name, (l, t, r, b) in parts.items():
+        if not (0 <= l < r <= w and 0 <= t < b <= h):
+            bad.append("%s: %s %s lies outside the client area or is empty" % (size, name, (l, t, r, b)))
+    names = sorted(parts)
+    for i, a in enumerate(names):
+        for b_ in names[i + 1:]:
+            (l1, t1, r1, b1), (l2, t2, r2, b2) = parts[a], parts[b_]
+            if l1 < r2 and l2 < r1 and t1 < b2 and t2 < b1:
+                bad.append("%s: %s and %s overlap" % (size, a, b_))
+    # A row is 16 pixels: the page holds as many as its part's height.
+    l, t, r, b = parts["rows"]
+    if (b - t) != 16 * rows[-1]:
+        bad.append("%s: %d rows in %d pixels" % (size, rows[-1], b - t))
+    if columns < (8 if w < 800 else 9):
+        bad.append("%s: only %d columns" % (size, columns))
+    print("ok: %s (client %s): %d rows a page, %d columns, %d parts, none over another, all inside" % (
+        size, f[1], rows[-1], columns, len(parts)))
+if not rows[0] < rows[1] < rows[2]:
+    bad.append("rows per page do not follow the height: %s" % rows)
+for b in bad:
+    print("FAILED: " + b)
+sys.exit(1 if bad else 0)
+PY
+  ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;
 esac
