@@ -303,7 +303,8 @@ Stock g_stocks[kStockCapacity];
 int g_stockCount = 0;
 
 // New codes seen once, waiting for a second agreeing record before they get
-// a row. The oldest gives way.
+// a row: the stock's next quotation row with the same name, or its day or
+// book record (the station sends the three together). The oldest gives way.
 constexpr int kNewCapacity = 1024;
 struct NewCode {
     bool inUse;
@@ -311,6 +312,7 @@ struct NewCode {
     char code[7];
     char name[9];
     DWORD seenAt;
+    VxqQuotation q; // the row as first seen
 };
 NewCode g_newCodes[kNewCapacity];
 
@@ -1428,6 +1430,7 @@ bool ConfirmNewCode(int market, const VxqQuotation& q)
                 return true;
             }
             memcpy(n.name, q.name, sizeof n.name); // a different name: the newer waits
+            n.q = q;
             n.seenAt = now;
             return false;
         }
@@ -1441,8 +1444,27 @@ bool ConfirmNewCode(int market, const VxqQuotation& q)
     n->market = static_cast<vxl_u8>(market);
     memcpy(n->code, q.code, sizeof n->code);
     memcpy(n->name, q.name, sizeof n->name);
+    n->q = q;
     n->seenAt = now;
     return false;
+}
+
+void SetQuotation(Stock& s, const VxqQuotation& q);
+
+// A day or book record of a code seen once: it confirms the code; the row
+// is made from its quotation as first seen. The row's index, -1 none.
+int AdoptNewCode(int market, const char* code)
+{
+    for (NewCode& n : g_newCodes) {
+        if (!n.inUse || n.market != market || !Same(n.code, code))
+            continue;
+        n.inUse = false;
+        const int i = AddStock(market, n.q);
+        if (i >= 0)
+            SetQuotation(g_stocks[i], n.q);
+        return i;
+    }
+    return -1;
 }
 
 // The trading minute now, by the broadcast clock; -1 outside trading hours.
@@ -1483,16 +1505,7 @@ void TakeQuotation(const InfoRecord& r, int market)
     s.pending = false;
     const bool moved = s.previousClose != q.previousClose || s.last != q.last || s.high != q.high ||
                        s.low != q.low || s.halted != (q.halted != 0) || g_view.dirty;
-    s.previousClose = q.previousClose;
-    s.last = q.last;
-    s.high = q.high;
-    s.low = q.low;
-    s.halted = q.halted != 0;
-    const int minute = ClockMinute();
-    if (minute >= 0 && !s.halted) {
-        s.minutePrice[minute] = s.last;
-        s.minuteVolume[minute] = s.volume;
-    }
+    SetQuotation(s, q);
     if (!moved)
         return;
     s.changedAt = GetTickCount();
@@ -1504,14 +1517,30 @@ void TakeQuotation(const InfoRecord& r, int market)
         DrawStockView();
 }
 
-// A day or book record: for a stock that has a row (a code without one is
-// held: its quotation row makes the row).
+void SetQuotation(Stock& s, const VxqQuotation& q)
+{
+    s.previousClose = q.previousClose;
+    s.last = q.last;
+    s.high = q.high;
+    s.low = q.low;
+    s.halted = q.halted != 0;
+    const int minute = ClockMinute();
+    if (minute >= 0 && !s.halted) {
+        s.minutePrice[minute] = s.last;
+        s.minuteVolume[minute] = s.volume;
+    }
+}
+
+// A day or book record: for a stock that has a row, or whose code was seen
+// once in a quotation row (which this record confirms); else it is held.
 Stock* ExchangeStock(const char* code)
 {
     const int market = VxqCodeMarket(code);
     if (market == VXQ_NO_MARKET)
         return nullptr;
-    const int i = FindStock(market, code);
+    int i = FindStock(market, code);
+    if (i < 0)
+        i = AdoptNewCode(market, code);
     return i >= 0 ? &g_stocks[i] : nullptr;
 }
 

@@ -115,7 +115,8 @@ std::vector<std::string> Split(const std::string& s, char separator)
     return parts;
 }
 
-// "channel, magazine[, rate=R][, ber=B][, seed=S][, packets=PATH][, capture=PATH[, speed=K][, loop=yes][, max_gap=S]]"
+// "channel, magazine[, rate=R][, ber=B][, seed=S][, packets=PATH][, capture=PATH[, speed=K][, loop=yes][, max_gap=S]]
+//  [, broadcast=NAME][, start=HH:MM:SS][, date=YYYYMMDD][, pace=K][, market_seed=S]"
 bool ParseStation(const std::string& text, StationEntry* entry, std::string* why)
 {
     std::vector<std::string> parts = Split(text, ',');
@@ -172,6 +173,13 @@ bool ParseStation(const std::string& text, StationEntry* entry, std::string* why
         }
         if (key == "broadcast" && !value.empty()) {
             entry->broadcast = value;
+            continue;
+        }
+        if (ParseMarketOption(key, value, &entry->market, why)) {
+            if (!why->empty()) {
+                *why = "bad station option '" + parts[i] + "': " + *why;
+                return false;
+            }
             continue;
         }
         *why = "bad station option '" + parts[i] + "'";

@@ -22,6 +22,7 @@ struct StationEntry {
     double speed = 1.0;      // of the capture: K times faster; 0 as fast as the reader drains
     bool loop = false;       // play the capture over and over
     double maxGapS = 0;      // of the capture: no gap plays longer than this many seconds; 0 no cap
+    MarketOptions market;    // of the default broadcast: start, date, pace, market seed
 };
 
 // Makes the packet source of a station that names no packets file. Without

@@ -1,6 +1,7 @@
 #include "sim/station.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace sim {
 
@@ -263,6 +264,74 @@ void Station::Corrupt(Packet& packet)
                 byte ^= uint8_t(1 << bit);
                 ++bitErrors_;
             }
+}
+
+// The market's options (the default broadcast's), for the station's settings.
+namespace {
+
+bool DigitsAt(const std::string& s, size_t at, size_t n, int* value)
+{
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (i >= s.size() || s[i] < '0' || s[i] > '9')
+            return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+bool CalendarDay(int y, int m, int d)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1900 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+} // namespace
+
+bool ParseMarketOption(const std::string& key, const std::string& value, MarketOptions* market, std::string* why)
+{
+    why->clear();
+    if (key == "start") {
+        int h, m, s;
+        if (value.size() != 8 || value[2] != ':' || value[5] != ':' || !DigitsAt(value, 0, 2, &h) ||
+            !DigitsAt(value, 3, 2, &m) || !DigitsAt(value, 6, 2, &s) || h > 23 || m > 59 || s > 59)
+            *why = "start is HH:MM:SS, 00:00:00 to 23:59:59";
+        else
+            market->startS = h * 3600 + m * 60 + s;
+        return true;
+    }
+    if (key == "date") {
+        int y, m, d;
+        if (value.size() != 8 || !DigitsAt(value, 0, 4, &y) || !DigitsAt(value, 4, 2, &m) ||
+            !DigitsAt(value, 6, 2, &d) || !CalendarDay(y, m, d))
+            *why = "date is YYYYMMDD, a calendar day from 1900";
+        else
+            market->date = uint32_t(y * 10000 + m * 100 + d);
+        return true;
+    }
+    if (key == "pace") {
+        char* end = nullptr;
+        const double k = std::strtod(value.c_str(), &end);
+        if (value.empty() || end != value.c_str() + value.size() || !(k >= 1.0 && k <= kMaxPace))
+            *why = "pace is a number from 1 to 3600 (broadcast seconds per real second)";
+        else
+            market->pace = k;
+        return true;
+    }
+    if (key == "market_seed") {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(value.c_str(), &end, 0);
+        if (value.empty() || value[0] == '-' || end != value.c_str() + value.size() || n > 0xFFFFFFFFull)
+            *why = "market_seed is a number from 0 to 4294967295";
+        else
+            market->marketSeed = uint32_t(n);
+        return true;
+    }
+    return false;
 }
 
 } // namespace sim

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "format/capture_format.h"
@@ -78,6 +79,24 @@ constexpr size_t kReplayBatch = 64;
 // with equal or backward offsets, or a speed that squeezes them closer, play
 // at that spacing, and a looped pass lasts at least that long per packet.
 constexpr uint64_t kReplayLineUs = 64;
+
+// The default broadcast's market (sim/carousel/): the broadcast time it
+// starts at and how fast that time runs. The packet rate stays the
+// station's: at a fast pace each packet carries more broadcast time.
+struct MarketOptions {
+    int startS = 10 * 3600 + 5 * 60; // start=HH:MM:SS, seconds after midnight
+    uint32_t date = 19980610;        // date=YYYYMMDD, the first trading day
+    double pace = 1.0;               // pace=K: K broadcast seconds per real second, 1 to 3600
+    uint32_t marketSeed = 1;         // market_seed=S: the market's movements
+};
+constexpr double kMaxPace = 3600.0;
+
+// One of the market's station options, key lower case: "start" (HH:MM:SS,
+// 00:00:00 to 23:59:59), "date" (YYYYMMDD, a real calendar day from 1900),
+// "pace" (a number from 1 to 3600) or "market_seed" (0 to 4294967295).
+// Returns false when `key` is none of them; otherwise true with `*why`
+// empty, or with `*why` saying what is wrong with the value.
+bool ParseMarketOption(const std::string& key, const std::string& value, MarketOptions* market, std::string* why);
 
 struct StationConfig {
     int channel = 40;

@@ -24,7 +24,7 @@ need "Shanghai B shares (12,2)" '^[0-9:.]+ 12,2 ' 2
 need "Shenzhen quotations (3,1)" '^[0-9:.]+ 3,1 ' 10
 need "Shenzhen B shares (13,2)" '^[0-9:.]+ 13,2 ' 2
 need "quotation rows decoded" '^[0-9:.]+ (2,1|3,1|12,2|13,2) .*  [0-9]{6} .+  last [0-9]+\.[0-9]{3}  change (0\.000|[-+][0-9]+\.[0-9]{3}) \((0\.00|[-+][0-9]+\.[0-9]{2})%\)  prev [0-9]+\.[0-9]{3}$' 20
-need "short messages with text" '^[0-9:.]+ [0-7],2 .*"[^"]*(上证所|深交所|央行|申江银行|东海航运|沪指|深成指|美元|港币|沪铜|大豆|天气|本系统|接收卡)[^"]*"$' 4
+need "short messages with text" '^[0-9:.]+ [0-7],2 .*"[^"]*(上证所|深交所|央行|鹭汀药业|岚屿航运|沪指|深成指|美元|港币|沪铜|大豆|天气|本系统|接收卡|集合竞价|午间|今日交易|早盘|开盘价|沪深|收评|停牌)[^"]*"$' 4
 need "statistics" '^stats: [0-9.]+ s, notifications [1-9][0-9]*, packets [1-9][0-9]*, decoded [0-9]+, bad [0-9]+, records [1-9][0-9]*;' 1
 # Nothing that was not selected, apart from classes 4 and 5.
 if grep -E '^[0-9:.]+ ' "$out" | awk '{print $2}' | grep -vxE '2,1|3,1|12,2|13,2|[0-7],2|[0-9A-F]+,4|[0-9A-F]+,5' | head -3 | grep .; then
@@ -35,11 +35,13 @@ board="$(mktemp)"
 trap 'rm -f "$out" "$board"' EXIT
 env -u DISPLAY scripts/demo.sh --board --seconds 6 > "$board" 2>/dev/null || { echo "FAILED: demo.sh --board: exit $?"; fail=1; }
 out_board() { grep -cE -- "$1" "$board" || true; }
-if [ "$(out_board '^screenshot .*/board-05s\.png$')" != 1 ] || [ "$(out_board '^row (沪A|深A|沪B|深B) [0-9]{6} ')" != 32 ] ||
+rows="$(out_board '^row (沪A|深A|沪B|深B) [0-9]{6} ')"
+if [ "$(out_board '^screenshot .*/board-05s\.png$')" != 1 ] || [ "$rows" -lt 50 ] ||
+   [ "$(out_board '^view 沪A sort 代码\+ page 1/[0-9]+$')" != 1 ] ||
    [ "$(out_board '^index (上证综指|深证成指) [0-9]+\.[0-9]{2} ')" != 2 ] || [ "$(out_board '^status .* 无法解码 0 ')" != 1 ]; then
   echo "FAILED: demo.sh --board: $(head -c 600 "$board")"; fail=1
 else
-  echo "ok: demo.sh --board: a screenshot, 32 rows, 2 indices, no undecodable record"
+  echo "ok: demo.sh --board: a screenshot, $rows rows (every stock received), its view line, 2 indices, no undecodable record"
 fi
 
 scripts/package.sh > /dev/null

@@ -1,45 +1,21 @@
 #include "sim/carousel/default_broadcast.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <map>
-#include <memory>
 
+#include "sim/carousel/classic_broadcast.h"
 #include "sim/carousel/texts.h"
 
 namespace sim {
 
 namespace {
 
-using carousel::Stock;
+using market::Stocks;
 
-// Item numbers of the service (class in the comment).
-constexpr uint32_t kShanghaiA = 2;        // class 1
-constexpr uint32_t kShenzhenA = 3;        // class 1
-constexpr uint32_t kShanghaiB = 0x12;     // class 2
-constexpr uint32_t kShenzhenB = 0x13;     // class 2
-constexpr uint32_t kShanghaiIndex = 0x21; // class 2, sub-item of (2, 1)
-constexpr uint32_t kShanghaiMinute = 0x22;
-constexpr uint32_t kShenzhenIndex = 0x31; // class 2, sub-item of (3, 1)
-constexpr uint32_t kShenzhenMinute = 0x32;
-constexpr uint32_t kLongNoticeItem = 6;   // class 2, short messages
-constexpr uint32_t kTradingNotice = 0x1001;  // class 4
-constexpr uint32_t kClock = 0x10001;         // class 5
-constexpr uint32_t kServiceNotice = 0x10002; // class 5
-constexpr uint32_t kLinkTest = 0xFF8;        // class 3
-
-constexpr int kMessagesPerCycle = 4;
-constexpr int kMinutesPerCycle = 10;
-constexpr int kTradingMinutes = 240;
-
-// A small integer hash: the same quotation for the same cycle and row.
-uint32_t Mix(uint32_t a, uint32_t b)
-{
-    uint32_t x = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
-    x ^= x >> 15;
-    x *= 0xC2B2AE3Du;
-    return x ^ (x >> 13);
-}
+constexpr int kStockTurns = 3, kTurns = 7; // of every seven turns three carry a stock (three records)
+constexpr int kOtherPattern = 8;        // index, minute, minute, text, index, minute, minute, text
+constexpr int kMessagesPerTextPass = 4;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -47,10 +23,10 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v)
         out.push_back(uint8_t(v >> (8 * i)));
 }
 
-void PutText(std::vector<uint8_t>& out, const char* s)
+void PutBytes(std::vector<uint8_t>& out, const void* data, size_t n)
 {
-    while (*s)
-        out.push_back(uint8_t(*s++));
+    const auto* p = static_cast<const uint8_t*>(data);
+    out.insert(out.end(), p, p + n);
 }
 
 RecordSpec Record(uint8_t infoClass, uint32_t number, std::vector<uint8_t> payload)
@@ -63,102 +39,7 @@ RecordSpec Record(uint8_t infoClass, uint32_t number, std::vector<uint8_t> paylo
     return r;
 }
 
-// The last price of a quotation row in a cycle: the previous close moved by
-// a pseudo-random -1 % .. +1 % of it, in steps of 0.01 %, drawn afresh each
-// cycle (so from one cycle to the next it moves by up to 2 % of the close).
-uint32_t LastPrice(uint32_t item, int row, unsigned cycle, uint32_t previousClose)
-{
-    const uint32_t h = Mix(cycle, item * 64 + uint32_t(row));
-    const int32_t move = int32_t(h % 201) - 100;
-    return uint32_t(int64_t(previousClose) + int64_t(previousClose) * move / 10000);
-}
-
-// The day's high and low up to a cycle: the extremes of the last prices of
-// cycles 0 to that one, so the high never falls and the low never rises.
-// The running extremes of the rows are kept from the previous call, which
-// is nearly always the cycle before; any other cycle starts again at 0.
-struct DayRange {
-    unsigned cycle = 0;
-    uint32_t high = 0;
-    uint32_t low = 0;
-};
-
-DayRange RangeUpTo(uint32_t item, int row, unsigned cycle, uint32_t previousClose)
-{
-    thread_local std::map<std::pair<uint32_t, int>, DayRange> known;
-    DayRange& range = known[{item, row}];
-    if (range.high == 0 || range.cycle > cycle) {
-        const uint32_t first = LastPrice(item, row, 0, previousClose);
-        range = DayRange{0, first, first};
-    }
-    while (range.cycle < cycle) {
-        ++range.cycle;
-        const uint32_t last = LastPrice(item, row, range.cycle, previousClose);
-        range.high = std::max(range.high, last);
-        range.low = std::min(range.low, last);
-    }
-    return range;
-}
-
-// Quotation row, 30 bytes: code (6 ASCII), name (8 GBK), previous close,
-// last, high, low (1/1000 of the currency unit, 32 bits little-endian).
-RecordSpec QuoteRow(uint8_t infoClass, uint32_t item, unsigned cycle, int row, const Stock& s)
-{
-    const uint32_t last = LastPrice(item, row, cycle, s.price);
-    const DayRange range = RangeUpTo(item, row, cycle, s.price);
-    std::vector<uint8_t> p;
-    PutText(p, s.code);
-    PutText(p, s.name);
-    PutU32(p, s.price);
-    PutU32(p, last);
-    PutU32(p, range.high);
-    PutU32(p, range.low);
-    RecordSpec r = Record(infoClass, item, std::move(p));
-    r.aux = uint8_t(cycle);
-    r.segment = uint8_t(row);
-    return r;
-}
-
-void QuoteTable(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t item, unsigned cycle,
-                const std::vector<Stock>& rows)
-{
-    for (size_t i = 0; i < rows.size(); ++i)
-        out.push_back(QuoteRow(infoClass, item, cycle, int(i), rows[i]));
-}
-
-// Index record, 16 bytes: index and previous close (1/100 point), volume
-// (lots), turnover (10,000 yuan).
-RecordSpec IndexRecord(uint32_t item, unsigned cycle, uint32_t base)
-{
-    const uint32_t h = Mix(cycle, item);
-    std::vector<uint8_t> p;
-    PutU32(p, base - 1500 + h % 3000);
-    PutU32(p, base);
-    PutU32(p, 8000000 + cycle * 9000 + h % 5000);
-    PutU32(p, 950000 + cycle * 1100 + h % 700);
-    return Record(2, item, std::move(p));
-}
-
-// Minute data, 12 bytes: the minute as "HHMM", index (1/100 point), volume
-// in that minute (lots). Segment = trading minutes since the open, 0..239:
-// 0 is 09:30, 119 is 11:29, 120 is 13:00 (after the midday break).
-RecordSpec MinuteRecord(uint32_t item, int minute, uint32_t base)
-{
-    const int clock = minute < 120 ? 9 * 60 + 30 + minute : 13 * 60 + (minute - 120);
-    char hhmm[8];
-    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", clock / 60 % 100, clock % 60);
-    const uint32_t h = Mix(uint32_t(minute), item);
-    std::vector<uint8_t> p;
-    PutText(p, hhmm);
-    PutU32(p, base - 1000 + h % 2000);
-    PutU32(p, 20000 + h % 30000);
-    RecordSpec r = Record(2, item, std::move(p));
-    r.segment = uint8_t(minute);
-    return r;
-}
-
-// Cuts GBK text into parts of at most `room` bytes without splitting a
-// two-byte character (lead bytes are 0x81 and above).
+// GBK text cut into parts of at most `room` bytes, never inside a character.
 std::vector<std::vector<uint8_t>> SplitGbk(const std::string& text, size_t room)
 {
     std::vector<std::vector<uint8_t>> parts(1);
@@ -173,13 +54,11 @@ std::vector<std::vector<uint8_t>> SplitGbk(const std::string& text, size_t room)
     return parts;
 }
 
-// A text in parts: Segment = part number from 0, Segmented set in every
-// part. A notice (classes 4 and 5) marks its last part with Segmented clear,
-// so a receiver knows when it is complete; the long message of item (6, 2)
-// is withheld by the library and keeps the mark in every part.
-enum class LastPart { Marked, Unmarked };
-void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t item, const std::string& text,
-                   LastPart last)
+// A text in parts, Segment = part number from 0. Notices (classes 4 and 5)
+// clear Segmented in their last part; the long message of (6, 2) keeps it
+// set in every part (the library withholds it).
+void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t number, const std::string& text,
+                   bool markLast)
 {
     RecordSpec probe;
     probe.infoClass = infoClass;
@@ -187,96 +66,388 @@ void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t ite
     probe.explicitLength = 0;
     const auto parts = SplitGbk(text, size_t(probe.PayloadRoom()));
     for (size_t i = 0; i < parts.size(); ++i) {
-        RecordSpec r = Record(infoClass, item, parts[i]);
+        RecordSpec r = Record(infoClass, number, parts[i]);
         r.segment = uint8_t(i);
-        r.segmented = last == LastPart::Unmarked || i + 1 < parts.size();
+        r.segmented = !markLast || i + 1 < parts.size();
         out.push_back(r);
     }
+}
+
+// Every stock, row 0 of each table in turn, then row 1, ...: so that all
+// four markets come at once when every stock is news.
+const std::vector<int>& InterleavedOrder()
+{
+    static const std::vector<int> order = [] {
+        std::vector<int> o;
+        for (int row = 0; int(o.size()) < int(Stocks().size()); ++row)
+            for (int t = 0; t < market::kTables; ++t)
+                if (market::TableStart(t) + row < market::TableStart(t + 1))
+                    o.push_back(market::TableStart(t) + row);
+        return o;
+    }();
+    return order;
+}
+
+uint8_t ClassOfTable(int table) { return table <= market::kShenzhenA ? 1 : 2; }
+
+uint32_t ItemOfTable(int table)
+{
+    static const uint32_t items[] = {item::kShanghaiA, item::kShenzhenA, item::kShanghaiB, item::kShenzhenB};
+    return items[table];
 }
 
 } // namespace
 
-const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& ShortMessages()
+DefaultBroadcast::DefaultBroadcast(const MarketOptions& market, double packetsPerSecond, uint32_t seed,
+                                   double bitErrorRate, int repeats)
+    : options_(market), rate_(packetsPerSecond > 0 ? packetsPerSecond : kDefaultPacketsPerSecond),
+      repeats_(std::max(1, repeats)), transmitter_(TransmitterOptions{repeats_, bitErrorRate, seed, {}})
 {
-    static const auto messages = [] {
-        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> m;
-        for (const auto& msg : carousel::Messages())
-            m.emplace_back(msg.item, std::vector<uint8_t>(msg.text.begin(), msg.text.end()));
-        return m;
-    }();
-    return messages;
+    options_.pace = std::clamp(options_.pace, 1e-3, kMaxPace);
+    options_.startS = std::clamp(options_.startS, 0, 86399);
+    const size_t n = Stocks().size();
+    changed_.assign(n, 0);
+    changedAtS_.assign(n, 0.0);
+    inRound_.assign(n, 0);
+    day_ = std::make_unique<market::TradingDay>(options_.marketSeed, options_.date);
+    // Everything is news to a receiver that starts with the broadcast.
+    for (int i : InterleavedOrder()) {
+        changed_[size_t(i)] = 1;
+        changedOrder_.push_back(i);
+    }
+    Advance();
 }
 
-std::vector<RecordSpec> DefaultCarousel(unsigned cycle)
+double DefaultBroadcast::RealTime() const { return double(packetsSent_) / rate_; }
+
+void DefaultBroadcast::Advance()
 {
-    std::vector<RecordSpec> out;
-    QuoteTable(out, 1, kShanghaiA, cycle, carousel::ShanghaiA());
-    out.push_back(IndexRecord(kShanghaiIndex, cycle, 321456));
-    QuoteTable(out, 1, kShenzhenA, cycle, carousel::ShenzhenA());
-    out.push_back(IndexRecord(kShenzhenIndex, cycle, 1098765));
-    QuoteTable(out, 2, kShanghaiB, cycle, carousel::ShanghaiB());
-    QuoteTable(out, 2, kShenzhenB, cycle, carousel::ShenzhenB());
-
-    // Short messages: a few per cycle, in turn; segment = the message's
-    // number within its item.
-    const auto& messages = carousel::Messages();
-    for (int k = 0; k < kMessagesPerCycle; ++k) {
-        const size_t index = (size_t(cycle) * kMessagesPerCycle + size_t(k)) % messages.size();
-        int within = 0;
-        for (size_t j = 0; j < index; ++j)
-            within += messages[j].item == messages[index].item;
-        RecordSpec r = Record(2, messages[index].item,
-                              std::vector<uint8_t>(messages[index].text.begin(), messages[index].text.end()));
-        r.segment = uint8_t(within);
-        out.push_back(r);
+    const double real = RealTime();
+    const double broadcast = double(options_.startS) + options_.pace * real;
+    while (broadcast >= dayStartS_ + 86400.0) {
+        // Midnight: the next trading day, today's closes its previous closes.
+        day_ = std::make_unique<market::TradingDay>(*day_, market::NextTradingDay(day_->Date()));
+        dayStartS_ += 86400.0;
+        ++dayIndex_;
+        minutesSent_ = 0;
+        repeatMinute_ = 0;
+        for (int i : InterleavedOrder())
+            if (!changed_[size_t(i)]) {
+                changed_[size_t(i)] = 1;
+                changedAtS_[size_t(i)] = std::max(0.0, (dayStartS_ - double(options_.startS)) / options_.pace);
+                changedOrder_.push_back(i);
+            }
     }
-    if (cycle % 4 == 3)
-        SegmentedText(out, 2, kLongNoticeItem, carousel::LongNotice(), LastPart::Unmarked);
-
-    for (int k = 0; k < kMinutesPerCycle; ++k) {
-        const int minute = int((cycle * kMinutesPerCycle + unsigned(k)) % kTradingMinutes);
-        out.push_back(MinuteRecord(kShanghaiMinute, minute, 321456));
-        out.push_back(MinuteRecord(kShenzhenMinute, minute, 1098765));
+    second_ = int(std::floor(broadcast - dayStartS_));
+    changes_.clear();
+    day_->AdvanceTo(second_, &changes_);
+    // Changes of the same second by row number, the four tables in turn
+    // (at the open every stock changes at once).
+    std::stable_sort(changes_.begin(), changes_.end(), [](const market::Change& a, const market::Change& b) {
+        const market::Listing& x = Stocks()[size_t(a.stock)];
+        const market::Listing& y = Stocks()[size_t(b.stock)];
+        return a.second != b.second ? a.second < b.second : x.row != y.row ? x.row < y.row : x.table < y.table;
+    });
+    for (const market::Change& c : changes_) {
+        if (changed_[size_t(c.stock)])
+            continue;
+        changed_[size_t(c.stock)] = 1;
+        changedAtS_[size_t(c.stock)] =
+            std::max(0.0, (dayStartS_ + double(c.second) - double(options_.startS)) / options_.pace);
+        changedOrder_.push_back(c.stock);
     }
-
-    // The broadcast clock: date and time as ASCII, one per cycle.
-    {
-        const unsigned seconds = 9 * 3600 + 30 * 60 + cycle; // one cycle is about a second
-        char clock[24];
-        std::snprintf(clock, sizeof clock, "20261218 %02u%02u%02u", seconds / 3600 % 100, seconds / 60 % 60,
-                      seconds % 60);
-        std::vector<uint8_t> p;
-        PutText(p, clock);
-        out.push_back(Record(5, kClock, std::move(p)));
-    }
-    if (cycle % 2 == 0)
-        SegmentedText(out, 4, kTradingNotice, carousel::TradingNotice(), LastPart::Marked);
-    else
-        SegmentedText(out, 5, kServiceNotice, carousel::ServiceNotice(), LastPart::Marked);
-
-    RecordSpec link;
-    link.infoClass = 3;
-    link.number = kLinkTest;
-    link.payload.assign(33, 0x55);
-    out.push_back(link);
-    return out;
 }
 
-DefaultBroadcast::DefaultBroadcast(uint32_t seed, double bitErrorRate, int repeats)
-    : transmitter_(TransmitterOptions{repeats, bitErrorRate, seed, {}})
+bool DefaultBroadcast::ClockDue() const
 {
+    if (!clockSent_)
+        return true;
+    const int64_t now = int64_t(dayStartS_) + second_;
+    if (now == lastClockSecond_)
+        return false;
+    return now / 60 != lastClockSecond_ / 60 || RealTime() - lastClockRealS_ >= 1.0 - 1e-9;
+}
+
+RecordSpec DefaultBroadcast::Clock()
+{
+    clockSent_ = true;
+    lastClockRealS_ = RealTime();
+    lastClockSecond_ = int64_t(dayStartS_) + second_;
+    const uint32_t date = day_->Date();
+    char text[24];
+    std::snprintf(text, sizeof text, "%08u %02d%02d%02d", date, second_ / 3600 % 24, second_ / 60 % 60,
+                  second_ % 60);
+    std::vector<uint8_t> p;
+    PutBytes(p, text, 15);
+    return Record(5, item::kClock, std::move(p));
+}
+
+carousel::Phase DefaultBroadcast::PhaseNow() const
+{
+    using carousel::Phase;
+    if (second_ < market::kCallStart)
+        return Phase::PreOpen;
+    if (second_ < market::kMorning)
+        return Phase::Call;
+    if (second_ < market::kLunch)
+        return Phase::Morning;
+    if (second_ < market::kAfternoon)
+        return Phase::Lunch;
+    if (second_ < market::kClose)
+        return Phase::Afternoon;
+    return Phase::Closed;
+}
+
+RecordSpec DefaultBroadcast::Row(int stock) const
+{
+    const market::Listing& l = Stocks()[size_t(stock)];
+    const market::StockState& s = day_->Stock(stock);
+    std::vector<uint8_t> p;
+    PutBytes(p, l.code, 6);
+    PutBytes(p, l.name, 8);
+    PutU32(p, s.previousClose);
+    if (s.halted) {
+        PutU32(p, 0);
+        PutU32(p, 0);
+        PutU32(p, 0);
+    } else if (s.last == 0) {
+        // Before the open the row shows the previous close.
+        PutU32(p, s.previousClose);
+        PutU32(p, s.previousClose);
+        PutU32(p, s.previousClose);
+    } else {
+        PutU32(p, s.last);
+        PutU32(p, s.high);
+        PutU32(p, s.low);
+    }
+    RecordSpec r = Record(ClassOfTable(l.table), ItemOfTable(l.table), std::move(p));
+    r.aux = roundCount_;
+    r.segment = uint8_t(l.row);
+    return r;
+}
+
+RecordSpec DefaultBroadcast::DayRecord(int stock) const
+{
+    const market::Listing& l = Stocks()[size_t(stock)];
+    const market::StockState& s = day_->Stock(stock);
+    std::vector<uint8_t> p;
+    PutBytes(p, l.code, 6);
+    PutU32(p, s.open);
+    PutU32(p, s.volume);
+    PutU32(p, s.Turnover());
+    PutU32(p, l.shares);
+    const bool shanghai = market::ExchangeOf(l.table) == market::kShanghai;
+    RecordSpec r = Record(3, shanghai ? item::kShanghaiDay : item::kShenzhenDay, std::move(p));
+    r.segment = uint8_t(l.row);
+    return r;
+}
+
+RecordSpec DefaultBroadcast::Book(int stock) const
+{
+    const market::Listing& l = Stocks()[size_t(stock)];
+    const market::StockState& s = day_->Stock(stock);
+    std::vector<uint8_t> p;
+    PutBytes(p, l.code, 6);
+    PutU32(p, s.bid);
+    PutU32(p, s.bidVolume);
+    PutU32(p, s.ask);
+    PutU32(p, s.askVolume);
+    const bool shanghai = market::ExchangeOf(l.table) == market::kShanghai;
+    RecordSpec r = Record(3, shanghai ? item::kShanghaiBook : item::kShenzhenBook, std::move(p));
+    r.segment = uint8_t(l.row);
+    return r;
+}
+
+RecordSpec DefaultBroadcast::IndexRecord(int exchange) const
+{
+    const market::IndexState x = day_->Index(exchange);
+    std::vector<uint8_t> p;
+    PutU32(p, x.value);
+    PutU32(p, x.previousClose);
+    PutU32(p, x.volume);
+    PutU32(p, x.turnover);
+    return Record(2, exchange == market::kShanghai ? item::kShanghaiIndex : item::kShenzhenIndex, std::move(p));
+}
+
+RecordSpec DefaultBroadcast::MinuteRecord(int exchange, int minute) const
+{
+    const int clock = market::ClockOfTradingSecond(minute * 60);
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d%02d", clock / 3600 % 24, clock / 60 % 60);
+    const market::MinuteState& m = day_->Minute(exchange, minute);
+    std::vector<uint8_t> p;
+    PutBytes(p, hhmm, 4);
+    PutU32(p, m.value);
+    PutU32(p, m.volume);
+    RecordSpec r =
+        Record(2, exchange == market::kShanghai ? item::kShanghaiMinute : item::kShenzhenMinute, std::move(p));
+    r.segment = uint8_t(minute);
+    return r;
+}
+
+bool DefaultBroadcast::NextMinuteRepeat(RecordSpec* out)
+{
+    const int ended = market::MinutesEnded(second_);
+    if (ended == 0)
+        return false;
+    const int entry = repeatMinute_ % (2 * ended);
+    repeatMinute_ = (entry + 1) % (2 * ended);
+    *out = MinuteRecord(entry % 2, entry / 2);
+    return true;
+}
+
+RecordSpec DefaultBroadcast::NextText()
+{
+    if (textNext_ == texts_.size()) {
+        // One pass of the texts: four short messages in turn, then the
+        // trading notice (even passes) or the service notice (odd), the long
+        // message of (6, 2) every fourth pass, the link test. A notice's
+        // parts go out one after the other.
+        texts_.clear();
+        textNext_ = 0;
+        const auto& messages = carousel::MarketMessages(PhaseNow());
+        for (int k = 0; k < kMessagesPerTextPass; ++k) {
+            const size_t index = (size_t(textTurn_) * kMessagesPerTextPass + size_t(k)) % messages.size();
+            int within = 0;
+            for (size_t j = 0; j < index; ++j)
+                within += messages[j].item == messages[index].item;
+            RecordSpec r = Record(2, messages[index].item,
+                                  std::vector<uint8_t>(messages[index].text.begin(), messages[index].text.end()));
+            r.segment = uint8_t(within);
+            texts_.push_back({r});
+        }
+        std::vector<RecordSpec> parts;
+        if (textTurn_ % 2 == 0) {
+            std::vector<std::string> names;
+            for (int i : day_->Halted())
+                names.emplace_back(reinterpret_cast<const char*>(Stocks()[size_t(i)].name), 8);
+            SegmentedText(parts, 4, item::kTradingNotice, carousel::HaltNotice(names), true);
+        } else {
+            SegmentedText(parts, 5, item::kServiceNotice, carousel::MarketServiceNotice(), true);
+        }
+        texts_.push_back(parts);
+        if (textTurn_ % 4 == 3) {
+            parts.clear();
+            SegmentedText(parts, 2, item::kLongNotice, carousel::MarketLongNotice(), false);
+            texts_.push_back(parts);
+        }
+        RecordSpec link;
+        link.infoClass = 3;
+        link.number = item::kLinkTest;
+        link.payload.assign(33, 0x55);
+        texts_.push_back({link});
+        ++textTurn_;
+    }
+    const std::vector<RecordSpec>& unit = texts_[textNext_++];
+    queued_.insert(queued_.end(), unit.begin() + 1, unit.end());
+    return unit.front();
+}
+
+bool DefaultBroadcast::TakeChanged(int* stock)
+{
+    while (!changedOrder_.empty()) {
+        const int i = changedOrder_.front();
+        changedOrder_.pop_front();
+        if (changed_[size_t(i)]) {
+            *stock = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+int DefaultBroadcast::TakeRoundStock()
+{
+    const int n = int(inRound_.size());
+    while (roundNext_ < n && inRound_[size_t(roundNext_)])
+        ++roundNext_;
+    if (roundNext_ == n) {
+        const double now = RealTime();
+        ++fresh_.rounds;
+        fresh_.roundTotalS += now - roundStartS_;
+        fresh_.roundWorstS = std::max(fresh_.roundWorstS, now - roundStartS_);
+        roundStartS_ = now;
+        ++roundCount_;
+        std::fill(inRound_.begin(), inRound_.end(), 0);
+        roundNext_ = 0;
+    }
+    return roundNext_++;
+}
+
+void DefaultBroadcast::QueueStock(int stock)
+{
+    if (changed_[size_t(stock)]) {
+        const double age = RealTime() - changedAtS_[size_t(stock)];
+        ++fresh_.sent;
+        fresh_.totalAgeS += age;
+        fresh_.worstAgeS = std::max(fresh_.worstAgeS, age);
+        if (fresh_.rounds >= 2) {
+            ++fresh_.laterSent;
+            fresh_.laterTotalAgeS += age;
+            fresh_.laterWorstAgeS = std::max(fresh_.laterWorstAgeS, age);
+        }
+        changed_[size_t(stock)] = 0;
+    }
+    inRound_[size_t(stock)] = 1;
+    queued_.push_back(Row(stock));
+    queued_.push_back(DayRecord(stock));
+    queued_.push_back(Book(stock));
+}
+
+RecordSpec DefaultBroadcast::MakeRecord()
+{
+    Advance();
+    // A stock's three records go out together, made at one moment: the
+    // clock waits for the last of them.
+    if (queued_.empty() && ClockDue())
+        return Clock();
+    if (queued_.empty()) {
+        const int ended = market::MinutesEnded(second_);
+        if (minutesSent_ < 2 * ended) {
+            const int entry = minutesSent_++;
+            return MinuteRecord(entry % 2, entry / 2);
+        }
+        bool stockSlot = int(slot_++ % kTurns) < kStockTurns;
+        if (!stockSlot) {
+            const int kind = int(otherSlot_++ % kOtherPattern);
+            RecordSpec r;
+            switch (kind) {
+            case 0:
+                return IndexRecord(market::kShanghai);
+            case 4:
+                return IndexRecord(market::kShenzhen);
+            case 3:
+            case 7:
+                return NextText();
+            default:
+                if (NextMinuteRepeat(&r))
+                    return r;
+                stockSlot = true; // nothing to repeat yet: a stock instead
+            }
+        }
+        int stock = -1;
+        if (stockSlot_++ % 4 == 3 || !TakeChanged(&stock))
+            stock = TakeRoundStock();
+        QueueStock(stock);
+    }
+    RecordSpec r = queued_.front();
+    queued_.pop_front();
+    return r;
+}
+
+RecordSpec DefaultBroadcast::NextRecord()
+{
+    const RecordSpec r = MakeRecord();
+    packetsSent_ += uint64_t(repeats_);
+    ++recordsSent_;
+    ++perItem_[{r.infoClass, r.number}];
+    return r;
 }
 
 Packet DefaultBroadcast::Next()
 {
     if (nextCopy_ == copies_.size()) {
-        if (nextRecord_ == records_.size()) {
-            if (!records_.empty())
-                ++cycle_;
-            records_ = DefaultCarousel(cycle_);
-            nextRecord_ = 0;
-        }
-        const RecordSpec& r = records_[nextRecord_++];
+        const RecordSpec r = MakeRecord();
         copies_.clear();
         transmitter_.TransmitInto(EncodeRecord(r), copies_);
         nextCopy_ = 0;
@@ -298,10 +469,19 @@ StationConfig DefaultBroadcastStation()
     return c;
 }
 
-PacketSource DefaultBroadcastSource()
+PacketSource DefaultBroadcastSource(const MarketOptions& market, double packetsPerSecond)
 {
-    auto line = std::make_shared<DefaultBroadcast>(1, 0.0, kDefaultRepeats);
+    auto line = std::make_shared<DefaultBroadcast>(market, packetsPerSecond, 1, 0.0, kDefaultRepeats);
     return [line] { return line->Next(); };
+}
+
+PacketSource BroadcastByName(const std::string& name, const StationConfig& station, const MarketOptions& market)
+{
+    if (name.empty() || name == "default")
+        return DefaultBroadcastSource(market, station.packetsPerSecond);
+    if (name == "classic")
+        return ClassicBroadcastSource();
+    return PacketSource();
 }
 
 } // namespace sim

@@ -1,17 +1,23 @@
-// The virtual card's default broadcast: its content is sound, decodes with
-// the library's own decoder, and through the library delivers exactly what
-// the selection rules promise for the demo's configuration.
+// The default broadcast's trading day: its records' layouts as
+// docs/broadcast.md gives them, its clock, its row numbering past 256, the
+// same packets for the same options, the limits and the calendar worked by
+// hand, and the new items delivered by the library without item entries of
+// their own. (The market's rules over a whole day are market_check.py's,
+// run on a capture by the tests carousel.market_*.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "include/vxlrcv.h"
 #include "receiver/core/state.h"
-#include "receiver/packets/packets.h"
 #include "sim/carousel/default_broadcast.h"
+#include "sim/carousel/market.h"
 #include "tests/packets/decode_one.h"
 #include "tests/support/library_fixture.h"
 
@@ -19,218 +25,295 @@ namespace {
 
 using Item = std::pair<unsigned, uint32_t>; // (class, number)
 
-TEST(DefaultBroadcast, TextsAreGbk)
+std::string Text(const std::vector<uint8_t>& p, size_t at, size_t n)
 {
-    // "上证所：" in GBK, from the code page 936 table: C9CF D6A4 CBF9 A3BA.
-    const std::vector<uint8_t> expected = {0xC9, 0xCF, 0xD6, 0xA4, 0xCB, 0xF9, 0xA3, 0xBA};
-    const auto& first = sim::ShortMessages().front();
-    EXPECT_EQ(first.first, 0u);
-    ASSERT_GE(first.second.size(), expected.size());
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), first.second.begin()));
+    return std::string(p.begin() + long(at), p.begin() + long(at + n));
 }
 
-TEST(DefaultBroadcast, EveryRecordFitsItsPacketAndDecodes)
+sim::MarketOptions At(const char* start, double pace = 1, uint32_t date = 19980610, uint32_t seed = 1)
 {
-    for (unsigned cycle = 0; cycle < 8; ++cycle) {
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle)) {
-            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " item " << fields.number << "," << int(fields.infoClass));
-            ASSERT_LE(int(fields.payload.size()), fields.PayloadRoom());
-            if (fields.explicitLength) {
-                EXPECT_EQ(*fields.explicitLength, fields.payload.size());
-            }
-            const sim::Packet p = sim::EncodeRecord(fields);
-            InfoRecord r{};
-            ASSERT_EQ(DecodeOne(p.data(), &r), 1);
-            EXPECT_EQ(r.Class, fields.infoClass);
-            EXPECT_EQ(r.Number, fields.number);
-            EXPECT_EQ(r.Segmented, fields.segmented ? 1 : 0);
-            EXPECT_EQ(r.Segment, fields.segment ? int(*fields.segment) : -1);
-            ASSERT_EQ(r.PayloadLength, fields.payload.size());
-            EXPECT_TRUE(std::equal(fields.payload.begin(), fields.payload.end(), r.Payload));
+    sim::MarketOptions m;
+    std::string why;
+    EXPECT_TRUE(sim::ParseMarketOption("start", start, &m, &why));
+    EXPECT_TRUE(why.empty()) << why;
+    m.pace = pace;
+    m.date = date;
+    m.marketSeed = seed;
+    return m;
+}
+
+// Seconds of a clock payload "YYYYMMDD HHMMSS" after its midnight.
+int ClockSeconds(const std::vector<uint8_t>& p)
+{
+    const std::string t = Text(p, 9, 6);
+    return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(2, 2)) * 60 + std::stoi(t.substr(4, 2));
+}
+
+bool IsClock(const sim::RecordSpec& r) { return r.infoClass == 5 && r.number == 0x10001; }
+
+TEST(DefaultBroadcast, EveryRecordFitsItsPacketAndDecodesWithItsLayout)
+{
+    // Flags, explicit length and payload size per item, from broadcast.md's tables.
+    struct Layout {
+        bool aux, segment;
+        size_t length; // 0: any up to the room
+    };
+    const std::map<Item, Layout> layouts = {
+        {{1, 2}, {true, true, 30}},      {{1, 3}, {true, true, 30}},      {{2, 0x12}, {true, true, 30}},
+        {{2, 0x13}, {true, true, 30}},   {{2, 0x21}, {false, false, 16}}, {{2, 0x31}, {false, false, 16}},
+        {{2, 0x22}, {false, true, 12}},  {{2, 0x32}, {false, true, 12}},  {{3, 0x211}, {false, true, 22}},
+        {{3, 0x212}, {false, true, 22}}, {{3, 0x311}, {false, true, 22}}, {{3, 0x312}, {false, true, 22}},
+        {{5, 0x10001}, {false, false, 15}},
+    };
+    sim::DefaultBroadcast line(At("11:20:00"), 300);
+    std::set<Item> seen;
+    for (int k = 0; k < 3000; ++k) {
+        const sim::RecordSpec f = line.NextRecord();
+        SCOPED_TRACE(testing::Message() << "record " << k << " item " << std::hex << f.number << ","
+                                        << int(f.infoClass));
+        seen.insert({f.infoClass, f.number});
+        ASSERT_LE(int(f.payload.size()), f.PayloadRoom());
+        const auto layout = layouts.find({f.infoClass, f.number});
+        if (layout != layouts.end()) {
+            EXPECT_EQ(f.aux.has_value(), layout->second.aux);
+            EXPECT_EQ(f.segment.has_value(), layout->second.segment);
+            EXPECT_EQ(f.payload.size(), layout->second.length);
+            EXPECT_FALSE(f.segmented);
         }
+        const sim::Packet p = sim::EncodeRecord(f);
+        InfoRecord r{};
+        ASSERT_EQ(DecodeOne(p.data(), &r), 1);
+        EXPECT_EQ(r.Class, f.infoClass);
+        EXPECT_EQ(r.Number, f.number);
+        ASSERT_EQ(r.PayloadLength, f.payload.size());
+        EXPECT_TRUE(std::equal(f.payload.begin(), f.payload.end(), r.Payload));
     }
+    for (const auto& [item, layout] : layouts)
+        EXPECT_TRUE(seen.count(item)) << std::hex << item.second << "," << item.first;
 }
 
-TEST(DefaultBroadcast, FourCyclesCarryEveryKindOfRecord)
+TEST(DefaultBroadcast, SameOptionsSamePacketsAndTheMarketSeedIsItsOwn)
 {
-    std::set<Item> items;
-    int segmented[8] = {};
-    for (unsigned cycle = 0; cycle < 4; ++cycle)
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle)) {
-            items.insert({fields.infoClass, fields.number});
-            segmented[fields.infoClass] += fields.segmented;
-        }
-    for (Item want : std::initializer_list<Item>{{1, 2}, {1, 3}, {2, 18}, {2, 19}, {2, 34}, {2, 0}, {2, 1},
-                                                 {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}, {2, 7}})
-        EXPECT_TRUE(items.count(want)) << want.second << "," << want.first;
-    EXPECT_GT(segmented[2], 0);
-    EXPECT_GT(segmented[4], 0);
-    EXPECT_GT(segmented[5], 0);
+    sim::DefaultBroadcast a(At("10:30:00"), 300, 1, 0.0), b(At("10:30:00"), 300, 7, 0.0);
+    sim::DefaultBroadcast other(At("10:30:00", 1, 19980610, 2), 300, 1, 0.0);
+    int differ = 0;
+    for (int k = 0; k < 30000; ++k) {
+        const sim::Packet p = a.Next(), q = b.Next(), o = other.Next();
+        ASSERT_EQ(p, q) << "packet " << k; // the bit-error seed does not move the market
+        differ += p != o;
+    }
+    EXPECT_GT(differ, 1000) << "another market seed, another market";
 }
 
-// The notices of classes 4 and 5 come in parts numbered from 0 by Segment;
-// every part but the last has Segmented set, so a receiver knows when a
-// notice is complete. Joined, the parts are the notice. The part sizes come
-// from the room in the packet: 30 payload bytes after 4 number nibbles and
-// the segment and length bytes, 29 after 5 nibbles, where a two-byte
-// character that does not fit whole goes to the next part.
-TEST(DefaultBroadcast, NoticesOfClassesFourAndFiveMarkTheirLastPart)
+TEST(DefaultBroadcast, ClockOneSecondPerSecondAndBeforeEveryNewMinute)
 {
     struct Case {
-        uint8_t infoClass;
-        uint32_t number;
-        unsigned cycle;
-        std::string text; // GBK: this file is compiled with -fexec-charset=GBK
-        std::vector<size_t> partSizes;
+        const char* start;
+        double pace;
     };
+    for (const Case c : {Case{"10:58:30", 1}, Case{"10:58:30", 60}}) {
+        SCOPED_TRACE(testing::Message() << c.start << " pace " << c.pace);
+        sim::DefaultBroadcast line(At(c.start, c.pace), 300);
+        int clocks = 0, lastClock = -1;
+        uint64_t lastClockPacket = 0;
+        for (int k = 0; k < 100 * 90; ++k) { // 90 s
+            const uint64_t packet = line.PacketsSent();
+            const sim::RecordSpec r = line.NextRecord();
+            if (IsClock(r)) {
+                const int s = ClockSeconds(r.payload);
+                // Broadcast time start + pace x (packet / 300), its second.
+                EXPECT_EQ(s, int(std::floor(10 * 3600 + 58 * 60 + 30 + c.pace * (double(packet) / 300.0))));
+                if (clocks) {
+                    EXPECT_LE(packet - lastClockPacket, 300u + 6u) << "a clock at least once a second";
+                }
+                lastClock = s;
+                lastClockPacket = packet;
+                ++clocks;
+                continue;
+            }
+            ASSERT_GE(lastClock, 0) << "the first record is the clock";
+            // The rest of a stock's records or of a notice's parts may follow
+            // a new minute (they were made with the first); nothing else runs
+            // ahead of the clock's minute.
+            if (r.infoClass < 3 && !r.segmented) {
+                const int now = int(std::floor(10 * 3600 + 58 * 60 + 30 + c.pace * (double(packet) / 300.0)));
+                EXPECT_EQ(now / 60, lastClock / 60) << "record at " << now << " after clock " << lastClock;
+            }
+        }
+        EXPECT_GE(clocks, 90);
+    }
+}
+
+TEST(DefaultBroadcast, ClockRollsFridayMidnightIntoMonday)
+{
+    // 12 June 1998 was a Friday: 23:59:58 at pace 1 reaches Monday 15 June.
+    sim::DefaultBroadcast line(At("23:59:58", 1, 19980612), 300);
+    std::vector<std::string> clocks;
+    for (int k = 0; k < 400; ++k) {
+        const sim::RecordSpec r = line.NextRecord();
+        if (IsClock(r))
+            clocks.push_back(Text(r.payload, 0, 15));
+    }
+    ASSERT_GE(clocks.size(), 4u);
+    EXPECT_EQ(clocks[0], "19980612 235958");
+    EXPECT_EQ(clocks[1], "19980612 235959");
+    EXPECT_EQ(clocks[2], "19980615 000000");
+    EXPECT_EQ(clocks[3], "19980615 000001");
+}
+
+TEST(DefaultBroadcast, RowsNumberedByCodeModulo256AndEveryStockInARound)
+{
+    // About two rounds at the default rate; the tables' sizes from broadcast.md.
+    sim::DefaultBroadcast line(At("13:10:00"), 300);
+    std::map<uint32_t, std::map<std::string, std::set<int>>> rows; // item -> code -> segments
+    std::map<std::string, std::string> names;
+    for (int k = 0; k < 100 * 120; ++k) {
+        const sim::RecordSpec r = line.NextRecord();
+        if ((r.infoClass == 1 && (r.number == 2 || r.number == 3)) ||
+            (r.infoClass == 2 && (r.number == 0x12 || r.number == 0x13))) {
+            const std::string code = Text(r.payload, 0, 6);
+            rows[r.number][code].insert(*r.segment);
+            names[code] = Text(r.payload, 6, 8);
+        }
+    }
+    const std::map<uint32_t, std::pair<size_t, std::string>> tables = {
+        {2, {380, "600"}}, {3, {350, "000"}}, {0x12, {50, "900"}}, {0x13, {50, "200"}}};
+    for (const auto& [item, want] : tables) {
+        SCOPED_TRACE(testing::Message() << "item " << std::hex << item);
+        ASSERT_EQ(rows[item].size(), want.first);
+        int row = 0;
+        for (const auto& [code, segments] : rows[item]) { // ascending code
+            EXPECT_EQ(code.substr(0, 3), want.second);
+            EXPECT_EQ(segments, std::set<int>{row % 256}) << code;
+            ++row;
+        }
+    }
+    // Names are unique, and those of ST stocks start with the ASCII "ST".
+    std::set<std::string> distinct;
+    int st = 0;
+    for (const auto& [code, name] : names) {
+        distinct.insert(name);
+        st += name.compare(0, 2, "ST") == 0;
+    }
+    EXPECT_EQ(distinct.size(), names.size());
+    EXPECT_EQ(st, 15);
+}
+
+TEST(DefaultBroadcast, ShortMessagesAsTheirTableGivesThem)
+{
+    // Fifteen messages: two in each of items 0..5 and 7 (Segment 0 and 1),
+    // one in item 6 (Segment 0); texts at most 32 bytes.
+    sim::DefaultBroadcast line(At("12:00:00"), 300);
+    std::set<std::pair<uint32_t, int>> seen;
+    for (int k = 0; k < 100 * 20; ++k) {
+        const sim::RecordSpec r = line.NextRecord();
+        if (r.infoClass == 2 && r.number <= 7 && !r.segmented) {
+            seen.insert({r.number, *r.segment});
+            EXPECT_LE(r.payload.size(), 32u);
+        }
+    }
+    std::set<std::pair<uint32_t, int>> want;
+    for (uint32_t item = 0; item <= 7; ++item) {
+        want.insert({item, 0});
+        if (item != 6)
+            want.insert({item, 1});
+    }
+    EXPECT_EQ(seen, want);
+}
+
+TEST(Market, LimitsRoundedToTheTickHalfUp)
+{
+    struct Case {
+        uint32_t close, tick;
+        bool st;
+        uint32_t up, down;
+    };
+    // Worked by hand: 11.170 x 1.1 = 12.287 -> 12.29, x 0.9 = 10.053 -> 10.05;
+    // ST 31.490 x 1.05 = 33.0645 -> 33.06, x 0.95 = 29.9155 -> 29.92;
+    // US$0.515 x 1.1 = 0.5665 -> 0.567 (half up), x 0.9 = 0.4635 -> 0.464;
+    // HK$4.68 x 1.1 = 5.148 -> 5.15, x 0.9 = 4.212 -> 4.21; 10.00 -> 11.00 and 9.00.
     const Case cases[] = {
-        {4, 0x1001, 0, "交易提示：明日起沪光电子、金陵化工停牌一天，复牌时间另行公告。", {30, 30, 2}},
-        {5, 0x10002, 1, "系统维护通知：本周六二十二时至二十四时暂停播出。", {28, 20}},
+        {11170, 10, false, 12290, 10050}, {31490, 10, true, 33060, 29920}, {515, 1, false, 567, 464},
+        {4680, 10, false, 5150, 4210},    {10000, 10, false, 11000, 9000},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.number << "," << int(c.infoClass));
-        std::vector<sim::RecordSpec> parts;
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(c.cycle))
-            if (fields.infoClass == c.infoClass && fields.number == c.number)
-                parts.push_back(fields);
-        ASSERT_EQ(parts.size(), c.partSizes.size());
-        std::string joined;
-        for (size_t i = 0; i < parts.size(); ++i) {
-            ASSERT_TRUE(parts[i].segment.has_value());
-            EXPECT_EQ(*parts[i].segment, i);
-            EXPECT_EQ(parts[i].segmented, i + 1 < parts.size()) << "part " << i;
-            EXPECT_EQ(parts[i].payload.size(), c.partSizes[i]) << "part " << i;
-            joined.append(parts[i].payload.begin(), parts[i].payload.end());
-        }
-        EXPECT_EQ(joined, c.text);
+        EXPECT_EQ(sim::market::LimitUp(c.close, c.tick, c.st), c.up) << c.close;
+        EXPECT_EQ(sim::market::LimitDown(c.close, c.tick, c.st), c.down) << c.close;
     }
 }
 
-// Minute data: Segment counts trading minutes since the open, and the
-// payload starts with that minute's clock: 09:30 + n in the morning,
-// 13:00 + (n - 120) after the midday break.
-TEST(DefaultBroadcast, MinuteSegmentCountsTradingMinutesSinceTheOpen)
+TEST(Market, Calendar)
 {
-    const std::pair<int, std::string> expected[] = {
-        {0, "0930"}, {20, "0950"}, {119, "1129"}, {120, "1300"}, {239, "1459"}};
-    std::map<int, std::string> seen;
-    for (unsigned cycle = 0; cycle < 24; ++cycle) // 10 minutes a cycle: all 240
-        for (const sim::RecordSpec& fields : sim::DefaultCarousel(cycle))
-            if (fields.infoClass == 2 && fields.number == 0x22 && fields.segment)
-                seen[*fields.segment] = std::string(fields.payload.begin(), fields.payload.begin() + 4);
-    EXPECT_EQ(seen.size(), 240u);
-    for (const auto& [segment, clock] : expected)
-        EXPECT_EQ(seen[segment], clock) << "segment " << segment;
+    using namespace sim::market;
+    EXPECT_EQ(Weekday(19980610), 2); // a Wednesday
+    EXPECT_EQ(Weekday(19990101), 4); // a Friday
+    EXPECT_EQ(Weekday(20000229), 1); // a Tuesday
+    EXPECT_EQ(NextTradingDay(19980612), 19980615u);
+    EXPECT_EQ(NextTradingDay(19981231), 19990101u);
+    EXPECT_EQ(NextTradingDay(19990226), 19990301u);
+    EXPECT_EQ(NextDay(20000228), 20000229u);
+    EXPECT_EQ(NextDay(19990228), 19990301u);
+    EXPECT_TRUE(ValidDate(20000229));
+    EXPECT_FALSE(ValidDate(19000229));
+    EXPECT_FALSE(ValidDate(19991301));
 }
 
-uint32_t U32At(const std::vector<uint8_t>& p, size_t at)
+TEST(Market, MinutesEndAtTheirClockMinute)
 {
-    return uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24;
-}
-
-// The quotation tables: (2, 1), (3, 1), (18, 2), (19, 2).
-bool IsQuoteTable(const sim::RecordSpec& f)
-{
-    const bool table = (f.infoClass == 1 && (f.number == 2 || f.number == 3)) ||
-                       (f.infoClass == 2 && (f.number == 0x12 || f.number == 0x13));
-    return table && f.payload.size() == 30 && f.segment;
-}
-
-// The quotation rows' day's high and low are the running extremes of the
-// day's last prices: over many cycles the high never falls and the low never
-// rises, and they are the extremes this test keeps of the last prices it has
-// seen. The last price stays within 1 % of the previous close. The cycles
-// come in order, then one out of order must give the same rows again.
-TEST(DefaultBroadcast, DayHighAndLowAreRunningExtremesOfTheLastPrices)
-{
-    struct Seen {
-        uint32_t close, high, low, maxLast, minLast;
+    using sim::market::MinutesEnded;
+    const std::pair<int, int> cases[] = {
+        {9 * 3600 + 30 * 60 + 59, 0}, {9 * 3600 + 31 * 60, 1},   {11 * 3600 + 29 * 60 + 59, 119},
+        {11 * 3600 + 30 * 60, 120},   {12 * 3600, 120},           {13 * 3600, 120},
+        {13 * 3600 + 60, 121},        {15 * 3600 - 1, 239},       {15 * 3600, 240},
+        {23 * 3600, 240},             {9 * 3600, 0},
     };
-    std::map<std::pair<uint32_t, int>, Seen> rows; // (item, row)
-    std::map<std::pair<uint32_t, int>, std::vector<uint8_t>> atCycle300;
-    constexpr unsigned kCycles = 1500;
-    int rises = 0, falls = 0;
-    for (unsigned cycle = 0; cycle < kCycles; ++cycle)
-        for (const sim::RecordSpec& f : sim::DefaultCarousel(cycle)) {
-            if (!IsQuoteTable(f))
-                continue;
-            const std::pair<uint32_t, int> key{f.number, int(*f.segment)};
-            const uint32_t close = U32At(f.payload, 14), last = U32At(f.payload, 18);
-            const uint32_t high = U32At(f.payload, 22), low = U32At(f.payload, 26);
-            SCOPED_TRACE(testing::Message() << "cycle " << cycle << " item " << f.number << " row " << key.second);
-            ASSERT_LE(uint64_t(last > close ? last - close : close - last) * 100, uint64_t(close));
-            auto it = rows.find(key);
-            if (it == rows.end()) {
-                ASSERT_EQ(cycle, 0u);
-                it = rows.emplace(key, Seen{close, high, low, last, last}).first;
-            }
-            Seen& seen = it->second;
-            EXPECT_EQ(close, seen.close);
-            EXPECT_GE(high, seen.high);
-            EXPECT_LE(low, seen.low);
-            rises += high > seen.high;
-            falls += low < seen.low;
-            seen.maxLast = std::max(seen.maxLast, last);
-            seen.minLast = std::min(seen.minLast, last);
-            EXPECT_EQ(high, seen.maxLast);
-            EXPECT_EQ(low, seen.minLast);
-            seen.high = high;
-            seen.low = low;
-            if (cycle == 300)
-                atCycle300[key] = f.payload;
-        }
-    EXPECT_EQ(rows.size(), 12u + 12u + 4u + 4u) << "quotation rows";
-    EXPECT_GT(rises, 0);
-    EXPECT_GT(falls, 0);
-    for (const sim::RecordSpec& f : sim::DefaultCarousel(300)) {
-        if (IsQuoteTable(f)) {
-            EXPECT_EQ(f.payload, (atCycle300[{f.number, int(*f.segment)}]))
-                << "item " << f.number << " row " << int(*f.segment);
-        }
-    }
-
-    // Worked by hand from the row generator's hash: (2, 1) row 11, previous
-    // close 23400, last prices 23251, 23400, 23559, 23377, 23199, 23617,
-    // 23561, 23361 in cycles 0 to 7.
-    int worked = 0;
-    for (const sim::RecordSpec& f : sim::DefaultCarousel(7)) {
-        if (f.infoClass == 1 && f.number == 2 && f.segment && *f.segment == 11) {
-            ++worked;
-            EXPECT_EQ(U32At(f.payload, 14), 23400u);
-            EXPECT_EQ(U32At(f.payload, 18), 23361u);
-            EXPECT_EQ(U32At(f.payload, 22), 23617u);
-            EXPECT_EQ(U32At(f.payload, 26), 23199u);
-        }
-    }
-    EXPECT_EQ(worked, 1);
+    for (const auto& [second, ended] : cases)
+        EXPECT_EQ(MinutesEnded(second), ended) << second;
 }
 
-TEST(DefaultBroadcast, SendsEachPacketThreeTimes)
+TEST(MarketOptions, ParsedWithClearErrors)
 {
-    sim::DefaultBroadcast line(7, 0.0);
-    for (int i = 0; i < 30; ++i) {
-        const sim::Packet a = line.Next(), b = line.Next(), c = line.Next();
-        EXPECT_EQ(a, b);
-        EXPECT_EQ(a, c);
+    struct Case {
+        const char* key;
+        const char* value;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"start", "09:10:00", true},  {"start", "23:59:59", true},  {"start", "24:00:00", false},
+        {"start", "9:10:00", false},  {"start", "09:60:00", false}, {"date", "19980610", true},
+        {"date", "20000229", true},   {"date", "19990229", false},  {"date", "1998061", false},
+        {"date", "18991231", false},  {"pace", "60", true},         {"pace", "2.5", true},
+        {"pace", "0", false},         {"pace", "3601", false},      {"pace", "x", false},
+        {"market_seed", "0", true},   {"market_seed", "4294967295", true},
+        {"market_seed", "4294967296", false}, {"market_seed", "-1", false},
+    };
+    for (const Case& c : cases) {
+        sim::MarketOptions m;
+        std::string why;
+        EXPECT_TRUE(sim::ParseMarketOption(c.key, c.value, &m, &why)) << c.key;
+        EXPECT_EQ(why.empty(), c.ok) << c.key << "=" << c.value << ": " << why;
     }
-    EXPECT_EQ(line.PacketsSent(), 90u);
-    EXPECT_EQ(line.RecordsSent(), 30u);
+    sim::MarketOptions m;
+    std::string why;
+    EXPECT_FALSE(sim::ParseMarketOption("speed", "1", &m, &why));
+    ASSERT_TRUE(sim::ParseMarketOption("start", "09:10:00", &m, &why));
+    EXPECT_EQ(m.startS, 9 * 3600 + 10 * 60);
 }
 
-// The demo's configuration, registered as InitRcv registers it.
+// The demo's configuration plus the board's four registrations fill the item
+// table; the stocks' day and book records still come, as sub-items of the
+// registered index items.
 class DefaultBroadcastDelivery : public LibraryTest {};
 
-TEST_F(DefaultBroadcastDelivery, DeliversTheSelectedItemsAndClassesFourAndFive)
+TEST_F(DefaultBroadcastDelivery, DayAndBookRecordsWithoutItemEntriesOfTheirOwn)
 {
-    const Item selected[] = {{1, 2}, {2, 18}, {1, 3}, {2, 19}, {2, 0}, {2, 1}, {2, 2}, {2, 3},
-                             {2, 4}, {2, 5}, {2, 6}, {2, 7}};
+    const Item selected[] = {{1, 2},  {2, 18}, {1, 3}, {2, 19}, {2, 0},  {2, 1},  {2, 2},  {2, 3},
+                             {2, 4},  {2, 5},  {2, 6}, {2, 7},  {2, 33}, {2, 34}, {2, 49}, {2, 50}};
     Lib.Settings.port = base();
     for (Item i : selected)
         RegisterInfo(int32_t(i.second), int32_t(i.first));
-
-    sim::DefaultBroadcast line(3, sim::kDefaultBitErrorRate);
-    std::set<Item> seen;
-    int delivered = 0, segmentedLow = 0;
+    sim::DefaultBroadcast line(At("10:40:00"), 300, 3, sim::kDefaultBitErrorRate);
+    std::map<Item, int> seen;
     card.SetLogging(false);
     for (int burst = 0; burst < 60; ++burst) {
         for (int k = 0; k < 90; ++k)
@@ -239,36 +322,14 @@ TEST_F(DefaultBroadcastDelivery, DeliversTheSelectedItemsAndClassesFourAndFive)
         for (int32_t i = 0; i < n; ++i) {
             InfoRecord r;
             ASSERT_EQ(DataAcquisition(i, &r), 1);
-            seen.insert({r.Class, r.Number});
-            ++delivered;
-            segmentedLow += r.Class <= 3 && r.Segmented;
+            ++seen[{r.Class, r.Number}];
         }
     }
-    std::set<Item> expected(std::begin(selected), std::end(selected));
-    std::set<Item> unexpected;
-    for (Item i : seen)
-        if (!expected.count(i) && i.first != 4 && i.first != 5)
-            unexpected.insert(i);
-    EXPECT_TRUE(unexpected.empty()) << unexpected.begin()->second << "," << unexpected.begin()->first;
-    for (Item i : expected)
-        EXPECT_TRUE(seen.count(i)) << i.second << "," << i.first;
-    EXPECT_TRUE(seen.count({4, 0x1001}));
-    EXPECT_TRUE(seen.count({5, 0x10001}));
-    EXPECT_EQ(segmentedLow, 0);
-
-    int32_t packets = 0, decoded = 0;
-    TestResult(&packets, &decoded);
-    // Each record goes out three times; identical copies in a row are dropped
-    // before counting, so a record counts once, plus at most two for each
-    // copy hit by noise. At 1e-4 a copy of 328 bits is hit with a chance of
-    // 1 - (1 - 1e-4)^328 = 3.2 %; 7 % of the copies sent bounds twice that.
-    // Only a hit copy can be undecodable, and most are repaired or decoded.
-    const uint64_t sent = line.PacketsSent();
-    EXPECT_GE(uint64_t(packets), sent / 3);
-    EXPECT_LE(uint64_t(packets), sent / 3 + sent * 7 / 100);
-    EXPECT_LE(decoded, packets);
-    EXPECT_LE(uint64_t(packets - decoded), sent * 32 / 1000);
-    EXPECT_GT(delivered, 0);
+    for (Item i : selected)
+        EXPECT_GT(seen[i], 0) << i.second << "," << i.first;
+    for (Item i : std::initializer_list<Item>{{3, 529}, {3, 530}, {3, 785}, {3, 786}})
+        EXPECT_GT(seen[i], 10) << i.second << "," << i.first;
+    EXPECT_EQ(seen[(Item{3, 0xFF8})], 0) << "the link test is never stored";
 }
 
 } // namespace

@@ -30,8 +30,8 @@ void Put32(std::vector<vxl_u8>& p, vxl_u32 v)
         p.push_back(vxl_u8(v >> (8 * i)));
 }
 
-// The worked example: (2, 1), Segment 11, cycle 7.
-const std::vector<vxl_u8> kWorkedRow = {0x36, 0x30, 0x30, 0x32, 0x31, 0x37, 0xCC, 0xEC, 0xC4, 0xBF,
+// The classic carousel's worked row: (2, 1), Segment 11, cycle 7.
+const std::vector<vxl_u8> kWorkedRow = {0x36, 0x30, 0x30, 0x32, 0x31, 0x37, 0xB4, 0xE4, 0xCD, 0xA1,
                                         0xD2, 0xA9, 0xD2, 0xB5, 0x68, 0x5B, 0x00, 0x00, 0x41, 0x5B,
                                         0x00, 0x00, 0x41, 0x5C, 0x00, 0x00, 0x9F, 0x5A, 0x00, 0x00};
 
@@ -42,7 +42,7 @@ TEST(QuoteRow, ReadsTheWorkedRow)
     VxqQuotation q;
     ASSERT_TRUE(VxqReadQuotation(&r, &q));
     EXPECT_STREQ(q.code, "600217");
-    EXPECT_STREQ(q.name, "\xCC\xEC\xC4\xBF\xD2\xA9\xD2\xB5"); // 天目药业 in GBK
+    EXPECT_STREQ(q.name, "\xB4\xE4\xCD\xA1\xD2\xA9\xD2\xB5"); // 翠汀药业 in GBK
     EXPECT_EQ(q.previousClose, 23400);
     EXPECT_EQ(q.last, 23361);
     EXPECT_EQ(q.high, 23617);
@@ -51,6 +51,42 @@ TEST(QuoteRow, ReadsTheWorkedRow)
 }
 
 // What cannot be a row of its item: the worked row with bytes set.
+// The trading day's worked records of 600015 at 10:05:30: its row, its day
+// and its book, one after the other.
+TEST(QuoteRow, ReadsTheTradingDaysWorkedRowDayAndBook)
+{
+    const InfoRecord row = Record(2, 1, 1, {0x36, 0x30, 0x30, 0x30, 0x31, 0x35, 0xE4, 0xF4, 0xDC, 0xA4,
+                                             0xD6, 0xC3, 0xD2, 0xB5, 0xA2, 0x2B, 0x00, 0x00, 0x56, 0x2C,
+                                             0x00, 0x00, 0x56, 0x2C, 0x00, 0x00, 0x20, 0x2B, 0x00, 0x00});
+    VxqQuotation q;
+    ASSERT_TRUE(VxqReadQuotation(&row, &q));
+    EXPECT_STREQ(q.code, "600015");
+    EXPECT_STREQ(q.name, "\xE4\xF4\xDC\xA4\xD6\xC3\xD2\xB5"); // 漪埭置业
+    EXPECT_EQ(q.previousClose, 11170);
+    EXPECT_EQ(q.last, 11350);
+    EXPECT_EQ(q.high, 11350);
+    EXPECT_EQ(q.low, 11040);
+    vxl_i32 pct = 0;
+    ASSERT_TRUE(VxqPercentHundredths(q.last - q.previousClose, q.previousClose, &pct));
+    EXPECT_EQ(pct, 161); // +1.61 %
+    const InfoRecord day = Record(529, 3, 1, {0x36, 0x30, 0x30, 0x30, 0x31, 0x35, 0x20, 0x2B, 0x00, 0x00, 0x01,
+                                              0x04, 0x00, 0x00, 0x8F, 0x6E, 0x11, 0x00, 0x91, 0x27, 0x00, 0x00});
+    VxqDay d;
+    ASSERT_TRUE(VxqReadDay(&day, &d));
+    EXPECT_EQ(d.open, 11040);
+    EXPECT_EQ(d.volume, 1025u);
+    EXPECT_EQ(d.turnover, 1142415u);
+    EXPECT_EQ(d.shares, 10129u);
+    const InfoRecord book = Record(530, 3, 1, {0x36, 0x30, 0x30, 0x30, 0x31, 0x35, 0x4C, 0x2C, 0x00, 0x00, 0x22,
+                                               0x00, 0x00, 0x00, 0x56, 0x2C, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00});
+    VxqBook b;
+    ASSERT_TRUE(VxqReadBook(&book, &b));
+    EXPECT_EQ(b.bid, 11340);
+    EXPECT_EQ(b.bidVolume, 34u);
+    EXPECT_EQ(b.ask, 11350);
+    EXPECT_EQ(b.askVolume, 30u);
+}
+
 TEST(QuoteRow, RefusesWhatCannotBelongToTheItem)
 {
     struct Case {

@@ -193,4 +193,37 @@ TEST(VirtualRigBroadcast, FactoryFeedsStationsWithoutAPacketsFile)
     EXPECT_EQ(rig.Card().In(736), 0x42);
 }
 
+// The default broadcast's market options on a station line, and a value
+// out of range failing the line with the option's own reason.
+TEST(VirtualRigBroadcast, MarketOptionsOnTheStationLine)
+{
+    RigConfig c = sim::DefaultRigConfig();
+    std::string error;
+    ASSERT_TRUE(sim::ParseRigConfig(
+        "station = 40, 1, rate=300, start=09:10:00, date=19990105, pace=60, market_seed=7, seed=3\n", &c, &error))
+        << error;
+    const sim::StationEntry& e = c.stations[0];
+    EXPECT_EQ(e.market.startS, 9 * 3600 + 10 * 60);
+    EXPECT_EQ(e.market.date, 19990105u);
+    EXPECT_EQ(e.market.pace, 60.0);
+    EXPECT_EQ(e.market.marketSeed, 7u);
+    EXPECT_EQ(e.station.seed, 3u) << "seed= stays the bit errors'";
+    const sim::StationEntry plain = sim::StationEntry{};
+    EXPECT_EQ(plain.market.startS, 10 * 3600 + 5 * 60);
+    EXPECT_EQ(plain.market.date, 19980610u);
+    EXPECT_EQ(plain.market.pace, 1.0);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {"station = 40, 1, pace=0\n", "pace is a number from 1 to 3600"},
+        {"station = 40, 1, start=25:00:00\n", "start is HH:MM:SS"},
+        {"station = 40, 1, date=19980631\n", "date is YYYYMMDD"},
+        {"station = 40, 1, market_seed=x\n", "market_seed is a number"},
+    };
+    for (const auto& [text, why] : bad) {
+        RigConfig d = sim::DefaultRigConfig();
+        EXPECT_FALSE(sim::ParseRigConfig(text, &d, &error)) << text;
+        EXPECT_NE(error.find(why), std::string::npos) << error;
+    }
+}
+
 } // namespace

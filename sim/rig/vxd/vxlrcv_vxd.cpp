@@ -113,9 +113,10 @@ std::string Environment(const char* name)
 }
 
 // The broadcast of a station that names no packets file: the default
-// broadcast (sim/carousel/); other names send placeholder packets.
+// broadcast (sim/carousel/) with the station's market options, or the
+// classic carousel; other names send placeholder packets.
 const sim::BroadcastFactory Broadcast = [](const sim::StationEntry& entry) {
-    return entry.broadcast.empty() || entry.broadcast == "default" ? sim::DefaultBroadcastSource() : sim::PacketSource();
+    return sim::BroadcastByName(entry.broadcast, entry.station, entry.market);
 };
 
 // Called with the lock held: the first step of a replayed capture's time

@@ -18,7 +18,7 @@ undecodable the records that do not read by those layouts.
 
 With --fixture the run is of a station of a few good and damaged records
 (board_packets.cpp), not the default broadcast: damaged records must have
-come, and the default broadcast's 32 stocks and minute data are not asked for.
+come, and the default broadcast's many rows and minute data are not asked for.
 """
 import struct
 import sys
@@ -31,6 +31,8 @@ QUOTES = {(2, 1): "沪A", (3, 1): "深A", (18, 2): "沪B", (19, 2): "深B"}
 MARKET_ORDER = ["沪A", "深A", "沪B", "深B"]
 INDEX = {(33, 2): 0, (49, 2): 1}
 MINUTE = {(34, 2): 0, (50, 2): 1}
+DAY = {(529, 3): 0, (785, 3): 1}
+BOOK = {(530, 3): 0, (786, 3): 1}
 INDEX_NAMES = ["上证综指", "深证成指"]
 CLOCK = (0x10001, 5)
 
@@ -183,8 +185,8 @@ def model(records):
                 continue
             key = (market, cells[0])
             if key not in rows:
-                if new_codes.get(key) != cells[1]:
-                    new_codes[key] = cells[1]
+                if key not in new_codes or new_codes[key][1] != cells[1]:
+                    new_codes[key] = cells
                     held += 1
                     continue
                 del new_codes[key]
@@ -195,6 +197,24 @@ def model(records):
                     continue
             other_name.pop(key, None)
             rows[key] = cells
+        elif item in DAY or item in BOOK:
+            # A stock's day or book record: its code of its exchange; it
+            # confirms a code seen once in a quotation row.
+            code = p[:6].decode("latin-1") if len(p) == 22 else ""
+            market = {"6": "沪A", "0": "深A", "3": "深A", "9": "沪B", "2": "深B"}.get(code[:1])
+            ok = code.isdigit() and market is not None and (market in ("沪A", "沪B")) == ((DAY.get(item, BOOK.get(item))) == 0)
+            if ok:
+                v = struct.unpack_from("<4I", p, 6)
+                ok = v[0] <= 0x7FFFFFFF and (item in DAY or (v[2] <= 0x7FFFFFFF and not (v[0] and v[2] and v[0] > v[2])))
+            if not ok:
+                undecodable += 1
+                continue
+            key = (market, code)
+            if key not in rows:
+                if key in new_codes:
+                    rows[key] = new_codes.pop(key)
+                else:
+                    held += 1
         elif item in INDEX:
             m = INDEX[item]
             value, prev = struct.unpack_from("<2I", p, 0) if len(p) == 16 else (0, 0)
@@ -317,10 +337,10 @@ def view_order(rows, view, sort):
 
 
 def check_navigation(dump, want, expect):
-    """expect: VIEW SORT CURSOR, CURSOR a code, "#N" (the N-th of the view's
+    """expect: VIEW SORT CURSOR PAGE, CURSOR a code, "#N" (the N-th of the view's
     order) or "*" (the dump's cursor, wherever it is in the order); the view, the page the cursor is on and the codes shown on it must
     follow from the model's rows and the layout's rows per page."""
-    view, sort, cursor = expect.split()
+    view, sort, cursor, want_page = expect.split()
     layout = dump.get("layout", [[""]])[0]
     per = int(layout[1].split()[1])
     market = view if view in MARKET_ORDER else None
@@ -338,6 +358,8 @@ def check_navigation(dump, want, expect):
     at = int(cursor[1:]) if cursor.startswith("#") else order.index(cursor)
     page, pages = at // per, max(1, (len(order) + per - 1) // per)
     expected = "view %s sort %s page %d/%d" % (view, sort, page + 1, pages)
+    if want_page != "-" and int(want_page) != page + 1:
+        fail("the cursor's stock is on page %d, expected page %s" % (page + 1, want_page))
     if line != expected:
         fail("view line %r, the model gives %r" % (line, expected))
     shown = dump.get("shown", [[]])[0]
@@ -377,9 +399,9 @@ def main():
         if len(rows) != len(want["rows"]) or not failures:
             fail("rows: window shows %d (%s), the records give %d (%s)" % (
                 len(rows), [r[1] for r in rows], len(want["rows"]), [w[1] for w in want["rows"]]))
-    # The default broadcast's 32 stocks all come within a cycle.
-    if not fixture and len(want["rows"]) != 32:
-        fail("the records hold %d stocks, the default broadcast sends 32" % len(want["rows"]))
+    # The default broadcast's stocks come a few dozen a second.
+    if not fixture and len(want["rows"]) < 50:
+        fail("the records hold only %d stocks" % len(want["rows"]))
 
     for m, line in enumerate(dump.get("index", [])):
         text, points, minute_records = line

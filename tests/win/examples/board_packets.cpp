@@ -141,8 +141,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: win_board_packets FILE [edges]\n");
         return 2;
     }
-    // 天目药业 and 申江银行 in GBK.
-    const char* tianmu = "\xCC\xEC\xC4\xBF\xD2\xA9\xD2\xB5";
+    // 翠汀药业 and 申江银行 in GBK.
+    const char* tianmu = "\xB4\xE4\xCD\xA1\xD2\xA9\xD2\xB5";
     const char* shenjiang = "\xC9\xEA\xBD\xAD\xD2\xF8\xD0\xD0";
     std::vector<uint8_t> index;
     Put32(index, 321456);

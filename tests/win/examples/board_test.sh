@@ -26,7 +26,8 @@
 #               and by a click on the column's title, code entry by digits
 #               and by pinyin initials, the stock view and back, the watch
 #               list; the view, its page and the codes on it against the
-#               model's order of the same run's rows
+#               model's order of the same run's rows (the stations' first
+#               stocks: 600002, 600003, 600004, 600009 翠皋汽车)
 #   sizes       640 x 480, 800 x 600 and 1024 x 768: the parts of the
 #               layout inside the window and none over another, rows per
 #               page following the height; a screenshot of each
@@ -170,22 +171,25 @@ PY
 navigate)
   write_ini 736 10 1 "${demo_entries[@]}"
   # The runs, four at a time, each in a directory of its own.
+  # Each: keys | view, sort, cursor (a code, "#N" the N-th in the view's
+  # order, "*" wherever the dump's cursor is: the cursor stays on its stock
+  # as prices and new stocks move the order) and the page expected (or -).
   scenarios=(
-    "PGDN|沪A 代码+ #5"
-    "PGDN,PGDN,UP|沪A 代码+ #9"
-    "PGDN,PGDN,PGDN,PGUP,HOME,DOWN,DOWN|沪A 代码+ #2"
-    "F2,F6,F6,F6,F6,F6,PGDN|深A 涨幅- *"
-    "F2,F6,F6,F6,F6,F6,F7|深A 涨幅+ *"
-    "CLICK:360:48|沪A 涨幅- *"
-    "CLICK:360:48,CLICK:360:48,CLICK:80:48|沪A 名称+ #0"
-    "CLICK:300:80|沪A 代码+ #1"
-    "F3,END|沪B 代码+ #3"
-    "000139,ENTER|个股 - -"
-    "ZJPJ,ENTER|个股 - -"
-    "ZJPJ,ENTER,ESC|深A 代码+ 000146"
-    "DBLCLICK:100:80|个股 - -"
-    "DBLCLICK:100:80,ESC|沪A 代码+ 600117"
-    "DOWN,INS,DOWN,DOWN,INS,F5|自选 - -"
+    "PGDN|沪A 代码+ * 2"
+    "PGDN,PGDN,UP|沪A 代码+ * 2"
+    "PGDN,PGDN,PGDN,PGUP,HOME,DOWN,DOWN|沪A 代码+ #2 1"
+    "F2,F6,F6,F6,F6,F6,PGDN|深A 涨幅- * -"
+    "F2,F6,F6,F6,F6,F6,F7|深A 涨幅+ * -"
+    "CLICK:360:48|沪A 涨幅- * -"
+    "CLICK:360:48,CLICK:360:48,CLICK:80:48|沪A 名称+ * -"
+    "CLICK:300:80|沪A 代码+ 600002 1"
+    "F3,END|沪B 代码+ * -"
+    "600003,ENTER|个股 - - -"
+    "CGQC,ENTER|个股 - - -"
+    "CGQC,ENTER,ESC|沪A 代码+ 600009 1"
+    "DBLCLICK:100:80|个股 - - -"
+    "DBLCLICK:100:80,ESC|沪A 代码+ 600002 1"
+    "DOWN,INS,DOWN,DOWN,INS,F5|自选 - - -"
   )
   # (A prefix each: the runner ends its prefix's Wine processes at its end.)
   start_nav() { # N KEYS
@@ -211,13 +215,13 @@ navigate)
     echo "ok: keys $keys: $(iconv -f gbk -t utf-8 "$d/dump" | tr -d '\r' | grep '^view ')"
   done
   stock_of() { nav_dumped "$1" stock | cut -f1; }
-  [ "$(stock_of 9)" = 000139 ] || { echo "FAILED: digits 000139: the stock view of $(stock_of 9)"; exit 1; }
-  [ "$(stock_of 10)" = 000146 ] || { echo "FAILED: pinyin ZJPJ: the stock view of $(stock_of 10)"; exit 1; }
-  [ "$(stock_of 12)" = 600117 ] || { echo "FAILED: a double click: the stock view of $(stock_of 12)"; exit 1; }
-  echo "ok: the stock view by digits (000139), by pinyin initials (ZJPJ: 000146 珠江啤酒), by a double click"
-  [ "$(tr -d '\r' < "$work/nav14/watch.txt" | tr '\n' ' ')" = "600117 600136 " ] ||
+  [ "$(stock_of 9)" = 600003 ] || { echo "FAILED: digits 600003: the stock view of $(stock_of 9)"; exit 1; }
+  [ "$(stock_of 10)" = 600009 ] || { echo "FAILED: pinyin CGQC: the stock view of $(stock_of 10)"; exit 1; }
+  [ "$(stock_of 12)" = 600002 ] || { echo "FAILED: a double click: the stock view of $(stock_of 12)"; exit 1; }
+  echo "ok: the stock view by digits (600003), by pinyin initials (CGQC: 600009 翠皋汽车), by a double click"
+  [ "$(tr -d '\r' < "$work/nav14/watch.txt" | tr '\n' ' ')" = "600002 600004 " ] ||
     { echo "FAILED: the watch list file: $(cat "$work/nav14/watch.txt")"; exit 1; }
-  [ "$(nav_dumped 14 shown)" = $'600117\t600136' ] || { echo "FAILED: the watch list view shows $(nav_dumped 14 shown)"; exit 1; }
+  [ "$(nav_dumped 14 shown)" = $'600002\t600004' ] || { echo "FAILED: the watch list view shows $(nav_dumped 14 shown)"; exit 1; }
   echo "ok: the watch list: two stocks kept in its file and shown in its view"
   ;;
 sizes)

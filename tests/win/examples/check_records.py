@@ -22,24 +22,33 @@ def check(ok, what):
 # The items the configuration selects, as (class, number).
 SELECTED = {(1, 2), (1, 3), (2, 0x12), (2, 0x13)} | {(2, n) for n in range(8)}
 
-# The short messages of the default broadcast, in UTF-8 as a reader sees them.
+# The short messages of the default broadcast in every phase of the day
+# (docs/broadcast.md), in UTF-8 as a reader sees them.
 MESSAGES = {
-    0: {"上证所：今日全天交易正常进行", "深交所：新股申购九时三十分开始"},
+    0: {"上证所：今日九时十五分集合竞价", "深交所：今日交易正常进行", "集合竞价进行中，九时二十五分成交",
+        "深交所：九时三十分连续竞价", "上证所：今日全天交易正常进行", "深交所：新股申购九时三十分开始",
+        "午间休市，十三时恢复交易", "深交所：下午十三时开市", "深交所：十五时收市",
+        "今日交易结束，明日九时十五分开盘", "深交所：今日交易已结束"},
     1: {"央行公布本周公开市场操作结果", "前三季度工业增加值稳步增长"},
-    2: {"申江银行：董事会决议公告", "东海航运：召开股东大会通知"},
-    3: {"沪指窄幅震荡，量能温和放大", "深成指午后翻红，科技股活跃"},
-    4: {"美元中间价 7.0835 人民币", "港币中间价 0.9072 人民币"},
+    2: {"鹭汀药业：董事会决议公告", "岚屿航运：召开股东大会通知"},
+    3: {"早盘前瞻：关注开盘集合竞价", "停牌个股请见交易提示", "开盘价九时二十五分产生", "沪指早盘窄幅震荡，量能温和",
+        "深成指早盘小幅波动", "沪深两市上午收盘", "午间评述：个股涨跌互现", "沪指午后震荡，量能温和放大",
+        "深成指午后波动，科技股活跃", "沪深两市今日收盘", "收评：两市成交温和"},
+    4: {"美元中间价 8.2790 人民币", "港币中间价 1.0687 人民币"},
     5: {"沪铜主力合约小幅收涨", "大豆期货窄幅整理"},
     6: {"今日天气：晴转多云"},
     7: {"本系统数据仅供参考", "请接收卡用户及时更新软件"},
 }
 
 # The notices of classes 4 and 5, whole, and the number of parts each comes
-# in: 62 and 48 GBK bytes, in parts of at most 30 (class 4: four number
+# in: 52 and 48 GBK bytes, in parts of at most 30 (class 4: four number
 # nibbles) and 29 bytes (class 5), never splitting a character.
+# The trading notice names the day's three halted stocks (four GBK
+# characters each): "交易提示：今日" + A、B、C + "全天停牌。", 52 bytes in
+# parts of 30 and 22.
 NOTICES = {
-    "1001,4": ("交易提示：明日起沪光电子、金陵化工停牌一天，复牌时间另行公告。", 3),
-    "10002,5": ("系统维护通知：本周六二十二时至二十四时暂停播出。", 2),
+    "1001,4": (re.compile(r"^交易提示：今日(\w{4})、(\w{4})、(\w{4})全天停牌。$"), 2),
+    "10002,5": (re.compile(r"^系统维护通知：本周六二十二时至二十四时暂停播出。$"), 2),
 }
 # ISO 8601 local time with date and UTC offset.
 ISO_TIME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}[+-]\d{2}:\d{2}$")
@@ -90,7 +99,7 @@ for name, (text, parts) in NOTICES.items():
     got = [n for n in notices if n["notice"] == name]
     check(len(got) >= 1, f"no whole notice {name}")
     for n in got:
-        check(n["text"] == text and n["parts"] == parts, f"notice {name}: {n['parts']} parts, {n['text']!r}")
+        check(bool(text.match(n["text"])) and n["parts"] == parts, f"notice {name}: {n['parts']} parts, {n['text']!r}")
         check(bool(ISO_TIME.match(n["time"])), f"notice time {n['time']}")
 position = {id(o): i for i, o in enumerate(objects)}
 for n in notices:

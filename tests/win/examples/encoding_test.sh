@@ -5,15 +5,19 @@
 # and UTF-8 by default under Wine (although Wine in Windows 98 mode reports
 # Windows 9x). The expected bytes are Python's own encodings of texts the
 # default broadcast sends. Quotation rows are decoded (code, name in the
-# output's encoding, last, change, previous close): the row of 600217 in
-# cycles 0 to 7 reads as docs/broadcast.md's worked example gives its
-# prices; with --raw they are the 30 payload bytes in hexadecimal.
+# output's encoding, last, change, previous close): the row of 600217 of
+# the classic carousel in cycles 0 to 7 reads as docs/broadcast.md's worked
+# example gives its prices; with --raw they are the 30 payload bytes in hexadecimal.
 set -euo pipefail
 bin="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
 . "$root/tests/win/support/wine_case.sh"
 write_ini 736 10 1 "${demo_entries[@]}"
+# The worked rows are the classic carousel's (docs/broadcast.md, "The
+# classic carousel"), sent by name.
+printf 'station = 40, 1, rate=300, ber=0.0001, broadcast=classic\n' > "$work/classic.conf"
+export VXL_CARD_CONFIG="$work/classic.conf"
 
 for mode in gbk utf8 default raw; do
   args=(--seconds 6)
@@ -60,7 +64,7 @@ row = re.compile(rb'^[0-9:.]+ 2,1 +flags E aux +([0-9]+) seg +11 len 30 segm 0  
 for mode, codec in (("gbk", "gbk"), ("utf8", "utf-8"), ("default", "utf-8")):
     data = open(f"{work}/{mode}.out", "rb").read()
     got = [(int(a), t) for a, t in row.findall(data) if int(a) < len(worked)]
-    want = lambda a: ("600217 天目药业  last " + worked[a] + "  prev 23.400").encode(codec)
+    want = lambda a: ("600217 翠汀药业  last " + worked[a] + "  prev 23.400").encode(codec)
     bad = [(a, t) for a, t in got if t != want(a)]
     rows = re.findall(rb'^[0-9:.]+ (?:2,1|3,1|12,2|13,2) .*  ([0-9]{6}) .*  last [0-9]+\.[0-9]{3}  change ', data, re.M)
     if len(got) < 3 or bad or len(rows) < 20:
