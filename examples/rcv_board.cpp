@@ -1642,7 +1642,7 @@ void TakeMinute(const InfoRecord& r, int m)
     DrawChart(m);
 }
 
-void KeepDay(bool closing);
+void KeepDay(bool force, bool ended);
 void NewTradingDay();
 
 void TakeClock(const InfoRecord& r)
@@ -1655,13 +1655,13 @@ void TakeClock(const InfoRecord& r)
     const bool newDay = g_run.clockKnown && (t.year != g_run.clock.year || t.month != g_run.clock.month ||
                                              t.day != g_run.clock.day);
     if (newDay)
-        KeepDay(true); // the day that ended, complete
+        KeepDay(true, true); // the day that ended, complete
     g_run.clockKnown = true;
     g_run.clock = t;
     if (newDay)
         NewTradingDay();
     DrawTop();
-    KeepDay(false);
+    KeepDay(false, false);
 }
 
 // --- messages ----------------------------------------------------------------------------------
@@ -2236,20 +2236,18 @@ bool WriteDayFile(bool closing)
     return MoveFileA(fresh.text.Chars(), day.text.Chars()) != 0;
 }
 
-// Every minute of the broadcast clock, and at the close (15:00) or when the
-// date changes: the day so far to its file.
-void KeepDay(bool closing)
+// Every minute of the broadcast clock (a crash or a power cut loses at most
+// the minute), when the date changes (`ended`) and when the program closes
+// (`force`): the day so far to its file, marked "close" from 15:00 on.
+void KeepDay(bool force, bool ended)
 {
     if (!g_days.ready || !g_run.clockKnown || g_stockCount == 0)
         return;
     const int minuteOfDay = g_run.clock.hour * 60 + g_run.clock.minute;
-    if (!closing && minuteOfDay == g_days.lastMinute)
+    if (!force && minuteOfDay == g_days.lastMinute)
         return;
-    if (!closing && g_days.lastMinute >= 15 * 60 && minuteOfDay >= 15 * 60)
-        return; // after the close the day is kept
-    const bool close = closing || minuteOfDay >= 15 * 60;
     g_days.lastMinute = minuteOfDay;
-    if (WriteDayFile(close)) {
+    if (WriteDayFile(ended || minuteOfDay >= 15 * 60)) {
         ++g_days.writes;
     } else {
         ++g_days.failures;
@@ -2972,8 +2970,9 @@ void OnClick(int x, int y, bool twice)
 
 // --keys: key names and typed text, comma-separated, fed to the window as
 // its own messages one by one (PGDN PGUP UP DOWN HOME END ENTER ESC TAB
-// INS DEL BACK F1..F12, CLICK:X:Y, DBLCLICK:X:Y, anything else typed as
-// characters), one every 100 ms from the third second on.
+// INS DEL BACK F1..F9, CLICK:X:Y, DBLCLICK:X:Y, WAIT:CODE (until the stock
+// has its row), anything else typed as characters), one every 100 ms from
+// the third second on.
 const char* g_keysAt = nullptr;
 
 bool NextKey()
@@ -2982,11 +2981,21 @@ bool NextKey()
         return false;
     char token[64];
     int n = 0;
-    while (*g_keysAt && *g_keysAt != ',' && n < 63)
-        token[n++] = *g_keysAt++;
+    const char* next = g_keysAt;
+    while (*next && *next != ',' && n < 63)
+        token[n++] = *next++;
     token[n] = 0;
-    if (*g_keysAt == ',')
-        ++g_keysAt;
+    if (*next == ',')
+        ++next;
+    // WAIT:CODE holds the keys after it until the stock has its row.
+    if (n == 11 && memcmp(token, "WAIT:", 5) == 0) {
+        const int market = VxqCodeMarket(token + 5);
+        if (market == VXQ_NO_MARKET || FindStock(market, token + 5) < 0)
+            return true;
+        g_keysAt = next;
+        return true;
+    }
+    g_keysAt = next;
     static const struct {
         const char* name;
         WPARAM key;
@@ -3115,7 +3124,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_CLOSE:
-        KeepDay(false);
+        KeepDay(true, false);
         DumpBoard();
         DestroyWindow(window);
         return 0;

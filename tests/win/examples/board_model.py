@@ -152,6 +152,7 @@ def model(records):
     index = [None, None]
     pending_close = [None, None]
     minutes = [set(), set()]
+    index_minutes = [{}, {}]
     minute_records = [0, 0]
     clock = None
     slots = {}         # (number, class, segment) -> [shown, pending, order]
@@ -159,6 +160,7 @@ def model(records):
     notices = {}
     undecodable = 0
     held = 0
+    day_records = {}   # (market, code) -> the last day record's open, volume, turnover
 
     def message(slot, kind, text):
         nonlocal held
@@ -215,6 +217,9 @@ def model(records):
                     rows[key] = new_codes.pop(key)
                 else:
                     held += 1
+                    continue
+            if item in DAY:
+                day_records[key] = dict(open=v[0], volume=v[1], turnover=v[2])
         elif item in INDEX:
             m = INDEX[item]
             value, prev = struct.unpack_from("<2I", p, 0) if len(p) == 16 else (0, 0)
@@ -227,6 +232,7 @@ def model(records):
                     held += 1
                     continue
                 minutes[m] = set()
+                index_minutes[m] = {}
             pending_close[m] = None
             index[m] = (value, prev)
         elif item in MINUTE:
@@ -242,6 +248,7 @@ def model(records):
                 continue
             minute_records[m] += 1
             minutes[m].add(minute)
+            index_minutes[m][minute] = (value, struct.unpack_from("<I", p, 8)[0])
         elif item == CLOCK:
             t = p[:15].decode("latin-1")
             ok = len(p) == 15 and (t[:8] + t[9:]).isdigit() and t[8] == " "
@@ -291,6 +298,7 @@ def model(records):
     listed = [(s[3], s[0]) for s in sorted(slots.values(), key=lambda s: -s[2]) if s[0] is not None]
     return dict(rows=[[k[0]] + v for k, v in ordered], index=index, minutes=minutes,
                 minute_records=minute_records, clock=clock, texts=listed, undecodable=undecodable, held=held,
+                days=day_records, index_minutes=index_minutes,
                 records=len(records))
 
 

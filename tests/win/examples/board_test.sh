@@ -284,6 +284,70 @@ for b in bad:
 sys.exit(1 if bad else 0)
 PY
   ;;
+days)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  days="$work/days"
+  station() { printf 'station = 40, 1, rate=300, start=%s, date=%s, pace=60\n' "$1" "$2" > "$work/station.conf"; }
+  export VXL_CARD_CONFIG="$work/station.conf"
+  # 1. 14:58 on 10 June at pace 60: the close comes after 2 s.
+  station 14:58:00 19980610
+  run --seconds 7 --days "Z:$days"
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+  python3 "$here/day_check.py" "$days/19980610.day" "$work/records" --closed
+  dumped days | grep -qE $'^writes ([2-9]|[1-9][0-9]+)\tfailures 0' || { echo "FAILED: day writes: $(dumped days)"; exit 1; }
+  echo "ok: written every broadcast minute: $(dumped days | cut -f1)"
+  cp "$days/19980610.day" "$work/kept.day"
+  # 2. What a crash leaves: a whole 19980609.new without its .day (renamed
+  # at start-up), a 19980610.new cut short beside the .day (deleted, the
+  # .day untouched); then 11 June, 14:59.
+  cp "$days/19980610.day" "$days/19980609.new"
+  head -c 3000 "$days/19980610.day" > "$days/19980610.new"
+  station 14:59:00 19980611
+  run --seconds 5 --days "Z:$days"
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+  cmp -s "$days/19980609.day" "$work/kept.day" && [ ! -e "$days/19980609.new" ] ||
+    { echo "FAILED: a whole .new without its .day was not renamed"; ls "$days"; exit 1; }
+  cmp -s "$days/19980610.day" "$work/kept.day" && [ ! -e "$days/19980610.new" ] ||
+    { echo "FAILED: a cut .new was not deleted, or the day beside it changed"; ls "$days"; exit 1; }
+  echo "ok: start-up recovers a whole .new and deletes a cut one; the other days untouched"
+  python3 "$here/day_check.py" "$days/19980611.day" "$work/records" --closed
+  # 3. Two instances on one folder (one prefix, one Wine server: the second
+  # run by wine itself, the runner's end would end the first): the second
+  # keeps no day. The first exports its view (F8) and shows 600001's
+  # candlesticks from the three days (F9).
+  rm -f "$days/lock"
+  station 14:59:00 19980611
+  export VXL_WINE_XVFB=0 # one display for both
+  . "$root/scripts/xvfb.sh"
+  trap stop_xvfb EXIT
+  start_xvfb 1024x768
+  (cd "$bin" && "$root/scripts/wine-run.sh" RcvBoard.exe --no-box --dump "Z:$work/first.dump" --seconds 9 \
+     --days "Z:$days" --keys "WAIT:600001,WAIT:600039,F8,600001,ENTER,F9" > "$work/first.out" 2> "$work/first.err"; echo $? > "$work/first.rc") &
+  first=$!
+  for _ in $(seq 200); do [ -e "$days/lock" ] && break; sleep 0.05; done
+  (cd "$bin" && wine RcvBoard.exe --no-box --dump "Z:$work/second.dump" --seconds 3 --days "Z:$days" \
+     > "$work/second.out" 2> "$work/second.err") || true
+  wait "$first"
+  [ "$(cat "$work/first.rc")" = 0 ] || { echo "FAILED: the first instance: exit $(cat "$work/first.rc")"; exit 1; }
+  iconv -f gbk -t utf-8 "$work/second.dump" | grep -q '日线未保存：另一程序在用' ||
+    { echo "FAILED: the second instance does not say it keeps no day"; iconv -f gbk -t utf-8 "$work/second.dump" | tail -2; exit 1; }
+  iconv -f gbk -t utf-8 "$work/second.dump" | grep -q $'^days\twrites 0\t' || { echo "FAILED: the second instance wrote"; exit 1; }
+  echo "ok: a second instance on the same folder keeps no day and says so"
+  stock="$(iconv -f gbk -t utf-8 "$work/first.dump" | tr -d '\r' | sed -n 's/^stock\t//p')"
+  grep -qE $'^600001\t.*\tcandles 3$' <<<"$stock" || { echo "FAILED: candlesticks: $stock"; exit 1; }
+  grep -q '^view 日K线 ' < <(iconv -f gbk -t utf-8 "$work/first.dump" | tr -d '\r') || { echo "FAILED: not the candlestick view"; exit 1; }
+  echo "ok: 600001's daily candlesticks from the three day files"
+  csv="$(ls "$days"/SHA-19980611-*.csv 2>/dev/null | head -1)"
+  [ -n "$csv" ] || { echo "FAILED: no CSV export in $days"; ls "$days"; exit 1; }
+  head -1 "$csv" | iconv -f gbk -t utf-8 | tr -d '\r' | grep -qx '代码,名称,昨收,最新,涨跌,涨幅,最高,最低,成交量' ||
+    { echo "FAILED: the CSV's header: $(head -1 "$csv" | iconv -f gbk -t utf-8)"; exit 1; }
+  lines="$(($(wc -l < "$csv") - 1))"
+  bad="$(sed 1d "$csv" | iconv -f gbk -t utf-8 | tr -d '\r' |
+         grep -cvE '^="6[0-9]{5}",[^,]+,[0-9]+\.[0-9]{3},[0-9]+\.[0-9]{3},[-+]?[0-9]+\.[0-9]{3},[-+]?[0-9]+\.[0-9]{2}%,[0-9.]+,[0-9.]+,([0-9]+|--)$' || true)"
+  [ "$lines" -ge 2 ] && [ "$bad" = 0 ] ||
+    { echo "FAILED: the CSV's rows ($lines, $bad not as shown): $(sed -n 2p "$csv" | iconv -f gbk -t utf-8)"; exit 1; }
+  echo "ok: the Shanghai A view exported as GBK CSV: $lines stocks"
+  ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;
 esac
