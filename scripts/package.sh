@@ -65,7 +65,7 @@ cmake -S . -B build/capture-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXL_SA
 cmake --build build/capture-release --target vxlcap-info -j "$(nproc)" >/dev/null
 strip -o "$stage/tools/vxlcap-info" build/capture-release/bin/vxlcap-info
 
-for doc in application-guide broadcast capture-format configuration setup-program virtual-card; do
+for doc in application-guide broadcast capture-format configuration day-files setup-program virtual-card; do
   need "docs/$doc.md"
   awk '/^<!-- developer -->$/ {skip = 1; next} /^<!-- \/developer -->$/ {skip = 0; next} !skip' \
     "docs/$doc.md" > "$stage/docs/$doc.md"

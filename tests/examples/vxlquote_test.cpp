@@ -186,15 +186,19 @@ TEST(QuoteIndex, ReadsPointsInHundredthsAndRefusesImplausibleValues)
     struct Case {
         vxl_u32 value;
         bool taken;
-    } cases[] = {{256000, true}, {255999, false}, {384000, true}, {384001, false}, {1, false}, {0xFFFFFFFF, false}};
+        vxl_u32 close = 320000;
+    } cases[] = {{256000, true},   {255999, false},   {384000, true}, {384001, false},
+                 {1, false},       {0xFFFFFFFF, false},
+                 {0, false, 0},    {5, false, 0},     // a previous close of 0: no index
+                 {0x7FFFFFFF, false, 0x7FFFFFFF + 1u}};
     for (const Case& c : cases) {
         std::vector<vxl_u8> p;
         Put32(p, c.value);
-        Put32(p, 320000);
+        Put32(p, c.close);
         Put32(p, 0);
         Put32(p, 0);
         const InfoRecord v = Record(49, 2, -1, p);
-        EXPECT_EQ(VxqReadIndex(&v, &x) != 0, c.taken) << c.value;
+        EXPECT_EQ(VxqReadIndex(&v, &x) != 0, c.taken) << c.value << " against " << c.close;
     }
 }
 

@@ -383,6 +383,9 @@ def main():
     fixture = args[:1] == ["--fixture"]
     if fixture:
         args = args[1:]
+    clean = args[:1] == ["--clean"]  # a fixture of good records only
+    if clean:
+        args = args[1:]
     expect = None
     if args[:1] == ["--expect"]:
         expect, args = args[1], args[2:]
@@ -390,7 +393,7 @@ def main():
     want = model(read_records(args[1]))
     if want["records"] < (20 if fixture else 100):
         fail("only %d records in the run" % want["records"])
-    if fixture and want["undecodable"] == 0:
+    if fixture and want["undecodable"] == 0 and not clean:
         fail("no damaged record in the run")
 
     title = dump.get("title", [[""]])[0][0]
@@ -433,7 +436,7 @@ def main():
         fail("the dump has %d index lines, not 2" % len(dump.get("index", [])))
 
     clock = dump.get("clock", [[""]])[0][0]
-    if clock != want["clock"]:
+    if clock != (want["clock"] or "--"):
         fail("clock: window shows %r, the last clock record gives %r" % (clock, want["clock"]))
 
     listed = [m[0] for m in dump.get("message", [])]

@@ -22,7 +22,9 @@
 //   600009  a code seen once only (never confirmed)
 //   (34, 2) a minute before any index (held), then the index, then minutes
 //
-//   win_board_packets FILE [edges]
+// With "notices", notices in parts (Notices() below).
+//
+//   win_board_packets FILE [edges|notices]
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -133,12 +135,45 @@ std::vector<sim::RecordSpec> Edges()
     return r;
 }
 
+// Notices in parts, the whole sequence twice (a notice shows on the
+// terminal once it came whole twice): a notice of one part, "ONE"; a
+// notice whose part 2 is lost, "P0" "P1" "P3" (never joined); sixteen
+// notices of two parts, items (0x3001, 4) to (0x3010, 4), "Nk-A" "Nk-B";
+// then two whose parts come interleaved, (0x3011, 4) and (0x3012, 4).
+std::vector<sim::RecordSpec> Notices()
+{
+    std::vector<sim::RecordSpec> r;
+    auto part = [&r](uint32_t number, uint8_t infoClass, uint8_t segment, bool more, const char* text) {
+        sim::RecordSpec s = Fields(number, infoClass, segment, Text(text));
+        s.segmented = more;
+        r.push_back(s);
+    };
+    for (int round = 0; round < 2; ++round) {
+        part(0x1001, 4, 0, false, "ONE");
+        part(0x10002, 5, 0, true, "P0");
+        part(0x10002, 5, 1, true, "P1");
+        part(0x10002, 5, 3, false, "P3");
+        char a[8], b[8];
+        for (int k = 1; k <= 16; ++k) {
+            std::snprintf(a, sizeof a, "N%d-A", k);
+            std::snprintf(b, sizeof b, "N%d-B", k);
+            part(0x3000 + k, 4, 0, true, a);
+            part(0x3000 + k, 4, 1, false, b);
+        }
+        part(0x3011, 4, 0, true, "N17-A");
+        part(0x3012, 4, 0, true, "N18-A");
+        part(0x3011, 4, 1, false, "N17-B");
+        part(0x3012, 4, 1, false, "N18-B");
+    }
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "edges") == 0)) {
-        std::fprintf(stderr, "usage: win_board_packets FILE [edges]\n");
+    if (argc != 2 && !(argc == 3 && (std::strcmp(argv[2], "edges") == 0 || std::strcmp(argv[2], "notices") == 0))) {
+        std::fprintf(stderr, "usage: win_board_packets FILE [edges|notices]\n");
         return 2;
     }
     // 翠汀药业 and 申江银行 in GBK.
@@ -165,7 +200,8 @@ int main(int argc, char** argv)
         Fields(34, 2, 5, Minute("0931", 321000)),
         Fields(0x10001, 5, std::nullopt, Text("20261318 093012")),
     };
-    const std::vector<sim::RecordSpec> records = argc == 3 ? Edges() : fixture;
+    const std::vector<sim::RecordSpec> records =
+        argc == 2 ? fixture : std::strcmp(argv[2], "edges") == 0 ? Edges() : Notices();
     FILE* f = std::fopen(argv[1], "w");
     if (!f)
         return 1;

@@ -21,6 +21,9 @@
 #               earlier one (on top again), a notice of 1,200 bytes, a clock
 #               after an invalid one, a code of the wrong market, a text with
 #               a control byte, a code seen once, a minute before its index
+#   notices     notices in parts played once as a capture: one of a single
+#               part, one with a lost part (never joined), 16 whole ones,
+#               then two interleaved (both joined: every entry is freed)
 #   navigate    keys and clicks fed to the window (--keys) on a 640 x 300
 #               window of 5 rows a page: paging, the cursor, sorting by key
 #               and by a click on the column's title, code entry by digits
@@ -123,22 +126,7 @@ edges)
   write_ini 736 10 1 "${demo_entries[@]}"
   (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/edges.packets" edges) ||
     { echo "FAILED: win_board_packets"; exit 1; }
-  # The packets once, 10 ms apart, as a capture (docs/capture-format.md).
-  python3 - "$work/edges.packets" "$work/edges.vxc" <<'PY'
-import struct, sys
-h = bytearray(256)
-h[0:8] = b"VXLCAP\x1a\x00"
-struct.pack_into("<HHHH", h, 8, 1, 256, 49, 736)
-struct.pack_into("<iiiiiIQ", h, 16, 10, 1, 3, 40, 0x21, 2, 1766000000 * 1000000)
-struct.pack_into("<H", h, 48, 1)
-out = bytearray(h)
-lines = [l for l in open(sys.argv[1]) if l.strip() and not l.startswith("#")]
-for i, line in enumerate(lines):
-    packet = bytes.fromhex(line)
-    assert len(packet) == 41, len(packet)
-    out += struct.pack("<Q", i * 10000) + packet
-open(sys.argv[2], "wb").write(out)
-PY
+  python3 "$here/packets_capture.py" "$work/edges.packets" "$work/edges.vxc"
   printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/edges.vxc" > "$work/edges.conf"
   export VXL_CARD_CONFIG="$work/edges.conf"
   run --seconds 5
@@ -347,6 +335,25 @@ days)
   [ "$lines" -ge 2 ] && [ "$bad" = 0 ] ||
     { echo "FAILED: the CSV's rows ($lines, $bad not as shown): $(sed -n 2p "$csv" | iconv -f gbk -t utf-8)"; exit 1; }
   echo "ok: the Shanghai A view exported as GBK CSV: $lines stocks"
+  ;;
+notices)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/notices.packets" notices) ||
+    { echo "FAILED: win_board_packets"; exit 1; }
+  python3 "$here/packets_capture.py" "$work/notices.packets" "$work/notices.vxc"
+  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/notices.vxc" > "$work/notices.conf"
+  export VXL_CARD_CONFIG="$work/notices.conf"
+  run --seconds 5
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+  python3 "$here/board_model.py" --fixture --clean "$work/dump" "$work/records"
+  listed="$(dumped message | sed -n 's/^.*  公告 //p')"
+  ! grep -q 'P0' <<<"$listed" || { echo "FAILED: a notice with a lost part was joined: $(grep P0 <<<"$listed")"; exit 1; }
+  echo "ok: a notice whose part 2 was lost is not joined (parts in order only)"
+  grep -qx 'ONE' <<<"$listed" || { echo "FAILED: the notice of one part is not listed"; exit 1; }
+  for k in $(seq 1 18); do
+    grep -qx "N$k-AN$k-B" <<<"$listed" || { echo "FAILED: notice $k not listed whole: $listed"; exit 1; }
+  done
+  echo "ok: 16 notices, then two interleaved: every entry freed when its notice is whole, all 18 listed"
   ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;
