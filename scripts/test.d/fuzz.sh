@@ -20,8 +20,20 @@ python3 scripts/fuzz-corpus.py unpack tests/fuzz/corpus.hex "$out/corpus"
 
 # The host libraries with libFuzzer, ASan and UBSan (preset fuzz).
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target packets_fuzz -j 4 >/dev/null
+cmake --build --preset fuzz --target packets_fuzz quote_fuzz -j 4 >/dev/null
 cp build/fuzz-asan/tests/fuzz/packets_fuzz "$out/packets_fuzz"
+
+# The payload readers of include/vxlquote.h: a fixed number of inputs (a
+# couple of seconds), from nothing.
+rm -rf "$out/quote"
+mkdir -p "$out/quote"
+if ! (cd "$out/quote" && ../../fuzz-asan/tests/fuzz/quote_fuzz -runs=1000000 -max_len=64 -seed=1 -artifact_prefix=./) \
+  > "$out/quote.log" 2>&1; then
+  grep -E -A 20 'ERROR|runtime error|deadly signal' "$out/quote.log" | head -n 40
+  echo "fuzzing the payload readers found a fault; the input is in $out/quote/crash-*"
+  exit 1
+fi
+grep -E '^Done' "$out/quote.log" | sed 's/^/quote_fuzz: /'
 
 log="$out/fuzz.log"
 rm -f "$out"/fuzz-*.log
