@@ -16,6 +16,7 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/core/state.h"
+#include "sim/carousel/classic_broadcast.h"
 #include "sim/carousel/default_broadcast.h"
 #include "sim/carousel/market.h"
 #include "tests/packets/decode_one.h"
@@ -103,6 +104,27 @@ TEST(DefaultBroadcast, SameOptionsSamePacketsAndTheMarketSeedIsItsOwn)
         differ += p != o;
     }
     EXPECT_GT(differ, 1000) << "another market seed, another market";
+}
+
+// The station's broadcast by name: the trading day with the station's
+// market options and rate, the classic carousel, or none.
+TEST(DefaultBroadcast, ByNameWithTheStationsOptions)
+{
+    sim::StationConfig station = sim::DefaultBroadcastStation();
+    station.packetsPerSecond = 450;
+    const sim::MarketOptions market = At("09:10:00", 60);
+    sim::PacketSource named = sim::BroadcastByName("default", station, market);
+    sim::PacketSource unnamed = sim::BroadcastByName("", station, market);
+    sim::DefaultBroadcast direct(market, 450);
+    sim::PacketSource classic = sim::BroadcastByName("classic", station, market);
+    sim::ClassicBroadcast classicDirect(1, 0.0);
+    for (int k = 0; k < 3000; ++k) {
+        const sim::Packet p = direct.Next();
+        ASSERT_EQ(named(), p) << k;
+        ASSERT_EQ(unnamed(), p) << k;
+        ASSERT_EQ(classic(), classicDirect.Next()) << k;
+    }
+    EXPECT_FALSE(sim::BroadcastByName("other", station, market));
 }
 
 TEST(DefaultBroadcast, ClockOneSecondPerSecondAndBeforeEveryNewMinute)

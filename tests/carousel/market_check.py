@@ -306,6 +306,25 @@ def main():
             if seg not in (0, 1):
                 fail("short message (%d, 2) with segment %s" % (number, seg))
 
+    # A new trading day's previous closes are the day before's closing
+    # prices (a halted stock keeps its previous close).
+    dates = sorted({d for (d, w, kind, code) in frozen})
+    for before, after in zip(dates, dates[1:]):
+        carried = 0
+        for (d, w, kind, code), p in frozen.items():
+            if d != before or w != "after the close" or kind != "row":
+                continue
+            first = next((frozen[k] for k in ((after, "before the open", "row", code),) if k in frozen), None)
+            if first is None:
+                continue
+            prev, last = struct.unpack_from("<2I", p, 14)
+            new_prev = struct.unpack_from("<I", first, 14)[0]
+            if new_prev != (last if last else prev):
+                fail("%s on %s: previous close %d, the close of %s %d" % (code, after, new_prev, before, last or prev))
+            carried += 1
+        if carried == 0:
+            fail("no stock seen both after the close of %s and before the open of %s" % (before, after))
+
     # Breadth, halts, limits, row numbers.
     seen = sum(len(c) for c in codes.values())
     if seen < 800:
