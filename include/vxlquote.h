@@ -41,7 +41,7 @@
 
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
 #define VXQ_FN static inline
-#elif defined(__GNUC__)
+#elif defined(__GNUC__) || defined(__clang__)
 #define VXQ_FN static __attribute__((unused))
 #else
 #define VXQ_FN static
