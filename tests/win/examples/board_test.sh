@@ -38,6 +38,9 @@
 #               reader of docs/day-files.md against the run's records; an
 #               interrupted replacement recovered at start-up; a second
 #               instance keeps none; the candlesticks and the CSV export
+#   damage      the default broadcast with 1 % of its bytes damaged against a
+#               clean run: no row of the wrong market, no name or message
+#               the clean run did not show, no control byte
 #   no_interrupts  the card interrupts on 10, the configuration says 5:
 #               after 3 s the board says so and reads the card on a timer
 #               (its rows then match the records again)
@@ -354,6 +357,58 @@ notices)
     grep -qx "N$k-AN$k-B" <<<"$listed" || { echo "FAILED: notice $k not listed whole: $listed"; exit 1; }
   done
   echo "ok: 16 notices, then two interleaved: every entry freed when its notice is whole, all 18 listed"
+  ;;
+damage)
+  # The default broadcast clean for 40 s and with 1 % of its bytes damaged
+  # (bit-error rate 0.00126, one flipped bit in about every hundredth byte)
+  # for 30 s, side by side in prefixes of their own: the damaged run shows
+  # no row of the wrong market, no name and no message that the clean run
+  # did not show, no text with a control byte.
+  for kind in clean damaged; do
+    d="$work/$kind" prefix="$WINEPREFIX.$kind"
+    mkdir -p "$d"
+    "$root/scripts/wine-prefix.sh" "$prefix"
+    vxlrcv6_ini 736 10 1 "${demo_entries[@]}" > "$prefix/drive_c/windows/vxlrcv6.ini"
+    ber=0 seconds=40
+    [ "$kind" = damaged ] && ber=0.00126 seconds=30
+    printf 'station = 40, 1, rate=300, ber=%s, seed=5\n' "$ber" > "$d/card.conf"
+    ( cd "$bin" && WINEPREFIX="$prefix" VXL_CARD_CONFIG="$d/card.conf" VXL_DRIVER_LOG="$d/driver.log" \
+        "$root/scripts/wine-run.sh" RcvBoard.exe --no-box --dump "Z:$d/dump" --records "Z:$d/records" \
+        --seconds "$seconds" --days "Z:$d/days" > "$d/out" 2> "$d/err"; echo $? > "$d/rc" ) &
+  done
+  wait
+  for kind in clean damaged; do
+    [ "$(cat "$work/$kind/rc")" = 0 ] || { echo "FAILED: $kind: exit code $(cat "$work/$kind/rc")"; exit 1; }
+  done
+  python3 "$here/board_model.py" "$work/damaged/dump" "$work/damaged/records"
+  python3 - "$work/clean/dump" "$work/damaged/dump" "$work/damaged/driver.log" <<'PY'
+import re, sys
+def read(path):
+    d = {}
+    for line in open(path, "rb").read().decode("gbk").split("\r\n"):
+        kind, _, rest = line.partition("\t")
+        d.setdefault(kind, []).append(rest)
+    return d
+clean, damaged = read(sys.argv[1]), read(sys.argv[2])
+log = open(sys.argv[3], errors="replace").read()
+m = re.search(r"unload station_packets=(\d+) bit_errors=(\d+)", log)
+packets, flips = int(m.group(1)), int(m.group(2))
+first = {"沪A": "6", "深A": "03", "沪B": "9", "深B": "2"}
+rows = lambda d: {tuple(r.split("\t")[:2]): r.split("\t")[2] for r in d.get("row", [])}
+texts = lambda d: {m.split("  ", 1)[1] for m in d.get("message", [])}
+rc, rd = rows(clean), rows(damaged)
+bad = ["%s %s: a code of another market" % k for k in rd if k[1][0] not in first[k[0]]]
+bad += ["%s %s: %s, the clean run shows %s" % (k + (rd[k], rc.get(k))) for k in rd if rc.get(k) != rd[k]]
+bad += ["message never sent: %r" % t for t in texts(damaged) - texts(clean)]
+bad += ["a control byte: %r" % t for t in texts(damaged) if any(ord(c) < 32 for c in t)]
+for b in bad[:10]:
+    print("FAILED: " + b)
+status = damaged["status"][0]
+print("%s: %d of %d bytes damaged (%.2f %%); %d rows, %d messages, all as the clean run shows them; %s" % (
+    "ok" if not bad else "FAILED", flips, packets * 41, 100.0 * flips / (packets * 41), len(rd),
+    len(texts(damaged)), " ".join(status.split("  ")[3:6])))
+sys.exit(1 if bad or not 0.008 < flips / (packets * 41) < 0.012 else 0)
+PY
   ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;
