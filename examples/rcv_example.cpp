@@ -42,6 +42,13 @@
 #include <string.h>
 
 #include "vxlquote.h"
+
+#ifndef VXL_INIT_SETUP_INCOMPLETE
+#define VXL_INIT_SETUP_INCOMPLETE 5 /* a card answered, its set-up cut short */
+#endif
+#ifndef VXL_INIT_NET_LISTENING
+#define VXL_INIT_NET_LISTENING 6 /* the network build, listening for the relay */
+#endif
 #include "vxlrcv.h"
 
 namespace {
@@ -964,6 +971,16 @@ int ExplainInit(int32_t result, const ConfigView& c)
         break;
     case 202:
         line.text.Add("card kind 202 (CA)");
+        break;
+    case VXL_INIT_SETUP_INCOMPLETE:
+        // A card is there, but a query or the decoder's programming did
+        // not complete within the library's bounded waits: go on, and say so.
+        line.text.Add("note: a card answered, but its set-up was cut short (a query or the decoder programming did "
+                      "not complete): reception may be incomplete; restart the program, and if it stays so, check "
+                      "the card's seat and its port;");
+        break;
+    case VXL_INIT_NET_LISTENING:
+        line.text.Add("network build: listening for the relay (no card in this build);");
         break;
     default:
         line.text.Format("card found (detection value %d)", result);
