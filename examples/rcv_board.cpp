@@ -204,9 +204,10 @@ bool ParseNumber(const char* s, char end, long limit, long* out)
     for (; *c && *c != end; ++c) {
         if (*c < '0' || *c > '9')
             return false;
-        v = v * 10 + (*c - '0');
-        if (v > limit)
-            return false;
+        const long digit = *c - '0';
+        if (v > (limit - digit) / 10)
+            return false; // beyond the limit (checked before it could overflow)
+        v = v * 10 + digit;
     }
     *out = v;
     return c != s;
