@@ -27,8 +27,16 @@ printf 'station = 40, 1, rate=300, start=09:10:00, pace=60\n' > "$work/card.conf
    --size 1024x768 --seconds "$seconds" --days "Z:$work/days" --dump "Z:$work/dump" --records "Z:$work/records" \
    > "$work/out" 2> "$work/err") &
 run=$!
+# The Windows process: of the processes with its command line (the shells
+# of the runner have it too), the one Wine maps the program into.
 pid=
-for _ in $(seq 600); do pid="$(pgrep -f 'RcvBoard.exe --no-box --size 1024x768' | head -1 || true)"; [ -n "$pid" ] && break; sleep 0.1; done
+for _ in $(seq 600); do
+  for p in $(pgrep -f 'RcvBoard.exe --no-box --size 1024x768' || true); do
+    grep -q 'RcvBoard.exe' "/proc/$p/maps" 2>/dev/null && pid="$p"
+  done
+  [ -n "$pid" ] && break
+  sleep 0.1
+done
 echo "seconds rss_kb"
 start=$(date +%s)
 while kill -0 "$run" 2>/dev/null; do
