@@ -41,8 +41,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "board_records.h"
 #include "driver_reason.h"
+#include "vxlquote.h"
 #include "vxlrcv.h"
 
 namespace {
@@ -457,22 +457,69 @@ void AddPrice(Text& out, long v, bool sign)
 // close, the previous close. False for a record that does not read as one.
 bool AddQuotation(Text& out, const InfoRecord& r)
 {
-    board::Quotation q;
-    if (board::QuotationMarket(r) == board::kNoMarket || !board::ReadQuotation(r, &q))
+    VxqQuotation q;
+    if (VxqQuotationMarket(&r) == VXQ_NO_MARKET || !VxqReadQuotation(&r, &q))
         return false;
     out.Add(q.code);
     out.Add(' ');
     AddOutputText(out, reinterpret_cast<const uint8_t*>(q.name), strlen(q.name));
+    if (q.halted) {
+        out.Add("  halted  prev ");
+        AddPrice(out, q.previousClose, false);
+        return true;
+    }
     out.Add("  last ");
     AddPrice(out, q.last, false);
     out.Add("  change ");
-    const long change = long(q.last) - q.previousClose;
+    // Both prices lie in 0 .. 0x7FFFFFFF: their difference fits 32 bits.
+    const vxl_i32 change = q.last - q.previousClose;
     AddPrice(out, change, true);
-    const int pct = board::PercentHundredths(change, q.previousClose);
-    const unsigned magnitude = pct < 0 ? -pct : pct;
-    out.Format(" (%s%u.%02u%%)  prev ", pct < 0 ? "-" : (pct > 0 ? "+" : ""), magnitude / 100, magnitude % 100);
+    vxl_i32 pct = 0;
+    if (VxqPercentHundredths(change, q.previousClose, &pct)) {
+        const vxl_u32 magnitude = pct < 0 ? 0u - vxl_u32(pct) : vxl_u32(pct);
+        out.Format(" (%s%u.%02u%%)  prev ", pct < 0 ? "-" : (pct > 0 ? "+" : ""), magnitude / 100, magnitude % 100);
+    } else {
+        out.Add(" (out of range)  prev ");
+    }
     AddPrice(out, q.previousClose, false);
     return true;
+}
+
+// Why the default broadcast's readers (vxlquote.h) refuse a record of one
+// of its items: a record that cannot belong to its item (a hit on the packet
+// header, which the check value does not cover, can make one item of
+// another). Null for a record they take or an item they do not know.
+const char* Rejection(const InfoRecord& r)
+{
+    if (VxqQuotationMarket(&r) != VXQ_NO_MARKET) {
+        VxqQuotation q;
+        return VxqReadQuotation(&r, &q) ? nullptr : "not a quotation row of its market";
+    }
+    if (VxqIndexExchange(&r) >= 0) {
+        VxqIndex x;
+        return VxqReadIndex(&r, &x) ? nullptr : "not an index record";
+    }
+    if (VxqMinuteExchange(&r) >= 0) {
+        VxqMinute m;
+        return VxqReadMinute(&r, 0, &m) ? nullptr : "not a minute record";
+    }
+    if (VxqDayExchange(&r) >= 0) {
+        VxqDay d;
+        return VxqReadDay(&r, &d) ? nullptr : "not a stock's day record";
+    }
+    if (VxqBookExchange(&r) >= 0) {
+        VxqBook b;
+        return VxqReadBook(&r, &b) ? nullptr : "not a bid and ask record";
+    }
+    if (VxqIsClock(&r)) {
+        VxqClock t;
+        return VxqReadClock(&r, &t) ? nullptr : "not a broadcast clock";
+    }
+    if (IsText(r)) {
+        int length = 0;
+        return VxqReadText(&r, r.Class != 2, &length) ? nullptr : "not GBK text";
+    }
+    return nullptr;
 }
 
 void PrintRecord(const InfoRecord& r, bool json)
@@ -489,6 +536,10 @@ void PrintRecord(const InfoRecord& r, bool json)
                     r.Segment, r.ExplicitLength, r.Segmented, r.PayloadLength);
         AddHex(line, r.Payload, length, "");
         line.Add('"');
+        if (const char* why = Rejection(r)) {
+            line.Add(",\"rejected\":");
+            AddJsonString(line, why, strlen(why));
+        }
         if (IsText(r)) {
             Buffer<3 * VXL_PAYLOAD_SIZE + 1> text;
             AddPayloadText(text.text, r);
@@ -507,6 +558,11 @@ void PrintRecord(const InfoRecord& r, bool json)
         line.Add('"');
     } else if (g_rawQuotations || !AddQuotation(line, r)) {
         AddHex(line, r.Payload, length, " ");
+    }
+    if (const char* why = Rejection(r)) {
+        line.Add("  [rejected: ");
+        line.Add(why);
+        line.Add(']');
     }
     Out(line);
 }
@@ -890,7 +946,14 @@ int ExplainInit(int32_t result, const ConfigView& c)
         line.text.Add("card kind 202 (CA)");
         break;
     case VXL_INIT_SETUP_INCOMPLETE:
-        line.text.Add("card found, set-up incomplete (5: reception may be incomplete; run again or use --poll)");
+        // A card is there, but a query or the decoder's programming did
+        // not complete within the library's bounded waits: go on, and say so.
+        line.text.Add("note: a card answered, but its set-up was cut short (a query or the decoder programming did "
+                      "not complete): reception may be incomplete; restart the program, and if it stays so, check "
+                      "the card's seat and its port;");
+        break;
+    case VXL_INIT_NET_LISTENING:
+        line.text.Add("network build: listening for the relay (no card in this build);");
         break;
     default:
         line.text.Format("card found (detection value %d)", result);

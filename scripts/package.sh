@@ -58,11 +58,11 @@ done
 # Windows 9x a vxlrcv.vxd in a program's directory hides the card's driver.
 need "$bin/vxlrcv.vxd"
 cp "$bin/vxlrcv.vxd" "$stage/wine/"
-cp include/vxlrcv.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
+cp include/vxlrcv.h include/vxlquote.h include/vxlrcv.pas include/vxlrcv.bas "$stage/include/"
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/dll/vxlrcv.def receiver/dll/tavcon6.def receiver/net/vxlrcv_net.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rcv_board.cpp \
-  examples/board_records.h examples/driver_reason.h examples/Makefile examples/Makefile.msc \
+  examples/driver_reason.h examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
 # MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
 # declarations and start-up, the system functions' export lists.
@@ -79,7 +79,7 @@ cp format/capture_format.h "$stage/tools/src/format/"
 need build/capture-release/bin/vxlcap-info
 strip -o "$stage/tools/vxlcap-info" build/capture-release/bin/vxlcap-info
 
-for doc in application-guide broadcast capture-format configuration lan setup-program virtual-card; do
+for doc in application-guide broadcast capture-format configuration day-files lan setup-program virtual-card; do
   need "docs/$doc.md"
   awk '/^<!-- developer -->$/ {skip = 1; next} /^<!-- \/developer -->$/ {skip = 0; next} !skip' \
     "docs/$doc.md" > "$stage/docs/$doc.md"

@@ -41,11 +41,13 @@ board="$(mktemp)"
 trap 'rm -f "$out" "$board"' EXIT
 env -u DISPLAY scripts/demo.sh --board --seconds 6 > "$board" 2>/dev/null || { echo "FAILED: demo.sh --board: exit $?"; fail=1; }
 out_board() { grep -cE -- "$1" "$board" || true; }
-if [ "$(out_board '^screenshot .*/board-05s\.png$')" != 1 ] || [ "$(out_board '^row (沪A|深A|沪B|深B) [0-9]{6} ')" != 40 ] ||
+rows="$(out_board '^row (沪A|深A|沪B|深B) [0-9]{6} ')"
+if [ "$(out_board '^screenshot .*/board-05s\.png$')" != 1 ] || [ "$rows" -lt 50 ] ||
+   [ "$(out_board '^view 沪A sort 代码\+ page 1/[0-9]+$')" != 1 ] ||
    [ "$(out_board '^index (上证综指|深证成指) [0-9]+\.[0-9]{2} ')" != 2 ] || [ "$(out_board '^status .* 无法解码 0 ')" != 1 ]; then
   echo "FAILED: demo.sh --board: $(head -c 600 "$board")"; fail=1
 else
-  echo "ok: demo.sh --board: a screenshot, 40 rows (the board full), 2 indices, no undecodable record"
+  echo "ok: demo.sh --board: a screenshot, $rows rows (every stock received), its view line, 2 indices, no undecodable record"
 fi
 
 # The setup program's run after the board's above keeps the board's
@@ -65,7 +67,7 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/win32/CMakeCache.t
 listing="$(unzip -Z1 "$VXL_KIT_DIR/vxlrcv-kit-$version.zip" | sed 's|^vxlrcv-kit-[^/]*/||')"
 for f in bin/VxlRcv.dll bin/Tavcon6.dll bin/Tavcon.exe wine/vxlrcv.vxd bin/RcvExample.exe bin/RcvBoard.exe include/vxlrcv.h \
          lib/libvxlrcv.a lib/VxlRcv.lib def/vxlrcv.def def/tavcon6.def examples/rcv_example.cpp \
-         examples/RcvMinimal.c examples/rcv_board.cpp examples/board_records.h docs/application-guide.md; do
+         examples/RcvMinimal.c examples/rcv_board.cpp include/vxlquote.h docs/application-guide.md; do
   if ! grep -qx "$f" <<<"$listing"; then echo "FAILED: the kit lacks $f"; fail=1; fi
 done
 # The guide shows examples/RcvMinimal.c in full; the two must not drift apart.

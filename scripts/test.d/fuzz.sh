@@ -2,11 +2,13 @@
 # The fuzz target over the kept corpus (tests/fuzz/corpus.hex), each input
 # once (-runs=0): the card side and the packet path with AddressSanitizer
 # and UndefinedBehaviorSanitizer, every invariant and port bound checked;
+# then the payload readers (include/vxlquote.h) for a fixed million inputs;
 # then the line coverage the corpus reaches (scripts/fuzz-coverage.sh, at
 # least 95 %). A timed campaign that looks for new inputs is
 # scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+root="$PWD"
 out=build/fuzz/replay
 rm -rf "$out"
 mkdir -p "$out/corpus"
@@ -22,4 +24,16 @@ if ! build/fuzz-asan/tests/fuzz/packets_fuzz -runs=0 -rss_limit_mb=2048 -timeout
   exit 1
 fi
 echo "ok: the kept corpus, $inputs inputs, each run once: $(grep -E '^#[0-9]+ *(INITED|DONE)' "$out/replay.log" | tail -n1)"
+
+# The payload readers of include/vxlquote.h: a fixed number of inputs (a
+# couple of seconds), from nothing.
+rm -rf "$out/quote"
+mkdir -p "$out/quote"
+if ! (cd "$out/quote" && "$root/build/fuzz-asan/tests/fuzz/quote_fuzz" -runs=1000000 -max_len=64 -seed=1 -artifact_prefix=./) \
+  > "$out/quote.log" 2>&1; then
+  grep -E -A 20 'ERROR|runtime error|deadly signal' "$out/quote.log" | head -n 40
+  echo "fuzzing the payload readers found a fault; the input is in $out/quote/crash-*"
+  exit 1
+fi
+grep -E '^Done' "$out/quote.log" | sed 's/^/quote_fuzz: /'
 scripts/fuzz-coverage.sh

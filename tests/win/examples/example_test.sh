@@ -23,6 +23,12 @@
 #               against the virtual card
 #   pipe        `RcvExample --json | head -2` ends: the closed output ends
 #               the run, and the statistics go to stderr
+#   notices     notices in parts played once as a capture (board_packets.cpp's
+#               "notices"): a notice of one part is printed as its record,
+#               never as a joined notice; one with a lost part is never
+#               joined; 16 whole notices, then two interleaved, all 18 joined
+#   rejected    records its readers refuse (board_packets.cpp's damaged
+#               ones) are marked "[rejected: ...]", the good ones are not
 #   interrupt   Ctrl+C (SIGINT, which Wine turns into CTRL_C_EVENT) ends the
 #               run early with the statistics and exit code 0
 set -euo pipefail
@@ -189,6 +195,43 @@ pipe)
     { echo "FAILED: output: $(cat "$work/out")"; exit 1; }
   own_lines "$work/err" | grep -q '^{"stats":{"seconds":' || { echo "FAILED: no statistics on stderr: $(own_lines "$work/err")"; exit 1; }
   echo "ok: the closed pipe ended the run: $(grep '^{"stats"' "$work/err" | cut -c1-80)"
+  ;;
+notices)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/notices.packets" notices) ||
+    { echo "FAILED: win_board_packets"; exit 1; }
+  python3 "$here/packets_capture.py" "$work/notices.packets" "$work/notices.vxc"
+  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/notices.vxc" > "$work/notices.conf"
+  export VXL_CARD_CONFIG="$work/notices.conf"
+  run --seconds 4
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+  joined="$(tr -d '\r' < "$work/out" | sed -n 's/^[0-9:.]* *[0-9A-F]*,[45] *notice, \([0-9]*\) parts: "\(.*\)"$/\1 \2/p')"
+  ! grep -q 'P0' <<<"$joined" || { echo "FAILED: a notice with a lost part was joined: $joined"; exit 1; }
+  ! grep -q '^1 ' <<<"$joined" || { echo "FAILED: a notice of one part printed as joined: $(grep '^1 ' <<<"$joined")"; exit 1; }
+  for k in $(seq 1 18); do
+    [ "$(grep -cx "2 N$k-AN$k-B" <<<"$joined")" = 2 ] ||
+      { echo "FAILED: notice $k not joined twice (once a round): $(grep "N$k-" <<<"$joined")"; exit 1; }
+  done
+  echo "ok: one-part notices not joined, a lost part never joined, 18 notices joined in each round"
+  ;;
+rejected)
+  write_ini 736 10 1 "${demo_entries[@]}"
+  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/board.packets") ||
+    { echo "FAILED: win_board_packets"; exit 1; }
+  python3 "$here/packets_capture.py" "$work/board.packets" "$work/board.vxc"
+  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/board.vxc" > "$work/board.conf"
+  export VXL_CARD_CONFIG="$work/board.conf"
+  run --seconds 4
+  [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
+  out="$(tr -d '\r' < "$work/out")"
+  marked="$(grep -c '\[rejected: ' <<<"$out" || true)"
+  # The damaged ones of the selected items: three rows and a clock
+  # (board_packets.cpp; its minutes are of an item the demo does not select).
+  [ "$marked" = 4 ] || { echo "FAILED: $marked records marked rejected, 4 are damaged:"; grep rejected <<<"$out"; exit 1; }
+  grep -q '600217 .*  last 23.361 .*prev 23.400$' <<<"$out" || { echo "FAILED: the good row is not shown as read"; exit 1; }
+  grep -q '^[0-9:.]* 10001,5 .*"20261318 093012"  \[rejected: not a broadcast clock\]$' <<<"$out" ||
+    { echo "FAILED: the month-13 clock is not marked"; grep 10001,5 <<<"$out"; exit 1; }
+  echo "ok: the 4 damaged records marked rejected, the good ones not"
   ;;
 interrupt)
   write_ini 736 10 1 "${demo_entries[@]}"
