@@ -40,6 +40,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "driver_reason.h"
 #include "vxlquote.h"
 #include "vxlrcv.h"
 
@@ -271,6 +272,8 @@ struct Library {
     VxlTestResultProc TestResult = nullptr;
     VxlRegisterInfoProc RegisterInfo = nullptr;
     VxlRetrieveCardProc RetrieveCard = nullptr;
+    // Only in the network build (net/VxlRcv.dll): its datagram counts.
+    VxlNetResultProc NetResult = nullptr;
 };
 
 // --- the market ---------------------------------------------------------------------
@@ -1108,6 +1111,19 @@ void StatusText(Text& out)
     if (c.noRoom) {
         out.Add("  无空位 ");
         out.Number(c.noRoom);
+    }
+    if (g_run.lib.NetResult) {
+        // The network build: datagrams lost on the LAN cost freshness, never
+        // a wrong record; those refused were not the relay's.
+        vxl_i32 net[VXL_NET_PACKETS + 1] = {};
+        if (g_run.lib.NetResult(net, VXL_NET_PACKETS + 1) > VXL_NET_MALFORMED) {
+            out.Add("  网络缺包 ");
+            out.Number(net[VXL_NET_MISSING]);
+            out.Add("（");
+            out.Number(net[VXL_NET_GAPS]);
+            out.Add(" 处）  拒收 ");
+            out.Number(long(net[VXL_NET_WRONG_SENDER]) + net[VXL_NET_KEY_FAILED] + net[VXL_NET_MALFORMED]);
+        }
     }
     if (g_run.silenceNote[0]) {
         out.Add("  ");
@@ -2650,10 +2666,19 @@ int ExplainInit(int32_t result, const ConfigView& c)
         wsprintfA(text, "error: bad configuration: magazine %d (from %s) is above 7", c.magazine, where.text.Chars());
         Fail(text);
         return kExitBadConfig;
-    case VXL_INIT_NO_CARD:
+    case VXL_INIT_NO_CARD: {
         wsprintfA(text, "error: no receiver card answered at port %X (from %s)", c.port, where.text.Chars());
+        // The stand-in driver of the virtual card says why, where it can
+        // (a station it cannot play); the card's own driver never does.
+        static char reason[512];
+        if (VxlDriverReason(reason, sizeof reason) > 0) {
+            Text more(text + lstrlenA(text), int(sizeof text) - lstrlenA(text));
+            more.Add("; the card's driver reports: ");
+            more.Add(reason);
+        }
         Fail(text);
         return kExitNoCard;
+    }
     case VXL_CARD_KIND_4:
         wsprintfA(text, "error: card kind 4 (answers in its upper register window; the library sets up no "
                         "interrupts for it: use RcvExample --poll)");
@@ -3201,6 +3226,8 @@ int LoadReceiverLibrary(const char* name, Library* lib)
             return kExitNoExport;
         }
     }
+    lib->NetResult = reinterpret_cast<VxlNetResultProc>(
+        reinterpret_cast<void (*)(void)>(GetProcAddress(lib->module, "NetResult")));
     return kExitOk;
 }
 

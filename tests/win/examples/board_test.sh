@@ -93,6 +93,17 @@ no_card)
   run --seconds 2
   expect_error 7 '^error: no receiver card answered at port 2E0 (from '
   ;;
+not_a_capture)
+  # A station the stand-in driver cannot play: its reason in the error the
+  # board shows, with no log switch set.
+  write_ini 736 10 1 "${demo_entries[@]}"
+  printf 'DF 02 49\n' > "$work/notcap.vxc"
+  printf 'station = 40, 1, capture=Z:%s\n' "$work/notcap.vxc" > "$work/notcap.conf"
+  export VXL_CARD_CONFIG="$work/notcap.conf"
+  unset VXL_DRIVER_LOG
+  run --seconds 2
+  expect_error 7 "^error: no receiver card answered at port 2E0 (from .*); the card's driver reports: .*: not a capture file (wrong magic)"
+  ;;
 bad_config)
   write_ini 768 10 1 "${demo_entries[@]}"
   run --seconds 2
