@@ -32,7 +32,8 @@
 // (BoardStart) stands in for a C runtime's start-up.
 //
 // Options (the guide lists them): --seconds N, --dump FILE, --records FILE,
-// --no-box, --library PATH, --days DIR, --watch FILE, --size WxH|max, --keys LIST.
+// --no-box, --library PATH, --days DIR, --watch FILE, --size WxH|max, --keys LIST,
+// --stop-file FILE.
 //
 // Texts are GBK (code page 936): compile with -fexec-charset=GBK.
 #include <windows.h>
@@ -156,6 +157,7 @@ struct Options {
     const char* days = nullptr;  // default: "days" beside the program
     const char* watch = nullptr; // default: "watch.txt" beside the program
     const char* keys = nullptr;
+    const char* stopFile = nullptr; // --stop-file: close once this file exists
     DWORD seconds = 0;
     int width = 800, height = 600; // client area at start
     bool noBox = false;
@@ -254,6 +256,8 @@ bool ParseOptions(int argc, char** argv, Options* o)
             o->watch = v;
         } else if (Same(a, "--keys")) {
             o->keys = v;
+        } else if (Same(a, "--stop-file")) {
+            o->stopFile = v;
         } else {
             return false;
         }
@@ -3130,8 +3134,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_TIMER:
         if (wParam == kStopTimer)
             PostMessageA(window, WM_CLOSE, 0, 0);
-        else if (wParam == kSecondTimer)
+        else if (wParam == kSecondTimer) {
             EverySecond();
+            // Another program's way to end a run as the window's own close
+            // does (a test harness that cannot reach the window).
+            if (g_run.options.stopFile && GetFileAttributesA(g_run.options.stopFile) != INVALID_FILE_ATTRIBUTES)
+                PostMessageA(window, WM_CLOSE, 0, 0);
+        }
         else if (wParam == kMarkTimer)
             AgeMarks();
         else if (wParam == kPollTimer)
@@ -3298,7 +3307,7 @@ int BoardMain(HINSTANCE instance, int show)
     if (!ParseOptions(argc, g_argv, &g_run.options)) {
         MessageBoxA(nullptr,
                     "usage: RcvBoard [--seconds N] [--dump FILE] [--records FILE] [--no-box] [--library PATH] "
-                    "[--days DIR] [--watch FILE] [--size WxH|max] [--keys LIST]",
+                    "[--days DIR] [--watch FILE] [--size WxH|max] [--keys LIST] [--stop-file FILE]",
                     "RcvBoard", MB_OK | MB_ICONINFORMATION);
         return kExitUsage;
     }

@@ -27,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -99,7 +100,10 @@ void PrintCounts(const char* mode)
 int Usage()
 {
     std::fputs("usage: vxlnet-terminal --seconds N [--stop-file PATH] [--records FILE] [--mqtt HOST[:PORT]]\n"
-               "       vxlnet-terminal --replay RECORDED [--records FILE]\n",
+               "                       [--register NUMBER,CLASS]...\n"
+               "       vxlnet-terminal --replay RECORDED [--records FILE] [--register NUMBER,CLASS]...\n"
+               "  --register: one more item, as vxlrcv6.ini writes it (the number in hexadecimal),\n"
+               "              registered after InitRcv, as an application such as RcvBoard does\n",
                stderr);
     return 2;
 }
@@ -153,6 +157,11 @@ int main(int argc, char** argv)
     const char* recordsFile = nullptr;
     const char* replay = nullptr;
     const char* mqtt = nullptr;
+    struct Item {
+        unsigned long number;
+        int infoClass;
+    };
+    std::vector<Item> extra;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
@@ -167,7 +176,15 @@ int main(int argc, char** argv)
             replay = argv[++i];
         else if (a == "--mqtt")
             mqtt = argv[++i];
-        else
+        else if (a == "--register") {
+            // number,class with the number in hexadecimal, as the ini
+            const char* v = argv[++i];
+            char* end = nullptr;
+            const unsigned long number = std::strtoul(v, &end, 16);
+            if (end == v || *end != ',' || end[1] < '0' || end[1] > '7' || end[2] || number > 0xFFFFFFFul)
+                return Usage();
+            extra.push_back({number, end[1] - '0'});
+        } else
             return Usage();
     }
     if (!replay && seconds <= 0)
@@ -207,6 +224,8 @@ int main(int argc, char** argv)
                                                : "the port cannot be bound");
         return 1;
     }
+    for (const Item& item : extra)
+        RegisterInfo(int32_t(item.number), item.infoClass);
     CtrlIntr(0);
     std::fprintf(stderr, "vxlnet-terminal: listening on UDP port %u\n", unsigned(Net.Port));
     int rc = 0;

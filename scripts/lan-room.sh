@@ -11,6 +11,7 @@
 #
 #   scripts/lan-room.sh [--terminals N] [--wine W] [--drops LIST] [--rogue]
 #                       [--restart] [--seconds S] [--key] [--direct] [--multicast]
+#                       [--mqtt] [--board]
 #
 #   --terminals N  host terminals (default 3)
 #   --wine W       RcvExample terminals under Wine (default 0)
@@ -27,6 +28,11 @@
 #   --mqtt         one more host terminal that bridges to an MQTT broker
 #                  (Debian's mosquitto, in the terminal's namespace), with a
 #                  subscriber that must see every record it published
+#   --board        one more Wine terminal, without drops: the quote terminal
+#                  RcvBoard.exe on the network build, judged against the
+#                  relay's datagrams through the library with the terminal's
+#                  own registrations (every record it holds sent by the
+#                  relay; its status line's network counts)
 #
 # Ends with the table of lan_check.py (tests/net/): exit 0 when every
 # terminal holds only records the relay sent and the exact reference where
@@ -36,7 +42,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$PWD"
 
-terminals=3 wine=0 drops=0 rogue=0 restart=0 seconds=12 keyed=0 direct=0 multicast=0 mqtt=0
+terminals=3 wine=0 drops=0 rogue=0 restart=0 seconds=12 keyed=0 direct=0 multicast=0 mqtt=0 board=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --terminals) terminals="$2"; shift 2 ;;
@@ -49,6 +55,7 @@ while [ $# -gt 0 ]; do
     --direct) direct=1; shift ;;
     --multicast) multicast=1; shift ;;
     --mqtt) mqtt=1; shift ;;
+    --board) board=1; shift ;;
     *) echo "lan-room.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -80,7 +87,8 @@ fi
 bin="$root/build/win32/bin"
 term="$root/build/host/bin/vxlnet-terminal"
 need=("$bin/VxlRelay.exe" "$bin/net/VxlRcv.dll" "$bin/RcvExample.exe" "$bin/vxlrcv.vxd")
-{ [ "$terminals" -gt 0 ] || [ "$direct" = 0 ]; } && need+=("$term")
+{ [ "$terminals" -gt 0 ] || [ "$direct" = 0 ] || [ "$board" = 1 ]; } && need+=("$term")
+[ "$board" = 0 ] || need+=("$bin/RcvBoard.exe")
 for f in "${need[@]}"; do
   [ -e "$f" ] || { echo "lan-room.sh: $f is missing (build the presets win32 and host first)" >&2; exit 1; }
 done
@@ -231,6 +239,29 @@ for i in $(seq 1 "$wine"); do
   specs+=("$name:$rate:wine:$dir/out.json")
 done
 
+# The quote terminal: RcvBoard with the network build, on its own display,
+# closed through its stop file at the end (its dump is written then).
+# The items it registers beside the ini's, in the ini's notation.
+board_items=(2,1 3,1 12,2 13,2 21,2 31,2 22,2 32,2)
+board_groups=()
+if [ "$board" = 1 ]; then
+  name=b1
+  join "$name" 240
+  dir="$work/$name"; prefix="$root/build/win32/wine/lan-$tag-$name"
+  mkdir -p "$dir"
+  cp "$bin/RcvBoard.exe" "$dir/"
+  cp "$bin/net/VxlRcv.dll" "$dir/VxlRcv.dll"
+  rm -rf "$prefix"
+  VXL_WINE_TEMPLATES="$VXL_WINE_TEMPLATES" scripts/wine-prefix.sh "$prefix" >/dev/null
+  terminal_ini > "$prefix/drive_c/windows/vxlrcv6.ini"
+  wine_run "$tag$name" "$prefix" "$dir" "$dir/out.txt" RcvBoard.exe --no-box --seconds 900 \
+    --records "Z:$dir/records.bin" --dump "Z:$dir/dump.txt" --days "Z:$dir/days" --stop-file "Z:$work/stop"
+  # not among the Ctrl+C'd: it ends by its stop file
+  unset 'wine_groups[${#wine_groups[@]}-1]'
+  board_groups+=("${pids[-1]}")
+  specs+=("$name:0:board:$dir/records.bin:$dir/dump.txt")
+fi
+
 # Every terminal listening before the relay starts (bounded: 120 s).
 for i in $(seq 1 1200); do
   up=0
@@ -239,6 +270,11 @@ for i in $(seq 1 1200); do
   sleep 0.1
 done
 [ "$up" = "$wine" ] || { echo "lan-room.sh: only $up of $wine Wine terminals came up"; tail -5 "$work"/w*/out.json; exit 1; }
+if [ "$board" = 1 ]; then
+  # Its records file is made once InitRcv has bound the port (bounded: 120 s).
+  for _ in $(seq 1 1200); do [ -e "$work/b1/records.bin" ] && break; sleep 0.1; done
+  [ -e "$work/b1/records.bin" ] || { echo "lan-room.sh: the quote terminal did not come up"; tail -5 "$work/b1/out.txt"; exit 1; }
+fi
 for i in $(seq 1 "$terminals"); do
   for _ in $(seq 1 300); do grep -q 'listening' "$work/t$i/stderr.txt" 2>/dev/null && break; sleep 0.1; done
   grep -q 'listening' "$work/t$i/stderr.txt" || { echo "lan-room.sh: terminal t$i did not come up:"; cat "$work/t$i/stderr.txt"; exit 1; }
@@ -295,6 +331,11 @@ for g in "${wine_groups[@]}"; do
   for _ in $(seq 1 300); do kill -0 "$g" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$g" 2>/dev/null; then echo "lan-room.sh: a Wine terminal did not end at Ctrl+C" >&2; kill -KILL -- "-$g" 2>/dev/null || true; fi
 done
+for g in "${board_groups[@]}"; do
+  # its stop file was made above: it closes within a second or two
+  for _ in $(seq 1 300); do kill -0 "$g" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$g" 2>/dev/null; then echo "lan-room.sh: the quote terminal did not close at its stop file" >&2; kill -KILL -- "-$g" 2>/dev/null || true; fi
+done
 if [ "$rogue" = 1 ]; then wait "$rogue_pid" || true; cat "$work/rogue.txt" >&2; fi
 if [ "$mqtt" = 1 ]; then
   wait "$bridge_pid" || true
@@ -321,6 +362,16 @@ else
   ip netns exec "${tag}ref" env VXL_WINDOWS_DIR="$work/ref" ASAN_OPTIONS=detect_leaks=0 \
     "$term" --replay "$relay_dir/relay.rec" --records "$work/ref/records.txt" > "$work/ref/counts.txt"
 fi
+board_reference=()
+if [ "$board" = 1 ]; then
+  # The same datagrams with the quote terminal's registrations as well.
+  registrations=()
+  for item in "${board_items[@]}"; do registrations+=(--register "$item"); done
+  ip netns exec "${tag}ref" env VXL_WINDOWS_DIR="$work/ref" ASAN_OPTIONS=detect_leaks=0 \
+    "$term" --replay "$relay_dir/relay.rec" --records "$work/ref/board-records.txt" "${registrations[@]}" \
+    > "$work/ref/board-counts.txt"
+  board_reference=(--board-reference "$work/ref/board-records.txt")
+fi
 expect=0,0,0
 if [ "$rogue" = 1 ]; then
   read -r forged replayed foreign < <(awk '{for (i = 2; i < NF; i += 2) v[$i] = $(i + 1); print v["forged"], v["replayed"], v["foreign"]}' "$work/rogue.txt")
@@ -333,4 +384,5 @@ checks=()
 if [ "$mqtt" = 1 ]; then
   python3 tests/net/mqtt_check.py "$work/mq/records.txt" "$work/mq/sub.txt" "${published:-0}" || exit 1
 fi
-python3 tests/net/lan_check.py --reference "$work/ref/records.txt" --expect "$expect" "${checks[@]}" "${specs[@]}"
+python3 tests/net/lan_check.py --reference "$work/ref/records.txt" --expect "$expect" "${checks[@]}" \
+  ${board_reference[@]+"${board_reference[@]}"} "${specs[@]}"

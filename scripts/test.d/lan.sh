@@ -2,7 +2,8 @@
 # The trading room on one machine (scripts/lan-room.sh), as a test:
 #   1. 20 terminals on the host build of the network library and 3
 #      RcvExample.exe terminals under Wine with net/VxlRcv.dll, on the
-#      subnet's broadcast, keyed checks on; 0 %, 1 % and 10 % of the
+#      subnet's broadcast, and the quote terminal RcvBoard.exe under Wine
+#      with net/VxlRcv.dll (judged with its own registrations), keyed checks on; 0 %, 1 % and 10 % of the
 #      datagrams dropped in turn (nftables in each terminal's namespace);
 #      the relay stopped and started again half-way; a rogue sending forged
 #      datagrams from the relay's address, replays, and datagrams from its
@@ -30,9 +31,9 @@ if [ "${VXL_BUILT:-0}" != 1 ]; then
   cmake --build --preset win32 --target VxlRelay VxlRcvNet RcvExample vxlrcv_vxd >/dev/null
 fi
 
-echo "== lan: 20 host terminals and 3 under Wine, drops 0/1/10 %, a relay restart, a rogue, keyed"
+echo "== lan: 20 host terminals, 3 RcvExample and the quote terminal under Wine, drops 0/1/10 %, a relay restart, a rogue, keyed"
 rc=0
-scripts/lan-room.sh --terminals 20 --wine 3 --drops 0,1,10 --seconds 20 --key --rogue --restart || rc=$?
+scripts/lan-room.sh --terminals 20 --wine 3 --board --drops 0,1,10 --seconds 20 --key --rogue --restart || rc=$?
 [ "$rc" = 77 ] && exit 77
 [ "$rc" = 0 ] || { echo "lan.sh: the trading room failed"; exit 1; }
 

@@ -8,13 +8,20 @@ recorded, vxlnet-terminal --replay), and their counts.
 
 KIND host: RECORDS holds one record a line (114 hexadecimal digits),
 COUNTS the terminal's "terminal: ..." line. KIND wine: RECORDS is
-RcvExample's --json output. Every terminal must hold no record that is
+RcvExample's --json output. KIND board: RECORDS is RcvBoard's --records
+file (57 bytes a record), COUNTS its --dump file (GBK); it registers more
+items than the ini's, so it is judged against --board-reference (the same
+datagrams through the library with its registrations): every record it
+holds must be in that reference, its dump must say that the network build
+listens, and its status line's network counts must be those of a terminal
+without drops that refused the rogue's datagrams. Every terminal must hold no record that is
 not in the reference; a terminal without drops must hold exactly the
 reference's records in the reference's order, and have refused every
 forged, replayed and foreign datagram. Prints a table of the figures.
 """
 import argparse
 import json
+import re
 import struct
 import sys
 
@@ -57,6 +64,24 @@ def read_wine(path):
     return out, stats
 
 
+def read_board(path):
+    data = open(path, "rb").read()
+    return [record_key(data[i:i + 57]) for i in range(0, len(data) - 56, 57)]
+
+
+def read_board_counts(path):
+    """The network counts of the quote terminal's status line."""
+    try:
+        text = open(path, "rb").read().decode("gbk", errors="replace")
+    except OSError:
+        return None, False
+    listening = "listening for the relay" in text
+    m = re.search(r"网络缺包 (\d+)（(\d+) 处）  拒收 (\d+)", text)
+    if not m:
+        return None, listening
+    return {"missing": int(m.group(1)), "gaps": int(m.group(2)), "refused": int(m.group(3))}, listening
+
+
 def read_counts(path):
     with open(path) as f:
         for line in f:
@@ -73,6 +98,7 @@ def main():
     ap.add_argument("--reference-name", default="the relay's recorded datagrams, through the library")
     ap.add_argument("--no-rogue", action="store_true", help="no rogue ran: nothing to refuse")
     ap.add_argument("--no-restart", action="store_true", help="the relay ran once")
+    ap.add_argument("--board-reference", help="the relay's datagrams through the library, the board's registrations")
     ap.add_argument("terminals", nargs="+")
     a = ap.parse_args()
     forged, replayed, foreign = (int(x) for x in a.expect.split(","))
@@ -89,6 +115,31 @@ def main():
         name, drop, kind, path, *rest = spec.split(":")
         drop = float(drop)
         counts = None
+        if kind == "board":
+            records = read_board(path)
+            board_known = set(read_host(a.board_reference)) if a.board_reference else set()
+            c, listening = read_board_counts(rest[0]) if rest else (None, False)
+            foreign_records = [r for r in records if r not in board_known]
+            lost = len(board_known - set(records))
+            print(f"{name:10} {drop:4.0f}% {len(records):8} {len(set(records)):8} {lost:6} {'-':>7} "
+                  f"{(c or {}).get('missing', '-'):>7} {(c or {}).get('gaps', '-'):>5} {'-':>7} "
+                  f"{(c or {}).get('refused', '-'):>7} {'-':>8}")
+            if not board_known:
+                failures.append(f"{name}: no --board-reference to judge the quote terminal by")
+            if not records:
+                failures.append(f"{name}: no records")
+            if foreign_records:
+                failures.append(f"{name}: {len(foreign_records)} records the relay did not send, first {foreign_records[0]}")
+            if not listening:
+                failures.append(f"{name}: its dump does not say that the network build listens for the relay")
+            if c is None:
+                failures.append(f"{name}: no network counts on its status line")
+            elif drop == 0:
+                if c["missing"] != 0:
+                    failures.append(f"{name}: {c['missing']} datagrams missing without drops")
+                if not a.no_rogue and c["refused"] < forged + foreign:
+                    failures.append(f"{name}: refused {c['refused']}, the rogue sent {forged} forged and {foreign} foreign")
+            continue
         if kind == "host":
             records = read_host(path)
             counts = read_counts(rest[0]) if rest else None
