@@ -80,7 +80,7 @@ ip netns del "$probe"
 scripts/setup-deps.sh nftables iproute2 >&2
 if [ "$mqtt" = 1 ]; then
   scripts/setup-deps.sh mosquitto mosquitto-clients libmosquitto-dev >&2
-  if ! nm "$root/build/host/bin/vxlnet-terminal" 2>/dev/null | grep -q mosquitto_publish; then
+  if ! nm "$root/build/host/bin/vxlnet-terminal" 2>/dev/null | grep mosquitto_publish >/dev/null; then
     echo "lan-room.sh: vxlnet-terminal was built without libmosquitto: reconfigure the preset host" >&2; exit 1
   fi
 fi

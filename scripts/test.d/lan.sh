@@ -24,7 +24,7 @@ if [ "${VXL_BUILT:-0}" != 1 ]; then
   scripts/setup-deps.sh >/dev/null
   bash tests/win/steps/prerequisite.sh host >/dev/null
   # A host tree configured before libmosquitto-dev was installed has no bridge.
-  if ! nm build/host/bin/vxlnet-terminal | grep -q mosquitto_publish; then
+  if ! nm build/host/bin/vxlnet-terminal | grep mosquitto_publish >/dev/null; then
     cmake --preset host >/dev/null
     cmake --build --preset host --target vxlnet-terminal >/dev/null
   fi
