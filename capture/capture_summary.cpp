@@ -12,6 +12,7 @@
 
 #include "platform/host/port_io_host.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "sim/virtual_rig.h"
 #include "sim/virtual_card.h"
 

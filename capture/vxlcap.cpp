@@ -17,6 +17,7 @@
 
 #include "format/capture_format.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 
 namespace {

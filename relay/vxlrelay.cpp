@@ -26,6 +26,7 @@
 #include "platform/winsock_api.h"
 #include "receiver/config/config_keys.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/net/datagram.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/packets/packets.h"

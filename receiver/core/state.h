@@ -129,18 +129,4 @@ inline const uint8_t* HistoryPacket(int age)
 // The last packet examined by record extraction.
 inline const uint8_t* LastPacket() { return HistoryPacket(0); }
 
-// Puts the whole state back as it is at load (the driver handle included,
-// which becomes invalid until the entry point runs again). For the tests
-// and the host tools; inline, so that a binary that never calls it (the
-// shipped DLLs) does not carry it.
-inline void ResetLibraryState()
-{
-    static constexpr LibraryState loadState;
-    Lib = loadState;
-    Lib.DriverHandle = INVALID_HANDLE_VALUE;
-}
-
-// The entry point's work, portable: OnLibraryEntry (platform/library_entry.h).
-#include "platform/library_entry.h"
-
 #endif

@@ -3,6 +3,7 @@
 // system unload the driver when the last handle goes; the library never
 // closes the handle itself. A failed open leaves the invalid-handle value and
 // the library loads all the same.
+#include "platform/library_entry.h"
 #include "receiver/core/state.h"
 
 namespace {

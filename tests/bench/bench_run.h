@@ -16,6 +16,7 @@
 #include "platform/host/port_io_host.h"
 #include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "receiver/dll/library_state.h"
 #include "tests/bench/bench_run.h"
 
 namespace {

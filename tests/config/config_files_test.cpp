@@ -9,6 +9,7 @@
 
 #include "receiver/config/config_reader.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "setup/settings_file.h"
 #include "tests/config/profile_dir.h"
 

@@ -16,6 +16,7 @@
 #include "platform/host/port_io_host.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "tests/bench/digest.h"
 #include "tests/cpu486/freestanding.h"
 #include "tests/cpu486/stand_in_card.h"

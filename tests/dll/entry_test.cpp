@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "include/vxlrcv.h"
+#include "receiver/dll/library_state.h"
 #include "tests/support/library_fixture.h"
 
 namespace {

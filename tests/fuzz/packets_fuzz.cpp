@@ -17,6 +17,7 @@
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/port/card_port.h"
 #include "sim/broadcast/encoder.h"
 

@@ -11,6 +11,7 @@
 
 #include "platform/host/winsock_host.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/net/datagram.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/net/net_state.h"

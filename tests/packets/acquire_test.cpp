@@ -6,6 +6,7 @@
 
 #include "platform/host/port_io_host.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/scripted_port.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/decode_one.h"

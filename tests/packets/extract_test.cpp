@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"

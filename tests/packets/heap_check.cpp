@@ -10,6 +10,7 @@
 
 #include "platform/host/port_io_host.h"
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
 #include "sim/virtual_card.h"

@@ -13,6 +13,7 @@
 
 #include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
 
 namespace {

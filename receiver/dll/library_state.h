@@ -1,0 +1,24 @@
+// The library-wide state: the sum of the rooms' states, each declared in
+// its room's header with one static instance, and what is left in Lib
+// (receiver/core/state.h). Zero at load, apart from the constant sets each
+// room gives its values.
+#ifndef VXL_RECEIVER_DLL_LIBRARY_STATE_H
+#define VXL_RECEIVER_DLL_LIBRARY_STATE_H
+
+#include "receiver/core/state.h"
+
+// Puts the whole state back as it is at load (the driver handle included,
+// which becomes invalid until the entry point runs again). For the tests
+// and the host tools; inline, so that a binary that never calls it (the
+// shipped DLLs) does not carry it.
+inline void ResetLibraryState()
+{
+    static constexpr LibraryState loadState;
+    Lib = loadState;
+    Lib.DriverHandle = INVALID_HANDLE_VALUE;
+}
+
+// The entry point's work, portable: OnLibraryEntry (platform/library_entry.h).
+#include "platform/library_entry.h"
+
+#endif
