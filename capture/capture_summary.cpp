@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "sim/virtual_rig.h"
@@ -93,7 +94,7 @@ public:
         card_.SetLogging(false);
         previous_ = GetPortHandler();
         SetPortHandler(&card_);
-        Lib.Settings.port = kPort;
+        ConfigRoom.Settings.port = kPort;
         Lib.InterruptOperation = 1;
         for (const auto& [number, infoClass] : registered)
             RegisterInfo(int32_t(number), infoClass);

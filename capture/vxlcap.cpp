@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "format/capture_format.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
@@ -289,7 +290,7 @@ bool ParseOptions(int argc, char** argv, Options* o)
 
 int ExplainInit(int32_t result)
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     switch (result) {
     case VXL_INIT_BAD_PORT:
         fprintf(stderr, "error: bad configuration: base port %u is neither 480 (1E0) nor 736 (2E0)\n", s.port);
@@ -342,12 +343,12 @@ void CopyText(char* to, size_t size, const char* text)
 // and system, what the user said of the station.
 void FillHeader(CaptureHeader* h)
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     h->port = s.port;
     h->irq = s.irq;
     h->magazine = s.magazine;
     h->region = s.region;
-    h->channel = Lib.TvChannel;
+    h->channel = ConfigRoom.TvChannel;
     h->cardKind = s.kindCode;
     h->flags = (run.options.poll ? kCapturePolled : 0) | (Lib.InterruptOperation ? kCaptureInterruptOperation : 0);
     if (run.havePerformanceCounter) {
@@ -439,7 +440,7 @@ int StartCard()
     if (rc != kExitOk) {
         // A card that answered was set up: leave it idle. No card, or a port
         // that is not the card's: nothing to put back.
-        if (found != 0 && (Lib.Settings.port == 480 || Lib.Settings.port == 736))
+        if (found != 0 && (ConfigRoom.Settings.port == 480 || ConfigRoom.Settings.port == 736))
             RetrieveCard();
         return rc;
     }
@@ -489,9 +490,9 @@ int CreateCaptureFile()
 // The first line: the card as vxlcap-info prints it from the header (its kind code).
 void Announce()
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     printf("card kind code %lX at port %X, interrupt line %ld, channel %ld, magazine %ld; capturing to %s (%s)\n",
-           (unsigned long)s.kindCode, s.port, (long)s.irq, (long)Lib.TvChannel, (long)s.magazine, run.options.file,
+           (unsigned long)s.kindCode, s.port, (long)s.irq, (long)ConfigRoom.TvChannel, (long)s.magazine, run.options.file,
            run.options.poll ? "polled" : "on the driver's notification");
     fflush(stdout);
 }

@@ -25,6 +25,7 @@
 
 #include "platform/winsock_api.h"
 #include "receiver/config/config_keys.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/net/datagram.h"
@@ -250,7 +251,7 @@ bool ParseOptions(int argc, char** argv, Options* o)
 
 int ExplainInit(int32_t result)
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     switch (result) {
     case VXL_INIT_BAD_PORT:
         fprintf(stderr, "error: bad configuration: base port %u is neither 480 (1E0) nor 736 (2E0)\n", s.port);
@@ -428,7 +429,7 @@ int main(int argc, char** argv)
     const int32_t found = InitRcv(run.window, run.message);
     rc = ExplainInit(found);
     if (rc != kExitOk) {
-        if (found != 0 && (Lib.Settings.port == 480 || Lib.Settings.port == 736))
+        if (found != 0 && (ConfigRoom.Settings.port == 480 || ConfigRoom.Settings.port == 736))
             RetrieveCard();
         return rc;
     }
@@ -439,14 +440,14 @@ int main(int argc, char** argv)
                 (unsigned long)run.options.pollMs);
         run.options.poll = true;
     }
-    run.header.channel = uint16_t(Lib.TvChannel);
-    run.header.magazine = uint8_t(Lib.Settings.magazine);
+    run.header.channel = uint16_t(ConfigRoom.TvChannel);
+    run.header.magazine = uint8_t(ConfigRoom.Settings.magazine);
     StartTime(&run.header.startSeconds, &run.header.startMs);
     run.header.sequence = 0;
     run.startTicks = GetTickCount();
 
     printf("relaying card kind %ld at port %X (channel %ld, magazine %ld) to %s%s (%s)\n", (long)found,
-           Lib.Settings.port, (long)Lib.TvChannel, (long)Lib.Settings.magazine, where,
+           ConfigRoom.Settings.port, (long)ConfigRoom.TvChannel, (long)ConfigRoom.Settings.magazine, where,
            run.keyed ? ", keyed check on" : ", no keyed check", run.options.poll ? "polled" : "on the notification");
     puts("terminals: they only listen (the relay hears nothing from them)");
     fflush(stdout);

@@ -1,6 +1,7 @@
 // Card detection and decoder set-up: TestPcVersion, RetrieveCard.
 #include "receiver/card/detect.h"
 
+#include "receiver/config/config_state.h"
 #include "receiver/port/card_port.h"
 #include "receiver/tuner/tuner.h"
 
@@ -15,22 +16,22 @@ constexpr int32_t kMagazineMask = 7;
 
 // The whole detection on the library's own CardSettings. Returns 1 found,
 // 0 none; the kind code and the detection value are written to
-// Lib.Settings: the card kind, or VXL_INIT_SETUP_INCOMPLETE when the card
+// the configuration room's Settings: the card kind, or VXL_INIT_SETUP_INCOMPLETE when the card
 // answered but its set-up was cut short.
 int32_t DetectCard()
 {
-    const uint16_t base = Lib.Settings.port;
+    const uint16_t base = ConfigRoom.Settings.port;
     Lib.TunerType = kThreeWireTuner;
     // A card found by an earlier detection is not reported again unless it
     // answers this time too.
-    Lib.Settings.reserved = 0;
+    SetDetectionResult(0);
     uint8_t kind = ReadCardKind(base);
     if (kind == 0)
         return 0;
     if (kind == kKindUpper) {
         // Found, but no further set-up: no queries, no commands.
-        Lib.Settings.reserved = kind;
-        Lib.Settings.kindCode = kind;
+        SetDetectionResult(kind);
+        SetKindCode(kind);
         return 1;
     }
     // The kind is the card's first answer: the set-up's handshakes are
@@ -46,10 +47,10 @@ int32_t DetectCard()
     } else {
         Lib.InterruptOperation = 0;
     }
-    Lib.Settings.kindCode = kindCode;
+    SetKindCode(kindCode);
     if (Lib.InterruptOperation) {
         DecoderSettings receiving = {kDecoderReceiving, kDecoderSecond,
-                                     uint8_t(Lib.Settings.magazine & kMagazineMask)};
+                                     uint8_t(ConfigRoom.Settings.magazine & kMagazineMask)};
         ProgramDecoder(base, receiving);
         CommandAndWait(base, kCmdClose);
         SwitchInterruptOperation(base, true);
@@ -58,7 +59,7 @@ int32_t DetectCard()
     // Cut short: a query left without its reply, or a byte the card did not
     // take (which ends the call's waits).
     const bool complete = version && features && tunerType && !CallWaitsEnded();
-    Lib.Settings.reserved = complete ? kind : VXL_INIT_SETUP_INCOMPLETE;
+    SetDetectionResult(complete ? kind : VXL_INIT_SETUP_INCOMPLETE);
     return 1;
 }
 
@@ -136,19 +137,15 @@ extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
 {
     if (settings == nullptr)
         return 0;
-    Lib.Settings.port = settings->port;
-    Lib.Settings.frameCode = settings->frameCode;
-    Lib.Settings.irq = settings->irq;
-    Lib.Settings.magazine = settings->magazine;
-    Lib.Settings.region = settings->region;
+    TakeSetupSettings(*settings);
     int32_t found;
     {
         PortCall call;
         found = DetectCard();
     }
     if (found) {
-        settings->reserved = Lib.Settings.reserved;
-        settings->kindCode = Lib.Settings.kindCode;
+        settings->reserved = ConfigRoom.Settings.reserved;
+        settings->kindCode = ConfigRoom.Settings.kindCode;
     }
     return found;
 }
@@ -157,7 +154,7 @@ extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
 extern "C" int32_t VXLAPI RetrieveCard(void)
 {
     PortCall call;
-    const uint16_t base = Lib.Settings.port;
+    const uint16_t base = ConfigRoom.Settings.port;
     SwitchInterruptOperation(base, false);
     SwitchInterruptRequests(base, false);
     ProgramDecoder(base, Lib.IdleDecoder);

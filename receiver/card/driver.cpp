@@ -5,6 +5,7 @@
 // with its current contents; fields an operation does not set keep what
 // earlier operations left. Results are not examined.
 #include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/port/card_port.h"
 
@@ -40,7 +41,7 @@ void Register(void* window, uint32_t message, int32_t irq)
 // The line is the configured one.
 extern "C" void VXLAPI RegisterWindow(void* window, uint32_t message)
 {
-    Register(window, message, Lib.Settings.irq);
+    Register(window, message, ConfigRoom.Settings.irq);
 }
 #else
 extern "C" void VXLAPI RegisterWindow(void* window, uint32_t message, int32_t irq)
@@ -65,9 +66,9 @@ extern "C" int32_t VXLAPI CtrlIntr(int32_t enable)
             return 0;
         Lib.DriverRequest.window = 0;
         SendDriverRequest(kRequestRearm);
-        SwitchInterruptRequests(Lib.Settings.port, true);
+        SwitchInterruptRequests(ConfigRoom.Settings.port, true);
     } else {
-        SwitchInterruptRequests(Lib.Settings.port, false);
+        SwitchInterruptRequests(ConfigRoom.Settings.port, false);
     }
     return 0;
 }

@@ -45,10 +45,6 @@ struct LibraryState {
     // frame
     HANDLE DriverHandle = nullptr; // set by the entry point at process attach
 
-    // configuration (application build) / copied by TestPcVersion (setup build)
-    CardSettings Settings = {};
-    int32_t TvChannel = 0;
-
     // guarded port layer (receiver/port/card_port.cpp)
     int32_t PortOperations = 0;  // port operations of the current export call
     int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)

@@ -5,6 +5,7 @@
 #ifndef VXL_RECEIVER_DLL_LIBRARY_STATE_H
 #define VXL_RECEIVER_DLL_LIBRARY_STATE_H
 
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 
 // Puts the whole state back as it is at load (the driver handle included,
@@ -15,6 +16,7 @@ inline void ResetLibraryState()
 {
     static constexpr LibraryState loadState;
     Lib = loadState;
+    ConfigRoom = ConfigState{};
     Lib.DriverHandle = INVALID_HANDLE_VALUE;
 }
 

@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include "receiver/config/config_reader.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/net/net_state.h"
@@ -160,8 +161,8 @@ extern "C" int32_t VXLAPI TestPcVersion(void)
         return 0;
     if (Net.Socket == INVALID_SOCKET && !OpenSocket())
         return 0;
-    Lib.Settings.reserved = VXL_INIT_NET_LISTENING;
-    Lib.Settings.kindCode = VXL_INIT_NET_LISTENING;
+    SetDetectionResult(VXL_INIT_NET_LISTENING);
+    SetKindCode(VXL_INIT_NET_LISTENING);
     // Whatever the application does, no packet is examined twice when the
     // record table fills (receiver/packets/extract.cpp).
     Lib.InterruptOperation = 1;
@@ -197,7 +198,7 @@ extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
 {
     char entries[kRegisterEntryCount][kRegisterValueSize];
     CloseSocket(); // a second InitRcv starts again with the file's values
-    Lib.Settings.reserved = 0;
+    SetDetectionResult(0);
     ReadNetConfiguration();
     ReadRegisterEntries(entries);
 

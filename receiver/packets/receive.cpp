@@ -2,6 +2,7 @@
 // (ReceiveInfo's first step). TestResult: the reception counters.
 #include <string.h>
 
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
@@ -25,7 +26,7 @@ constexpr int kStagingFull = 8200;       // 200 packets
 // locals (registers on the i386; the port calls change neither).
 void DrainCard()
 {
-    const uint16_t base = Lib.Settings.port;
+    const uint16_t base = ConfigRoom.Settings.port;
     const uint8_t* previous = Lib.PreviousPacket;
     uint8_t* slot = Lib.StagingBuffer + Lib.StagingLength;
     // The last place a packet can be staged; it changes only when one is.

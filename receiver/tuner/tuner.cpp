@@ -1,5 +1,6 @@
 // Tuner programming: Tuner, the tuner-type query, the three-wire word and
 // the two-wire message.
+#include "receiver/config/config_state.h"
 #include "receiver/tuner/tuner.h"
 
 #include "receiver/core/state.h"
@@ -54,8 +55,8 @@ int32_t TuneChannel(uint16_t base, uint16_t tunerPort, int32_t channel)
     // Without a reply the three-wire bus is used, which may not be the
     // card's: a start-up that has found a card says its set-up is cut short.
     if (QueryTunerType(base) < 0 &&
-        (Lib.Settings.reserved == VXL_CARD_KIND_4A || Lib.Settings.reserved == VXL_CARD_KIND_CA))
-        Lib.Settings.reserved = VXL_INIT_SETUP_INCOMPLETE;
+        (ConfigRoom.Settings.reserved == VXL_CARD_KIND_4A || ConfigRoom.Settings.reserved == VXL_CARD_KIND_CA))
+        SetDetectionResult(VXL_INIT_SETUP_INCOMPLETE);
     if (Lib.TunerType == kThreeWireTuner)
         ProgramThreeWire(tunerPort, bandCode, f);
     else if (Lib.TunerType == kTwoWireTuner)
@@ -132,8 +133,8 @@ void ProgramTwoWire(uint16_t tunerPort, double oscillatorMHz)
 extern "C" int32_t VXLAPI Tuner(void)
 {
     PortCall call;
-    uint16_t base = Lib.Settings.port;
-    return TuneChannel(base, uint16_t(base + kTunerPort), Lib.TvChannel);
+    uint16_t base = ConfigRoom.Settings.port;
+    return TuneChannel(base, uint16_t(base + kTunerPort), ConfigRoom.TvChannel);
 }
 #else
 // The tuner-type query goes to the base port the last TestPcVersion took
@@ -141,6 +142,6 @@ extern "C" int32_t VXLAPI Tuner(void)
 extern "C" int32_t VXLAPI Tuner(int32_t tunerPort, int32_t channel)
 {
     PortCall call;
-    return TuneChannel(Lib.Settings.port, uint16_t(tunerPort), channel);
+    return TuneChannel(ConfigRoom.Settings.port, uint16_t(tunerPort), channel);
 }
 #endif

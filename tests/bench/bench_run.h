@@ -14,6 +14,7 @@
 
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
@@ -140,7 +141,7 @@ inline void StartWithCard(sim::VirtualCard& card, const std::vector<Registration
     ResetLibraryState();
     Register(items);
     SetPortHandler(&card);
-    Lib.Settings.port = card.Config().base;
+    ConfigRoom.Settings.port = card.Config().base;
 }
 
 } // namespace bench

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/config/config_state.h"
 #include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
@@ -31,9 +32,9 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
-        Lib.Settings.reserved = kUntouched;
-        Lib.Settings.kindCode = kUntouched;
+        ConfigRoom.Settings.port = base();
+        ConfigRoom.Settings.reserved = kUntouched;
+        ConfigRoom.Settings.kindCode = kUntouched;
     }
 };
 
@@ -45,7 +46,7 @@ TEST_P(Detect, FindsTheCardAndSetsItUpAsItsKindAndCapabilitiesAllow)
     card.Config().kind = c.kind;
     card.Config().version = c.version;
     card.Config().features = c.features;
-    Lib.Settings.magazine = c.magazine;
+    ConfigRoom.Settings.magazine = c.magazine;
 
     EXPECT_EQ(TestPcVersion(), 1);
 
@@ -57,8 +58,8 @@ TEST_P(Detect, FindsTheCardAndSetsItUpAsItsKindAndCapabilitiesAllow)
     }
     EXPECT_EQ(TraceOf(card), want.t);
     EXPECT_EQ(Lib.InterruptOperation, c.interrupts ? 1 : 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, c.kindCode);
-    EXPECT_EQ(+Lib.Settings.reserved, c.kind);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, c.kindCode);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, c.kind);
     EXPECT_EQ(Lib.CardVersion, c.version);
     EXPECT_EQ(Lib.CardFeatures, c.features);
     EXPECT_EQ(card.InterruptOperation(), c.interrupts);
@@ -86,8 +87,8 @@ TEST_F(DetectOther, KindFourAnswersInTheUpperWindowAndGetsNoFurtherSetUp)
     Lib.CardVersion = 33;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Read(8).t);
-    EXPECT_EQ(+Lib.Settings.kindCode, 4);
-    EXPECT_EQ(+Lib.Settings.reserved, 4);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 4);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 4);
     EXPECT_EQ(Lib.InterruptOperation, 1);
     EXPECT_EQ(Lib.CardVersion, 33);
     EXPECT_EQ(Lib.TunerType, 0);
@@ -102,8 +103,8 @@ TEST_F(DetectOther, KindFourThenKind74SetsInterruptOperationAfresh)
     card.Reset();
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(Lib.InterruptOperation, 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, 74);
-    EXPECT_EQ(+Lib.Settings.reserved, 74);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 74);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 74);
 }
 
 // Only the library's own card kind (offset 26) is cleared: an earlier
@@ -116,8 +117,8 @@ TEST_F(DetectOther, EmptySlotEndsAfterThreeReadsAndClearsOnlyTheCardKind)
     Lib.InterruptOperation = 1;
     EXPECT_EQ(TestPcVersion(), 0);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().t);
-    EXPECT_EQ(+Lib.Settings.kindCode, kUntouched);
-    EXPECT_EQ(+Lib.Settings.reserved, 0);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, kUntouched);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 0);
     EXPECT_EQ(Lib.CardVersion, 5);
     EXPECT_EQ(Lib.CardFeatures, 3);
     EXPECT_EQ(Lib.InterruptOperation, 1);
@@ -131,12 +132,12 @@ TEST_F(DetectOther, UnknownKindCodeIsNoCard)
         EXPECT_EQ(TestPcVersion(), 0) << int(kind);
         EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().t) << int(kind);
     }
-    EXPECT_EQ(+Lib.Settings.kindCode, kUntouched);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, kUntouched);
 }
 
 TEST_F(DetectOther, CardAtTheOtherPortIsNotSeen)
 {
-    Lib.Settings.port = 480;
+    ConfigRoom.Settings.port = 480;
     EXPECT_EQ(TestPcVersion(), 0);
     EXPECT_EQ(card.DataWrites().size(), 0u);
 }
@@ -154,8 +155,8 @@ TEST_F(DetectOther, UnansweredVersionQueryMeansPolledOperation)
     EXPECT_EQ(Lib.CardVersion, 0);
     EXPECT_EQ(Lib.CardFeatures, 2);
     EXPECT_EQ(Lib.InterruptOperation, 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, 202);
-    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 202);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
@@ -167,8 +168,8 @@ TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Query(254).Unanswered(253, 8).Query(252).t);
     EXPECT_EQ(Lib.CardFeatures, 0);
     EXPECT_EQ(Lib.InterruptOperation, 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, 202);
-    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 202);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, RunsTheTunerTypeQuery)
@@ -191,8 +192,8 @@ TEST_F(DetectOther, ReservedFieldCarriesTheCardKindEvenInInterruptOperation)
     card.Config().version = 0x21;
     card.Config().features = 2;
     ASSERT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(+Lib.Settings.reserved, 202);
-    EXPECT_EQ(+Lib.Settings.kindCode, 0x21);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 202);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 0x21);
 }
 
 TEST_F(DetectOther, RetrieveCardSwitchesOffAndIdlesTheDecoder)
@@ -228,10 +229,10 @@ TEST_P(CutShort, IsToldApartByTheDetectionValue)
     const cut_short::Case& c = GetParam();
     card.Config() = cut_short::Config(c);
     card.Reset();
-    Lib.Settings.magazine = 1;
+    ConfigRoom.Settings.magazine = 1;
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(+Lib.Settings.reserved, c.detection);
-    EXPECT_EQ(+Lib.Settings.kindCode, c.kindCode);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, c.detection);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, c.kindCode);
     EXPECT_EQ(card.InterruptOperation() && card.InterruptRequests(), c.interrupts);
 }
 

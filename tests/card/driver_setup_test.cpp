@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/config/config_state.h"
 #include "tests/card/driver_record.h"
 #include "tests/support/library_fixture.h"
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
+        ConfigRoom.Settings.port = base();
     }
     const std::vector<host::DriverCall>& Calls() { return host::Driver().calls; }
 };

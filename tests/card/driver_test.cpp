@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/config/config_state.h"
 #include "tests/card/driver_record.h"
 #include "tests/support/library_fixture.h"
 
@@ -15,8 +16,8 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
-        Lib.Settings.irq = 10;
+        ConfigRoom.Settings.port = base();
+        ConfigRoom.Settings.irq = 10;
     }
 };
 

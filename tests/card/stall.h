@@ -21,6 +21,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "tests/card/fault_table.h"
 #include "tests/card/busy_card.h"
@@ -76,7 +77,7 @@ inline std::vector<Run> Runs()
          }(), {}, true},
         {"TestPcVersion", [] {
              EXPECT_EQ(TestPcVersion(), 1);
-             return Lib.Settings.reserved;
+             return ConfigRoom.Settings.reserved;
          },
          Detection(), {}, true},
         {"Tuner", [] { return Tuner(); }, {252}, TunerLost(), false},

@@ -14,6 +14,7 @@
 // Exit 0 when all agree, 1 on a difference or a fault.
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "tests/bench/digest.h"
@@ -380,7 +381,7 @@ bool RunStream(const bench::Pinned& pinned)
     ResetLibraryState();
     coreCard.Start(streamPackets);
     SetPortHandler(&coreCard);
-    Lib.Settings.port = StandInCard::kBase;
+    ConfigRoom.Settings.port = StandInCard::kBase;
     for (int i = 0; i < itemCount; ++i)
         if (dll.registerInfo(int32_t(items[i].number), items[i].infoClass) !=
             RegisterInfo(int32_t(items[i].number), items[i].infoClass))

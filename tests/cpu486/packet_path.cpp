@@ -14,6 +14,7 @@
 // Exit 0 when every digest matches, 1 on a mismatch or a fault of the run.
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
@@ -67,7 +68,7 @@ bool CardDigest(uint64_t* value)
     RegisterItems();
     card.Start(streamPackets);
     SetPortHandler(&card);
-    Lib.Settings.port = StandInCard::kBase;
+    ConfigRoom.Settings.port = StandInCard::kBase;
     bench::Digest d;
     for (size_t at = 0; at < streamPacketCount; at += size_t(bench::kBatch)) {
         card.Queue(BatchAt(at, size_t(bench::kBatch)));

@@ -16,6 +16,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/port/card_port.h"
@@ -317,9 +318,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host::ResetDriver();
     card.Reset();
     SetPortHandler(&card);
-    Lib.Settings.port = FuzzCard::kBase;
-    Lib.Settings.irq = 10;
-    Lib.TvChannel = 40;
+    ConfigRoom.Settings.port = FuzzCard::kBase;
+    ConfigRoom.Settings.irq = 10;
+    ConfigRoom.TvChannel = 40;
     delivered = 0;
     lateUsed = false;
     Input in{data, size};
@@ -381,7 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int32_t found = -1;
             Export([&] { found = TestPcVersion(); });
             Check(found == 0 || found == 1);
-            Check(found == 1 || Lib.Settings.reserved == 0);
+            Check(found == 1 || ConfigRoom.Settings.reserved == 0);
             break;
         }
         case 10:
@@ -393,17 +394,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 12:
-            Lib.Settings.irq = in.Byte() % 17;
+            ConfigRoom.Settings.irq = in.Byte() % 17;
             Export([] { RegisterWindow(reinterpret_cast<void*>(0x1234), 2258); });
             break;
         case 13:
-            Lib.TvChannel = int8_t(in.Byte());
+            ConfigRoom.TvChannel = int8_t(in.Byte());
             Export([] { Tuner(); });
             break;
         case 14: {
             const uint8_t b = in.Byte();
-            Lib.Settings.port = kPorts[b % 8];
-            Lib.Settings.magazine = b >> 3;
+            ConfigRoom.Settings.port = kPorts[b % 8];
+            ConfigRoom.Settings.magazine = b >> 3;
             break;
         }
         case 15: {
@@ -453,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Export([] { CtrlIntr(1); });
             Export([] { RetrieveCard(); });
             Receive();
-            Check(card.operations == before && Lib.Settings.reserved == 0 && delivered <= 99);
+            Check(card.operations == before && ConfigRoom.Settings.reserved == 0 && delivered <= 99);
             Lib.PortsFaulted = in.Byte() & 1;
             break;
         }

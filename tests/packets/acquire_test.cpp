@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         ResetLibraryState();
-        Lib.Settings.port = 736;
+        ConfigRoom.Settings.port = 736;
         SetPortHandler(&port);
     }
     void TearDown() override { SetPortHandler(nullptr); }
@@ -49,7 +50,7 @@ TEST_F(DrainTest, StatusRepliesTable)
     };
     for (const Case& c : cases) {
         ResetLibraryState();
-        Lib.Settings.port = 736;
+        ConfigRoom.Settings.port = 736;
         port = ScriptedPort{};
         port.statuses = {c.status};
         port.packets = {Numbered(5)};

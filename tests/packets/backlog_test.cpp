@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "include/vxlrcv.h"
+#include "receiver/config/config_state.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/support/library_fixture.h"
 
@@ -26,7 +27,7 @@ class Backlog : public LibraryTest, public ::testing::WithParamInterface<int> {}
 
 TEST_P(Backlog, FourHundredQueuedPacketsAreAllDeliveredInOrder)
 {
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     Lib.InterruptOperation = GetParam();
     card.SetLogging(false);
     ASSERT_GE(card.Config().fifoCapacity, 400u);
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(InterruptOperation, Backlog, ::testing::Values(0, 1));
 // delivered.
 TEST_F(Backlog, ATimedOutDrainKeepsWhatIsStaged)
 {
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     card.SetLogging(false);
     RegisterInfo(0x12, 2);
     for (int n = 0; n < 150; ++n)
@@ -93,7 +94,7 @@ TEST_F(NullPointers, TestResultSkipsANullCounter)
 
 TEST_F(NullPointers, DataAcquisitionWithoutABufferReturnsZeroWithARecordReady)
 {
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     RegisterInfo(0x12, 2);
     card.QueuePacket(Numbered(7));
     ASSERT_EQ(ReceiveInfo(), 1);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
@@ -224,7 +225,7 @@ TEST_P(RoundTrip, DeliversWhatTheModelDelivers)
     const Scenario sc = GetParam();
     std::mt19937 rng(sc.seed);
     auto pick = [&](int lo, int hi) { return int(rng() % unsigned(hi - lo + 1)) + lo; };
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     Lib.InterruptOperation = sc.interruptOperation;
     card.SetLogging(false);
     card.Config().fifoCapacity = 100000;

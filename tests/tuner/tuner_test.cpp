@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/config/config_state.h"
 #include "receiver/tuner/tuner.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
+        ConfigRoom.Settings.port = base();
     }
     // Bytes written to TunerPort since the log was last cleared.
     Writes TunerWrites() const
@@ -29,7 +30,7 @@ protected:
     int32_t Tune(int32_t channel)
     {
         card.ClearLog();
-        Lib.TvChannel = channel;
+        ConfigRoom.TvChannel = channel;
         return Tuner();
     }
 };

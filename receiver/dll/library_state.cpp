@@ -1,0 +1,5 @@
+// The library's statics, one instance of each room's state, all in this
+// one file so that their order in the image is chosen here.
+#include "receiver/dll/library_state.h"
+
+constinit ConfigState ConfigRoom;
