@@ -45,13 +45,6 @@ struct LibraryState {
     // frame
     HANDLE DriverHandle = nullptr; // set by the entry point at process attach
 
-    // guarded port layer (receiver/port/card_port.cpp)
-    int32_t PortOperations = 0;  // port operations of the current export call
-    int32_t PortCallDepth = 0;   // exports running (InitRcv runs others inside)
-    int32_t AcceptTimeouts = 0;  // handshake waits of the current call timed out in a row
-    int32_t CardAnswered = 0;    // 1 once the card has answered in the current call
-    int32_t PortsFaulted = 0; // port instructions that faulted (a count): an empty slot from then on
-
     // card detection and decoder set-up
     int32_t CardVersion = 0;
     int32_t CardFeatures = 0;

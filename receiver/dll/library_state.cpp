@@ -3,3 +3,4 @@
 #include "receiver/dll/library_state.h"
 
 constinit ConfigState ConfigRoom;
+constinit PortState PortRoom;

@@ -7,6 +7,7 @@
 
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
+#include "receiver/port/card_port.h"
 
 // Puts the whole state back as it is at load (the driver handle included,
 // which becomes invalid until the entry point runs again). For the tests
@@ -17,6 +18,7 @@ inline void ResetLibraryState()
     static constexpr LibraryState loadState;
     Lib = loadState;
     ConfigRoom = ConfigState{};
+    PortRoom = PortState{};
     Lib.DriverHandle = INVALID_HANDLE_VALUE;
 }
 

@@ -238,7 +238,7 @@ void CheckInvariants()
     Check(Lib.RecordCount >= 0 && Lib.RecordCount <= 99);
     Check(Lib.DeliveredCount >= 0 && Lib.DeliveredCount <= Lib.RecordCount);
     Check(Lib.DecodedCount >= 0 && Lib.DecodedCount <= Lib.PacketCount);
-    Check(Lib.PortCallDepth == 0);
+    Check(PortRoom.PortCallDepth == 0);
 }
 
 // Once per input: quadratic in FilterCount.
@@ -447,7 +447,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 21: {
             // As after a faulting port instruction: no port is touched any more.
-            Lib.PortsFaulted = 1;
+            PortRoom.PortsFaulted = 1;
             const long before = card.operations;
             Export([] { TestPcVersion(); });
             Export([] { Tuner(); });
@@ -455,7 +455,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Export([] { RetrieveCard(); });
             Receive();
             Check(card.operations == before && ConfigRoom.Settings.reserved == 0 && delivered <= 99);
-            Lib.PortsFaulted = in.Byte() & 1;
+            PortRoom.PortsFaulted = in.Byte() & 1;
             break;
         }
         }

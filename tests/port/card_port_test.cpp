@@ -242,7 +242,7 @@ TEST_F(CardPortTest, AReplyTheBudgetLeavesUnreadIsNoReply)
 {
     card.Config().version = 0x21;
     PortCall call;
-    Lib.PortOperations = kCallPortBudget - 3; // the discarded read, the query, one status read
+    PortRoom.PortOperations = kCallPortBudget - 3; // the discarded read, the query, one status read
     EXPECT_EQ(QueryCard(base(), 254), -1);
     EXPECT_EQ(DataReads(), 0u);
     EXPECT_EQ(card.PendingReplyBytes(), 1u);
