@@ -14,17 +14,7 @@ constexpr int kPacketSize = 41;           // one RawPacket as the card hands it 
 constexpr int kStagingCapacity = 8210;    // bytes of StagingBuffer
 constexpr int kRecordCapacity = 99;       // RecordTable entries
 constexpr int kDeliveryCapacity = 100;    // DeliveryList entries
-constexpr int kItemCapacity = 16;         // ItemTable entries
-constexpr int kFilterCapacity = 256;      // FilterTable entries
-constexpr int kItemIndexBits = 7;         // ItemIndex: 128 slots for 16 entries
-constexpr int kFilterIndexBits = 10;      // FilterIndex: 1024 slots for 256 entries
 constexpr int kTwoWireMessageSize = 5;
-
-// One (number, class) pair of ItemTable or FilterTable.
-struct ItemEntry {
-    uint32_t number;
-    uint8_t infoClass;
-};
 
 // Decoder programming values that follow command 9.
 struct DecoderSettings {
@@ -87,16 +77,6 @@ struct LibraryState {
     int32_t DecodedCount = 0;
     InfoRecord RecordTable[kRecordCapacity] = {};
     int32_t RecordCount = 0;
-
-    // registration tables
-    ItemEntry ItemTable[kItemCapacity] = {};
-    int32_t ItemCount = 0;
-    ItemEntry FilterTable[kFilterCapacity] = {};
-    int32_t FilterCount = 0;
-    // Membership index of each table ((entry index + 1) * 8 per used slot,
-    // 0 free), kept by RegisterInfo and CancelInfo (receiver/registry).
-    uint32_t ItemIndex[1 << kItemIndexBits] = {};
-    uint32_t FilterIndex[1 << kFilterIndexBits] = {};
 
     // selection and delivery
     int32_t DeliveryList[kDeliveryCapacity] = {};

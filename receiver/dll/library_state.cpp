@@ -4,3 +4,4 @@
 
 constinit ConfigState ConfigRoom;
 constinit PortState PortRoom;
+constinit RegistryState RegistryRoom;

@@ -8,6 +8,7 @@
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/port/card_port.h"
+#include "receiver/registry/registry.h"
 
 // Puts the whole state back as it is at load (the driver handle included,
 // which becomes invalid until the entry point runs again). For the tests
@@ -19,6 +20,7 @@ inline void ResetLibraryState()
     Lib = loadState;
     ConfigRoom = ConfigState{};
     PortRoom = PortState{};
+    RegistryRoom = RegistryState{};
     Lib.DriverHandle = INVALID_HANDLE_VALUE;
 }
 

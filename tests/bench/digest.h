@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "receiver/core/state.h"
+#include "receiver/registry/registry.h"
 
 namespace bench {
 
@@ -62,10 +63,10 @@ inline void DigestState(Digest& d)
     d.Add(Lib.DecodedCount);
     d.Add(Lib.StagingLength);
     d.Add(Lib.StagingBuffer, size_t(Lib.StagingLength));
-    d.Add(Lib.FilterTable, sizeof Lib.FilterTable);
-    d.Add(Lib.FilterCount);
-    d.Add(Lib.ItemTable, sizeof Lib.ItemTable);
-    d.Add(Lib.ItemCount);
+    d.Add(RegistryRoom.FilterTable, sizeof RegistryRoom.FilterTable);
+    d.Add(RegistryRoom.FilterCount);
+    d.Add(RegistryRoom.ItemTable, sizeof RegistryRoom.ItemTable);
+    d.Add(RegistryRoom.ItemCount);
     d.Add(Lib.RecordCount);
     d.Add(Lib.RecordTable, sizeof(InfoRecord) * size_t(Lib.RecordCount));
     d.Add(Lib.DeliveredCount);

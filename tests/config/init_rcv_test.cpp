@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "receiver/config/config_state.h"
+#include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/config/short_record.h"
 #include "tests/config/profile_dir.h"
@@ -26,8 +27,8 @@ using Items = std::vector<std::pair<uint32_t, int>>;
 Items Registered()
 {
     Items items;
-    for (int i = 0; i < Lib.ItemCount; ++i)
-        items.emplace_back(Lib.ItemTable[i].number, Lib.ItemTable[i].infoClass);
+    for (int i = 0; i < RegistryRoom.ItemCount; ++i)
+        items.emplace_back(RegistryRoom.ItemTable[i].number, RegistryRoom.ItemTable[i].infoClass);
     return items;
 }
 

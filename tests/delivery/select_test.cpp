@@ -119,8 +119,8 @@ TEST_P(SelectionRules, Decide)
     for (auto [n, k] : c.registered)
         RegisterInfo(n, k);
     if (c.registered.size() > 16) { // the table-full rows: the record's pair stored, not an item
-        ASSERT_EQ(Lib.ItemCount, 16);
-        ASSERT_EQ(Lib.FilterCount, 256);
+        ASSERT_EQ(RegistryRoom.ItemCount, 16);
+        ASSERT_EQ(RegistryRoom.FilterCount, 256);
     }
     Stage(Seg(c.number, c.infoClass, c.segmented, "r"));
     EXPECT_EQ(ReceiveInfo(), c.delivered ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/dll/library_state.h"
+#include "receiver/registry/registry.h"
 #include "tests/support/library_fixture.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(FrameTest, CheckChangesNothingWhateverItsArgument)
 {
     Load(true);
     Lib.PacketCount = 3;
-    Lib.FilterCount = 2;
+    RegistryRoom.FilterCount = 2;
     LibraryState before;
     std::memcpy(&before, &Lib, sizeof before);
     for (int32_t v : {0, 1, -1, 0x7FFFFFFF, int32_t(0x80000000)})
@@ -71,8 +72,8 @@ TEST_F(FrameTest, StateAtLoadIsZeroApartFromTheConstantSets)
     EXPECT_EQ(Lib.InterruptOperation, 0);
     EXPECT_EQ(Lib.StagingLength, 0);
     EXPECT_EQ(Lib.RecordCount, 0);
-    EXPECT_EQ(Lib.ItemCount, 0);
-    EXPECT_EQ(Lib.FilterCount, 0);
+    EXPECT_EQ(RegistryRoom.ItemCount, 0);
+    EXPECT_EQ(RegistryRoom.FilterCount, 0);
     EXPECT_EQ(Lib.DeliveredCount, 0);
     EXPECT_EQ(Lib.LastTwoWireFrequency, 0.0);
     EXPECT_EQ(Lib.IdleDecoder.mode, 20);

@@ -20,6 +20,7 @@
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/port/card_port.h"
+#include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 
 // The card model is not what is fuzzed: left out of the coverage feedback,
@@ -233,8 +234,8 @@ struct Input {
 void CheckInvariants()
 {
     Check(Lib.StagingLength >= 0 && Lib.StagingLength <= 8200 && Lib.StagingLength % 41 == 0);
-    Check(Lib.ItemCount >= 0 && Lib.ItemCount <= 16);
-    Check(Lib.FilterCount >= 0 && Lib.FilterCount <= 256);
+    Check(RegistryRoom.ItemCount >= 0 && RegistryRoom.ItemCount <= 16);
+    Check(RegistryRoom.FilterCount >= 0 && RegistryRoom.FilterCount <= 256);
     Check(Lib.RecordCount >= 0 && Lib.RecordCount <= 99);
     Check(Lib.DeliveredCount >= 0 && Lib.DeliveredCount <= Lib.RecordCount);
     Check(Lib.DecodedCount >= 0 && Lib.DecodedCount <= Lib.PacketCount);
@@ -244,10 +245,10 @@ void CheckInvariants()
 // Once per input: quadratic in FilterCount.
 void CheckFilterHasNoDuplicates()
 {
-    for (int i = 0; i < Lib.FilterCount; ++i)
-        for (int j = i + 1; j < Lib.FilterCount; ++j)
-            Check(Lib.FilterTable[i].number != Lib.FilterTable[j].number ||
-                  Lib.FilterTable[i].infoClass != Lib.FilterTable[j].infoClass);
+    for (int i = 0; i < RegistryRoom.FilterCount; ++i)
+        for (int j = i + 1; j < RegistryRoom.FilterCount; ++j)
+            Check(RegistryRoom.FilterTable[i].number != RegistryRoom.FilterTable[j].number ||
+                  RegistryRoom.FilterTable[i].infoClass != RegistryRoom.FilterTable[j].infoClass);
 }
 
 // A packet that mostly decodes: header nibbles coded, check value right.
