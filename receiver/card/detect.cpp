@@ -21,7 +21,7 @@ constexpr int32_t kMagazineMask = 7;
 int32_t DetectCard()
 {
     const uint16_t base = ConfigRoom.Settings.port;
-    Lib.TunerType = kThreeWireTuner;
+    AssumeThreeWireTuner();
     // A card found by an earlier detection is not reported again unless it
     // answers this time too.
     SetDetectionResult(0);

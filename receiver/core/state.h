@@ -14,7 +14,6 @@ constexpr int kPacketSize = 41;           // one RawPacket as the card hands it 
 constexpr int kStagingCapacity = 8210;    // bytes of StagingBuffer
 constexpr int kRecordCapacity = 99;       // RecordTable entries
 constexpr int kDeliveryCapacity = 100;    // DeliveryList entries
-constexpr int kTwoWireMessageSize = 5;
 
 // Decoder programming values that follow command 9.
 struct DecoderSettings {
@@ -44,11 +43,6 @@ struct LibraryState {
     // driver requests
     DriverRequestRecord DriverRequest = {};
     DWORD DriverBytesReturned = 0;
-
-    // tuner
-    int32_t TunerType = 0;
-    double LastTwoWireFrequency = 0.0;
-    uint8_t TwoWireMessage[kTwoWireMessageSize] = {0xC0, 0, 0, 0x8E, 0};
 
     // packet acquisition. The packet read buffer is the free space after
     // the staged packets: a packet is read where it is staged if kept.

@@ -5,3 +5,4 @@
 constinit ConfigState ConfigRoom;
 constinit PortState PortRoom;
 constinit RegistryState RegistryRoom;
+constinit TunerState TunerRoom;

@@ -9,6 +9,7 @@
 #include "receiver/core/state.h"
 #include "receiver/port/card_port.h"
 #include "receiver/registry/registry.h"
+#include "receiver/tuner/tuner.h"
 
 // Puts the whole state back as it is at load (the driver handle included,
 // which becomes invalid until the entry point runs again). For the tests
@@ -21,6 +22,7 @@ inline void ResetLibraryState()
     ConfigRoom = ConfigState{};
     PortRoom = PortState{};
     RegistryRoom = RegistryState{};
+    TunerRoom = TunerState{};
     Lib.DriverHandle = INVALID_HANDLE_VALUE;
 }
 

@@ -5,6 +5,7 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/config/config_state.h"
+#include "receiver/tuner/tuner.h"
 #include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
@@ -83,7 +84,7 @@ TEST_F(DetectOther, KindFourAnswersInTheUpperWindowAndGetsNoFurtherSetUp)
 {
     card.Config().kind = 4;
     Lib.InterruptOperation = 1;
-    Lib.TunerType = 1;
+    TunerRoom.TunerType = 1;
     Lib.CardVersion = 33;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Read(8).t);
@@ -91,7 +92,7 @@ TEST_F(DetectOther, KindFourAnswersInTheUpperWindowAndGetsNoFurtherSetUp)
     EXPECT_EQ(+ConfigRoom.Settings.reserved, 4);
     EXPECT_EQ(Lib.InterruptOperation, 1);
     EXPECT_EQ(Lib.CardVersion, 33);
-    EXPECT_EQ(Lib.TunerType, 0);
+    EXPECT_EQ(TunerRoom.TunerType, 0);
 }
 
 TEST_F(DetectOther, KindFourThenKind74SetsInterruptOperationAfresh)
@@ -181,9 +182,9 @@ TEST_F(DetectOther, RunsTheTunerTypeQuery)
     for (auto c : cases) {
         card.Config().tunerType = c.reply;
         card.Reset();
-        Lib.TunerType = 1 - c.tunerType;
+        TunerRoom.TunerType = 1 - c.tunerType;
         EXPECT_EQ(TestPcVersion(), 1);
-        EXPECT_EQ(Lib.TunerType, c.tunerType) << c.reply;
+        EXPECT_EQ(TunerRoom.TunerType, c.tunerType) << c.reply;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "include/vxlrcv.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
+#include "receiver/tuner/tuner.h"
 #include "tests/support/library_fixture.h"
 
 namespace {
@@ -75,12 +76,12 @@ TEST_F(FrameTest, StateAtLoadIsZeroApartFromTheConstantSets)
     EXPECT_EQ(RegistryRoom.ItemCount, 0);
     EXPECT_EQ(RegistryRoom.FilterCount, 0);
     EXPECT_EQ(Lib.DeliveredCount, 0);
-    EXPECT_EQ(Lib.LastTwoWireFrequency, 0.0);
+    EXPECT_EQ(TunerRoom.LastTwoWireFrequency, 0.0);
     EXPECT_EQ(Lib.IdleDecoder.mode, 20);
     EXPECT_EQ(Lib.IdleDecoder.second, 39);
     EXPECT_EQ(Lib.IdleDecoder.magazine, 2);
-    EXPECT_EQ(Lib.TwoWireMessage[0], 0xC0);
-    EXPECT_EQ(Lib.TwoWireMessage[3], 0x8E);
+    EXPECT_EQ(TunerRoom.TwoWireMessage[0], 0xC0);
+    EXPECT_EQ(TunerRoom.TwoWireMessage[3], 0x8E);
 }
 
 } // namespace
