@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/host/port_io_host.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
@@ -95,7 +96,7 @@ public:
         previous_ = GetPortHandler();
         SetPortHandler(&card_);
         ConfigRoom.Settings.port = kPort;
-        Lib.InterruptOperation = 1;
+        SetInterruptOperation(1);
         for (const auto& [number, infoClass] : registered)
             RegisterInfo(int32_t(number), infoClass);
     }

@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "format/capture_format.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
@@ -350,7 +351,7 @@ void FillHeader(CaptureHeader* h)
     h->region = s.region;
     h->channel = ConfigRoom.TvChannel;
     h->cardKind = s.kindCode;
-    h->flags = (run.options.poll ? kCapturePolled : 0) | (Lib.InterruptOperation ? kCaptureInterruptOperation : 0);
+    h->flags = (run.options.poll ? kCapturePolled : 0) | (CardRoom.InterruptOperation ? kCaptureInterruptOperation : 0);
     if (run.havePerformanceCounter) {
         h->clock = kClockPerformanceCounter;
         const uint64_t f = uint64_t(run.frequency.QuadPart);
@@ -446,9 +447,9 @@ int StartCard()
     }
     // Without the driver, or with a card that works without interrupts, no
     // notification ever comes: read on the timer instead.
-    if (!run.options.poll && (Lib.DriverHandle == INVALID_HANDLE_VALUE || !Lib.InterruptOperation)) {
+    if (!run.options.poll && (CardRoom.DriverHandle == INVALID_HANDLE_VALUE || !CardRoom.InterruptOperation)) {
         fprintf(stderr, "note: %s; reading every %lu ms instead\n",
-                Lib.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
+                CardRoom.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
                                                          : "the card works without interrupts",
                 (unsigned long)run.options.pollMs);
         run.options.poll = true;

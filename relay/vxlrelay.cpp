@@ -24,6 +24,7 @@
 #include <string.h>
 
 #include "platform/winsock_api.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_keys.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
@@ -433,9 +434,9 @@ int main(int argc, char** argv)
             RetrieveCard();
         return rc;
     }
-    if (!run.options.poll && (Lib.DriverHandle == INVALID_HANDLE_VALUE || !Lib.InterruptOperation)) {
+    if (!run.options.poll && (CardRoom.DriverHandle == INVALID_HANDLE_VALUE || !CardRoom.InterruptOperation)) {
         fprintf(stderr, "note: %s; reading every %lu ms instead\n",
-                Lib.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
+                CardRoom.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
                                                          : "the card works without interrupts",
                 (unsigned long)run.options.pollMs);
         run.options.poll = true;

@@ -41,14 +41,14 @@ int32_t DetectCard()
     const bool features = QueryFeatures(base) >= 0;
     const bool tunerType = QueryTunerType(base) >= 0;
     int32_t kindCode = kind;
-    if (Lib.CardVersion != 0 && (Lib.CardFeatures & kFeatureInterrupts)) {
-        Lib.InterruptOperation = 1;
-        kindCode = Lib.CardVersion;
+    if (CardRoom.CardVersion != 0 && (CardRoom.CardFeatures & kFeatureInterrupts)) {
+        CardRoom.InterruptOperation = 1;
+        kindCode = CardRoom.CardVersion;
     } else {
-        Lib.InterruptOperation = 0;
+        CardRoom.InterruptOperation = 0;
     }
     SetKindCode(kindCode);
-    if (Lib.InterruptOperation) {
+    if (CardRoom.InterruptOperation) {
         DecoderSettings receiving = {kDecoderReceiving, kDecoderSecond,
                                      uint8_t(ConfigRoom.Settings.magazine & kMagazineMask)};
         ProgramDecoder(base, receiving);
@@ -81,19 +81,19 @@ uint8_t ReadCardKind(uint16_t base)
 
 int32_t QueryVersion(uint16_t base)
 {
-    Lib.CardVersion = 0;
+    CardRoom.CardVersion = 0;
     int32_t reply = QueryCard(base, kQueryVersion);
     if (reply >= 0)
-        Lib.CardVersion = reply;
+        CardRoom.CardVersion = reply;
     return reply;
 }
 
 int32_t QueryFeatures(uint16_t base)
 {
-    Lib.CardFeatures = 0;
+    CardRoom.CardFeatures = 0;
     int32_t reply = QueryCard(base, kQueryFeatures);
     if (reply >= 0)
-        Lib.CardFeatures = reply;
+        CardRoom.CardFeatures = reply;
     return reply;
 }
 
@@ -157,6 +157,6 @@ extern "C" int32_t VXLAPI RetrieveCard(void)
     const uint16_t base = ConfigRoom.Settings.port;
     SwitchInterruptOperation(base, false);
     SwitchInterruptRequests(base, false);
-    ProgramDecoder(base, Lib.IdleDecoder);
+    ProgramDecoder(base, CardRoom.IdleDecoder);
     return 0;
 }

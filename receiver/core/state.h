@@ -15,35 +15,7 @@ constexpr int kStagingCapacity = 8210;    // bytes of StagingBuffer
 constexpr int kRecordCapacity = 99;       // RecordTable entries
 constexpr int kDeliveryCapacity = 100;    // DeliveryList entries
 
-// Decoder programming values that follow command 9.
-struct DecoderSettings {
-    uint8_t mode;
-    uint8_t second;
-    uint8_t magazine;
-};
-
-// Input record of every driver request (12 bytes).
-struct DriverRequestRecord {
-    uint32_t window;
-    uint32_t message;
-    uint32_t irq;
-};
-static_assert(sizeof(DriverRequestRecord) == 12, "driver request record is 12 bytes");
-
 struct LibraryState {
-    // frame
-    HANDLE DriverHandle = nullptr; // set by the entry point at process attach
-
-    // card detection and decoder set-up
-    int32_t CardVersion = 0;
-    int32_t CardFeatures = 0;
-    int32_t InterruptOperation = 0;
-    DecoderSettings IdleDecoder = {20, 39, 2};
-
-    // driver requests
-    DriverRequestRecord DriverRequest = {};
-    DWORD DriverBytesReturned = 0;
-
     // packet acquisition. The packet read buffer is the free space after
     // the staged packets: a packet is read where it is staged if kept.
     // PreviousPacket is brought up to date at the end of each drain.

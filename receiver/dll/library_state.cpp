@@ -6,3 +6,4 @@ constinit ConfigState ConfigRoom;
 constinit PortState PortRoom;
 constinit RegistryState RegistryRoom;
 constinit TunerState TunerRoom;
+constinit CardState CardRoom;

@@ -5,6 +5,7 @@
 #ifndef VXL_RECEIVER_DLL_LIBRARY_STATE_H
 #define VXL_RECEIVER_DLL_LIBRARY_STATE_H
 
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/port/card_port.h"
@@ -23,7 +24,8 @@ inline void ResetLibraryState()
     PortRoom = PortState{};
     RegistryRoom = RegistryState{};
     TunerRoom = TunerState{};
-    Lib.DriverHandle = INVALID_HANDLE_VALUE;
+    CardRoom = CardState{};
+    CardRoom.DriverHandle = INVALID_HANDLE_VALUE;
 }
 
 // The entry point's work, portable: OnLibraryEntry (platform/library_entry.h).

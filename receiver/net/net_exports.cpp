@@ -19,6 +19,7 @@
 //   RetrieveCard   the notification off, the socket closed; 0
 #include <string.h>
 
+#include "receiver/card/detect.h"
 #include "receiver/config/config_reader.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
@@ -165,7 +166,7 @@ extern "C" int32_t VXLAPI TestPcVersion(void)
     SetKindCode(VXL_INIT_NET_LISTENING);
     // Whatever the application does, no packet is examined twice when the
     // record table fills (receiver/packets/extract.cpp).
-    Lib.InterruptOperation = 1;
+    SetInterruptOperation(1);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
@@ -65,7 +66,7 @@ TEST_F(DetectSetup, PolledCardReportsItsKind)
     EXPECT_EQ(TestPcVersion(&s), 1);
     EXPECT_EQ(+s.kindCode, 74);
     EXPECT_EQ(+s.reserved, 74);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
 }
 
 TEST_F(DetectSetup, KindFourWritesOnlyTheKind)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/tuner/tuner.h"
 #include "tests/card/cut_short.h"
@@ -58,11 +59,11 @@ TEST_P(Detect, FindsTheCardAndSetsItUpAsItsKindAndCapabilitiesAllow)
         want.Write(3, 0xC0).Commands({9, 0, 4, 7, 39, 3, c.magazineSent, 0, 17, 255, 18, 255});
     }
     EXPECT_EQ(TraceOf(card), want.t);
-    EXPECT_EQ(Lib.InterruptOperation, c.interrupts ? 1 : 0);
+    EXPECT_EQ(CardRoom.InterruptOperation, c.interrupts ? 1 : 0);
     EXPECT_EQ(+ConfigRoom.Settings.kindCode, c.kindCode);
     EXPECT_EQ(+ConfigRoom.Settings.reserved, c.kind);
-    EXPECT_EQ(Lib.CardVersion, c.version);
-    EXPECT_EQ(Lib.CardFeatures, c.features);
+    EXPECT_EQ(CardRoom.CardVersion, c.version);
+    EXPECT_EQ(CardRoom.CardFeatures, c.features);
     EXPECT_EQ(card.InterruptOperation(), c.interrupts);
     EXPECT_EQ(card.InterruptRequests(), c.interrupts);
 }
@@ -83,27 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DetectOther, KindFourAnswersInTheUpperWindowAndGetsNoFurtherSetUp)
 {
     card.Config().kind = 4;
-    Lib.InterruptOperation = 1;
+    CardRoom.InterruptOperation = 1;
     TunerRoom.TunerType = 1;
-    Lib.CardVersion = 33;
+    CardRoom.CardVersion = 33;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Read(8).t);
     EXPECT_EQ(+ConfigRoom.Settings.kindCode, 4);
     EXPECT_EQ(+ConfigRoom.Settings.reserved, 4);
-    EXPECT_EQ(Lib.InterruptOperation, 1);
-    EXPECT_EQ(Lib.CardVersion, 33);
+    EXPECT_EQ(CardRoom.InterruptOperation, 1);
+    EXPECT_EQ(CardRoom.CardVersion, 33);
     EXPECT_EQ(TunerRoom.TunerType, 0);
 }
 
 TEST_F(DetectOther, KindFourThenKind74SetsInterruptOperationAfresh)
 {
     card.Config().kind = 4;
-    Lib.InterruptOperation = 1;
+    CardRoom.InterruptOperation = 1;
     ASSERT_EQ(TestPcVersion(), 1);
     card.Config().kind = 74;
     card.Reset();
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
     EXPECT_EQ(+ConfigRoom.Settings.kindCode, 74);
     EXPECT_EQ(+ConfigRoom.Settings.reserved, 74);
 }
@@ -113,16 +114,16 @@ TEST_F(DetectOther, KindFourThenKind74SetsInterruptOperationAfresh)
 TEST_F(DetectOther, EmptySlotEndsAfterThreeReadsAndClearsOnlyTheCardKind)
 {
     card.Config().present = false;
-    Lib.CardVersion = 5;
-    Lib.CardFeatures = 3;
-    Lib.InterruptOperation = 1;
+    CardRoom.CardVersion = 5;
+    CardRoom.CardFeatures = 3;
+    CardRoom.InterruptOperation = 1;
     EXPECT_EQ(TestPcVersion(), 0);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().t);
     EXPECT_EQ(+ConfigRoom.Settings.kindCode, kUntouched);
     EXPECT_EQ(+ConfigRoom.Settings.reserved, 0);
-    EXPECT_EQ(Lib.CardVersion, 5);
-    EXPECT_EQ(Lib.CardFeatures, 3);
-    EXPECT_EQ(Lib.InterruptOperation, 1);
+    EXPECT_EQ(CardRoom.CardVersion, 5);
+    EXPECT_EQ(CardRoom.CardFeatures, 3);
+    EXPECT_EQ(CardRoom.InterruptOperation, 1);
 }
 
 TEST_F(DetectOther, UnknownKindCodeIsNoCard)
@@ -150,12 +151,12 @@ TEST_F(DetectOther, UnansweredVersionQueryMeansPolledOperation)
 {
     card.Config().version = sim::kNever;
     card.Config().features = 2;
-    Lib.CardVersion = 9;
+    CardRoom.CardVersion = 9;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Unanswered(254, 8).Query(253).Query(252).t);
-    EXPECT_EQ(Lib.CardVersion, 0);
-    EXPECT_EQ(Lib.CardFeatures, 2);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
+    EXPECT_EQ(CardRoom.CardVersion, 0);
+    EXPECT_EQ(CardRoom.CardFeatures, 2);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
     EXPECT_EQ(+ConfigRoom.Settings.kindCode, 202);
     EXPECT_EQ(+ConfigRoom.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
@@ -164,11 +165,11 @@ TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
 {
     card.Config().version = 5;
     card.Config().features = sim::kNever;
-    Lib.CardFeatures = 2;
+    CardRoom.CardFeatures = 2;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Query(254).Unanswered(253, 8).Query(252).t);
-    EXPECT_EQ(Lib.CardFeatures, 0);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
+    EXPECT_EQ(CardRoom.CardFeatures, 0);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
     EXPECT_EQ(+ConfigRoom.Settings.kindCode, 202);
     EXPECT_EQ(+ConfigRoom.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
@@ -199,11 +200,11 @@ TEST_F(DetectOther, ReservedFieldCarriesTheCardKindEvenInInterruptOperation)
 
 TEST_F(DetectOther, RetrieveCardSwitchesOffAndIdlesTheDecoder)
 {
-    Lib.InterruptOperation = 1;
+    CardRoom.InterruptOperation = 1;
     EXPECT_EQ(RetrieveCard(), 0);
     EXPECT_EQ(TraceOf(card),
               ExpectTrace{}.Commands({17, 0, 18, 0}).Write(3, 0xC0).Commands({9, 0, 20, 7, 39, 3, 2}).t);
-    EXPECT_EQ(Lib.InterruptOperation, 1);
+    EXPECT_EQ(CardRoom.InterruptOperation, 1);
     EXPECT_EQ(card.Decoder().mode(), 20);
     EXPECT_FALSE(card.DecoderPasses(1));
 }

@@ -21,6 +21,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "tests/card/fault_table.h"
@@ -188,7 +189,7 @@ inline void ExpectSetUpComplete(const Outcome& out, const std::string& what)
     EXPECT_EQ(out.card.ClosingCommands(), 1) << what;
     EXPECT_TRUE(out.card.InterruptOperation()) << what;
     EXPECT_TRUE(out.card.InterruptRequests()) << what;
-    EXPECT_EQ(+Lib.InterruptOperation, 1) << what;
+    EXPECT_EQ(+CardRoom.InterruptOperation, 1) << what;
     EXPECT_EQ(out.detection, VXL_CARD_KIND_CA) << what;
 }
 

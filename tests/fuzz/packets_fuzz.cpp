@@ -16,6 +16,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
@@ -325,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     delivered = 0;
     lateUsed = false;
     Input in{data, size};
-    Lib.InterruptOperation = in.Byte() & 1;
+    CardRoom.InterruptOperation = in.Byte() & 1;
     while (in.size) {
         switch (in.Byte() % 22) {
         case 0: {
@@ -427,7 +428,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 17:
-            Lib.InterruptOperation = in.Byte() & 1;
+            CardRoom.InterruptOperation = in.Byte() & 1;
             break;
         case 18:
             host::Driver().installed = in.Byte() & 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/support/library_fixture.h"
@@ -28,7 +29,7 @@ class Backlog : public LibraryTest, public ::testing::WithParamInterface<int> {}
 TEST_P(Backlog, FourHundredQueuedPacketsAreAllDeliveredInOrder)
 {
     ConfigRoom.Settings.port = base();
-    Lib.InterruptOperation = GetParam();
+    CardRoom.InterruptOperation = GetParam();
     card.SetLogging(false);
     ASSERT_GE(card.Config().fifoCapacity, 400u);
     RegisterInfo(0x12, 2);

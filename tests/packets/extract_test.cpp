@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "receiver/card/detect.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
@@ -192,7 +193,7 @@ class FullTableTest : public ExtractTest, public ::testing::WithParamInterface<i
 
 TEST_P(FullTableTest, KeepsThePacketsNotYetExamined)
 {
-    Lib.InterruptOperation = GetParam();
+    CardRoom.InterruptOperation = GetParam();
     StageHundredAndFifty(); // packets 22..120 give the 99 records
     SelectRecords();
     EXPECT_EQ(Lib.RecordCount, 99);

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "sim/broadcast/encoder.h"
@@ -226,7 +227,7 @@ TEST_P(RoundTrip, DeliversWhatTheModelDelivers)
     std::mt19937 rng(sc.seed);
     auto pick = [&](int lo, int hi) { return int(rng() % unsigned(hi - lo + 1)) + lo; };
     ConfigRoom.Settings.port = base();
-    Lib.InterruptOperation = sc.interruptOperation;
+    CardRoom.InterruptOperation = sc.interruptOperation;
     card.SetLogging(false);
     card.Config().fifoCapacity = 100000;
     ReceiverModel model;
