@@ -15,6 +15,7 @@
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "sim/virtual_rig.h"
 #include "sim/virtual_card.h"
 
@@ -236,11 +237,11 @@ void SummaryBuilder::Add(const CaptureRecord& r)
 
     // One packet per drain, so that every record the library takes for new
     // shows as a change of its last record.
-    const InfoRecord before = Lib.LastRecord;
-    const int32_t decodedBefore = Lib.DecodedCount;
+    const InfoRecord before = PacketRoom.LastRecord;
+    const int32_t decodedBefore = PacketRoom.DecodedCount;
     library_->Drain(&r, 1, [](const InfoRecord&) {});
-    if (Lib.DecodedCount != decodedBefore && std::memcmp(&before, &Lib.LastRecord, sizeof before) != 0)
-        ++perItem_[{Lib.LastRecord.Class, Lib.LastRecord.Number}];
+    if (PacketRoom.DecodedCount != decodedBefore && std::memcmp(&before, &PacketRoom.LastRecord, sizeof before) != 0)
+        ++perItem_[{PacketRoom.LastRecord.Class, PacketRoom.LastRecord.Number}];
 }
 
 Summary SummaryBuilder::Finish(size_t tornBytes, const std::optional<CaptureClosing>& closing, uint64_t trailingBytes,

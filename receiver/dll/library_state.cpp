@@ -7,3 +7,4 @@ constinit PortState PortRoom;
 constinit RegistryState RegistryRoom;
 constinit TunerState TunerRoom;
 constinit CardState CardRoom;
+constinit PacketState PacketRoom;

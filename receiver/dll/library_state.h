@@ -8,6 +8,7 @@
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
 #include "receiver/registry/registry.h"
 #include "receiver/tuner/tuner.h"
@@ -24,6 +25,7 @@ inline void ResetLibraryState()
     PortRoom = PortState{};
     RegistryRoom = RegistryState{};
     TunerRoom = TunerState{};
+    PacketRoom = PacketState{};
     CardRoom = CardState{};
     CardRoom.DriverHandle = INVALID_HANDLE_VALUE;
 }

@@ -17,6 +17,7 @@
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "tests/bench/digest.h"
 #include "tests/cpu486/freestanding.h"
 #include "tests/cpu486/stand_in_card.h"
@@ -405,7 +406,7 @@ bool RunStream(const bench::Pinned& pinned)
                 digest.Add(&mine, sizeof mine);
                 ++records;
             }
-        } while (coreCard.Pending() != 0 || Lib.StagingLength != 0);
+        } while (coreCard.Pending() != 0 || PacketRoom.StagingLength != 0);
         if (dllCard.Pending() != 0)
             return Differs("the packets drained", at);
     }

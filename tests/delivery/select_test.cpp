@@ -8,6 +8,7 @@
 #include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 
@@ -40,7 +41,7 @@ TEST_F(SelectTest, ChosenRecordsMoveToTheFront)
     Stage(Seg(0x4444, 4, false, "class four"));
     Stage(Seg(2, 1, true, "segmented"));
     SelectRecords();
-    EXPECT_EQ(Lib.RecordCount, 4);
+    EXPECT_EQ(PacketRoom.RecordCount, 4);
     ASSERT_EQ(Lib.DeliveredCount, 2);
     EXPECT_EQ(Lib.DeliveryList[0], 0);
     EXPECT_EQ(Lib.DeliveryList[1], 2);
@@ -72,7 +73,7 @@ TEST_F(SelectTest, CompactionKeepsTheChosenInOrder)
             }
         }
         SelectRecords();
-        ASSERT_EQ(Lib.RecordCount, int32_t(pattern.size())) << pattern;
+        ASSERT_EQ(PacketRoom.RecordCount, int32_t(pattern.size())) << pattern;
         ASSERT_EQ(Lib.DeliveredCount, int32_t(kept.size())) << pattern;
         for (size_t k = 0; k < kept.size(); ++k) {
             EXPECT_EQ(Lib.DeliveryList[k], kept[k]) << pattern << " entry " << k;
@@ -83,7 +84,7 @@ TEST_F(SelectTest, CompactionKeepsTheChosenInOrder)
             EXPECT_EQ(r.Number, 0x1000u + uint32_t(kept[k])) << pattern;
             EXPECT_EQ(r.Segmented, 0) << pattern;
             EXPECT_EQ(PayloadOf(r), "record " + std::to_string(kept[k])) << pattern;
-            EXPECT_EQ(std::memcmp(&r, &Lib.RecordTable[k], sizeof r), 0) << pattern << " entry " << k;
+            EXPECT_EQ(std::memcmp(&r, &PacketRoom.RecordTable[k], sizeof r), 0) << pattern << " entry " << k;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "include/vxlrcv.h"
 #include "receiver/card/detect.h"
 #include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "receiver/tuner/tuner.h"
 #include "tests/support/library_fixture.h"
@@ -47,8 +48,8 @@ TEST_F(FrameTest, OtherReasonCodesDoNothing)
 TEST_F(FrameTest, ThreadNotificationsLeaveTheStateUntouched)
 {
     Load(true);
-    Lib.PacketCount = 7;
-    Lib.StagingLength = 41;
+    PacketRoom.PacketCount = 7;
+    PacketRoom.StagingLength = 41;
     const LibrarySnapshot before;
     OnLibraryEntry(DLL_THREAD_ATTACH);
     OnLibraryEntry(DLL_THREAD_DETACH);
@@ -58,7 +59,7 @@ TEST_F(FrameTest, ThreadNotificationsLeaveTheStateUntouched)
 TEST_F(FrameTest, CheckChangesNothingWhateverItsArgument)
 {
     Load(true);
-    Lib.PacketCount = 3;
+    PacketRoom.PacketCount = 3;
     RegistryRoom.FilterCount = 2;
     const LibrarySnapshot before;
     for (int32_t v : {0, 1, -1, 0x7FFFFFFF, int32_t(0x80000000)})
@@ -71,8 +72,8 @@ TEST_F(FrameTest, CheckChangesNothingWhateverItsArgument)
 TEST_F(FrameTest, StateAtLoadIsZeroApartFromTheConstantSets)
 {
     EXPECT_EQ(CardRoom.InterruptOperation, 0);
-    EXPECT_EQ(Lib.StagingLength, 0);
-    EXPECT_EQ(Lib.RecordCount, 0);
+    EXPECT_EQ(PacketRoom.StagingLength, 0);
+    EXPECT_EQ(PacketRoom.RecordCount, 0);
     EXPECT_EQ(RegistryRoom.ItemCount, 0);
     EXPECT_EQ(RegistryRoom.FilterCount, 0);
     EXPECT_EQ(Lib.DeliveredCount, 0);

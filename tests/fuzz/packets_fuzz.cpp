@@ -20,6 +20,7 @@
 #include "receiver/config/config_state.h"
 #include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
 #include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
@@ -234,12 +235,12 @@ struct Input {
 
 void CheckInvariants()
 {
-    Check(Lib.StagingLength >= 0 && Lib.StagingLength <= 8200 && Lib.StagingLength % 41 == 0);
+    Check(PacketRoom.StagingLength >= 0 && PacketRoom.StagingLength <= 8200 && PacketRoom.StagingLength % 41 == 0);
     Check(RegistryRoom.ItemCount >= 0 && RegistryRoom.ItemCount <= 16);
     Check(RegistryRoom.FilterCount >= 0 && RegistryRoom.FilterCount <= 256);
-    Check(Lib.RecordCount >= 0 && Lib.RecordCount <= 99);
-    Check(Lib.DeliveredCount >= 0 && Lib.DeliveredCount <= Lib.RecordCount);
-    Check(Lib.DecodedCount >= 0 && Lib.DecodedCount <= Lib.PacketCount);
+    Check(PacketRoom.RecordCount >= 0 && PacketRoom.RecordCount <= 99);
+    Check(Lib.DeliveredCount >= 0 && Lib.DeliveredCount <= PacketRoom.RecordCount);
+    Check(PacketRoom.DecodedCount >= 0 && PacketRoom.DecodedCount <= PacketRoom.PacketCount);
     Check(PortRoom.PortCallDepth == 0);
 }
 
@@ -423,8 +424,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint8_t b = in.Byte();
             int32_t packets = -1, decoded = -1;
             TestResult((b & 1) ? &packets : nullptr, (b & 2) ? &decoded : nullptr);
-            Check(!(b & 1) || packets == Lib.PacketCount);
-            Check(!(b & 2) || decoded == Lib.DecodedCount);
+            Check(!(b & 1) || packets == PacketRoom.PacketCount);
+            Check(!(b & 2) || decoded == PacketRoom.DecodedCount);
             break;
         }
         case 17:

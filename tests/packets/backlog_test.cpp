@@ -8,6 +8,7 @@
 #include "include/vxlrcv.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
+#include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/support/library_fixture.h"
 
@@ -81,16 +82,16 @@ class NullPointers : public LibraryTest {};
 
 TEST_F(NullPointers, TestResultSkipsANullCounter)
 {
-    Lib.PacketCount = 12;
-    Lib.DecodedCount = 10;
+    PacketRoom.PacketCount = 12;
+    PacketRoom.DecodedCount = 10;
     int32_t packets = -1, decoded = -1;
     TestResult(nullptr, &decoded);
     EXPECT_EQ(decoded, 10);
     TestResult(&packets, nullptr);
     EXPECT_EQ(packets, 12);
     TestResult(nullptr, nullptr);
-    EXPECT_EQ(Lib.PacketCount, 12);
-    EXPECT_EQ(Lib.DecodedCount, 10);
+    EXPECT_EQ(PacketRoom.PacketCount, 12);
+    EXPECT_EQ(PacketRoom.DecodedCount, 10);
 }
 
 TEST_F(NullPointers, DataAcquisitionWithoutABufferReturnsZeroWithARecordReady)

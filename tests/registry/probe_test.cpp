@@ -14,6 +14,7 @@
 #include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 
@@ -239,7 +240,7 @@ TEST_P(ProbeTest, OneOrTwoProbesWithinTheBoundAndTheRecordsOfALinearScan)
                 ASSERT_EQ(DataAcquisition(i, &r), 1);
                 delivered.push_back(PayloadOf(r));
             }
-        } while (Lib.StagingLength != 0);
+        } while (PacketRoom.StagingLength != 0);
     }
     EXPECT_EQ(delivered, expected);
     EXPECT_GT(expected.size(), 100u); // the check has records to compare

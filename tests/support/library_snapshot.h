@@ -28,6 +28,7 @@ private:
         f(registry_, RegistryRoom);
         f(tuner_, TunerRoom);
         f(card_, CardRoom);
+        f(packets_, PacketRoom);
         f(rest_, Lib);
     }
     template <typename F>
@@ -41,6 +42,7 @@ private:
     RegistryState registry_;
     TunerState tuner_;
     CardState card_;
+    PacketState packets_;
     LibraryState rest_;
 };
 
