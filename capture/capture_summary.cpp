@@ -13,7 +13,6 @@
 #include "platform/host/port_io_host.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "sim/virtual_rig.h"

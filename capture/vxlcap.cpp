@@ -18,7 +18,6 @@
 #include "format/capture_format.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 

@@ -27,7 +27,6 @@
 #include "receiver/card/detect.h"
 #include "receiver/config/config_keys.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/net/datagram.h"
 #include "receiver/net/net_keys.h"

@@ -24,7 +24,7 @@ import sys
 # Bottom first: each layer may include only itself and the layers before it.
 LAYERS = {
     "receiver": [
-        "receiver/core",      # library state, call conventions, the assembly switch
+        "receiver/core",      # call conventions, the assembly switch
         "receiver/config",    # the card's settings and their reader
         "receiver/port",      # the card's port protocol, the guarded port layer
         "receiver/registry",  # registration tables and their index

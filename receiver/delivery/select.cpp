@@ -3,8 +3,8 @@
 // their hand-over by DataAcquisition.
 #include "receiver/delivery/delivery.h"
 
+#include "include/vxlrcv.h"
 #include "receiver/core/calls.h"
-#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
 #include "receiver/registry/registry.h"
@@ -65,7 +65,7 @@ constexpr RecordAddresses kRecordAt = MakeRecordAddresses();
 
 void SelectRecords()
 {
-    Lib.DeliveredCount = 0;
+    DeliveryRoom.DeliveredCount = 0;
     EmptyRecordTable();
     if (!ExtractRecords())
         return;
@@ -77,16 +77,16 @@ void SelectRecords()
     const InfoRecord* const end = r + PacketRoom.RecordCount;
     int32_t i = 0;
     for (; r != end && Chosen(*r); ++r, ++i)
-        Lib.DeliveryList[i] = i;
+        DeliveryRoom.DeliveryList[i] = i;
     int32_t delivered = i;
     if (r != end)
         for (++r, ++i; r != end; ++r, ++i)
             if (Chosen(*r)) {
-                Lib.DeliveryList[delivered] = i;
+                DeliveryRoom.DeliveryList[delivered] = i;
                 MoveRecordDown(delivered, r);
                 ++delivered;
             }
-    Lib.DeliveredCount = delivered;
+    DeliveryRoom.DeliveredCount = delivered;
 }
 
 extern "C" int32_t VXLAPI ReceiveInfo(void)
@@ -96,14 +96,14 @@ extern "C" int32_t VXLAPI ReceiveInfo(void)
         DrainCard();
     }
     SelectRecords();
-    return Lib.DeliveredCount;
+    return DeliveryRoom.DeliveredCount;
 }
 
 extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
 {
     // DeliveredCount is never negative: one unsigned compare rules out an
     // index below 0 as well as one past the records (and a count of 0).
-    if (record == nullptr || uint32_t(index) >= uint32_t(Lib.DeliveredCount))
+    if (record == nullptr || uint32_t(index) >= uint32_t(DeliveryRoom.DeliveredCount))
         return 0;
     MoveRecord(record, kRecordAt.at[index]);
     return 1;

@@ -8,3 +8,4 @@ constinit RegistryState RegistryRoom;
 constinit TunerState TunerRoom;
 constinit CardState CardRoom;
 constinit PacketState PacketRoom;
+constinit DeliveryState DeliveryRoom;

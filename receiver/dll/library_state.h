@@ -1,13 +1,13 @@
 // The library-wide state: the sum of the rooms' states, each declared in
-// its room's header with one static instance, and what is left in Lib
-// (receiver/core/state.h). Zero at load, apart from the constant sets each
-// room gives its values.
+// its room's header with one static instance (defined together in
+// library_state.cpp) and written only by its room. Zero at load, apart
+// from the constant sets each room gives its values.
 #ifndef VXL_RECEIVER_DLL_LIBRARY_STATE_H
 #define VXL_RECEIVER_DLL_LIBRARY_STATE_H
 
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
+#include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
 #include "receiver/registry/registry.h"
@@ -19,15 +19,14 @@
 // shipped DLLs) does not carry it.
 inline void ResetLibraryState()
 {
-    static constexpr LibraryState loadState;
-    Lib = loadState;
     ConfigRoom = ConfigState{};
     PortRoom = PortState{};
     RegistryRoom = RegistryState{};
     TunerRoom = TunerState{};
-    PacketRoom = PacketState{};
     CardRoom = CardState{};
     CardRoom.DriverHandle = INVALID_HANDLE_VALUE;
+    PacketRoom = PacketState{};
+    DeliveryRoom = DeliveryState{};
 }
 
 // The entry point's work, portable: OnLibraryEntry (platform/library_entry.h).

@@ -19,10 +19,10 @@
 //   RetrieveCard   the notification off, the socket closed; 0
 #include <string.h>
 
+#include "include/vxlrcv.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_reader.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/net/net_state.h"
 #include "receiver/registry/registry.h"

@@ -7,8 +7,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "include/vxlrcv.h"
 #include "receiver/core/arch.h"
-#include "receiver/core/state.h"
 #include "receiver/packets/crc.h"
 #include "receiver/packets/packets.h"
 

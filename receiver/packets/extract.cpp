@@ -1,7 +1,7 @@
 // Record extraction: the staged packets, in arrival order, into RecordTable.
 #include <string.h>
 
-#include "receiver/core/state.h"
+#include "include/vxlrcv.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"

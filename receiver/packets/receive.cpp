@@ -2,8 +2,8 @@
 // (ReceiveInfo's first step). TestResult: the reception counters.
 #include <string.h>
 
+#include "include/vxlrcv.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
 

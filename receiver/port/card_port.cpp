@@ -1,7 +1,7 @@
 #include "receiver/port/card_port.h"
 
+#include "include/vxlrcv.h"
 #include "platform/port_io.h"
-#include "receiver/core/state.h"
 
 namespace {
 

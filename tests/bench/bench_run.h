@@ -15,7 +15,6 @@
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
@@ -103,9 +102,9 @@ inline long RunStaged(const std::vector<sim::Packet>& staged, Digest* d = nullpt
         PacketRoom.StagingLength += int32_t(n * kPacketSize);
         do {
             SelectRecords();
-            delivered += Lib.DeliveredCount;
+            delivered += DeliveryRoom.DeliveredCount;
             if (d || t)
-                Fetch(Lib.DeliveredCount, d, t);
+                Fetch(DeliveryRoom.DeliveredCount, d, t);
         } while (PacketRoom.StagingLength != 0);
     }
     return delivered;

@@ -8,7 +8,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "receiver/core/state.h"
+#include "receiver/delivery/delivery.h"
 #include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 
@@ -70,7 +70,7 @@ inline void DigestState(Digest& d)
     d.Add(RegistryRoom.ItemCount);
     d.Add(PacketRoom.RecordCount);
     d.Add(PacketRoom.RecordTable, sizeof(InfoRecord) * size_t(PacketRoom.RecordCount));
-    d.Add(Lib.DeliveredCount);
+    d.Add(DeliveryRoom.DeliveredCount);
 }
 
 } // namespace bench

@@ -23,7 +23,6 @@
 #include "platform/host/port_io_host.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "tests/card/fault_table.h"
 #include "tests/card/busy_card.h"
 #include "tests/config/profile_dir.h"

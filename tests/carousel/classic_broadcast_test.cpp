@@ -10,7 +10,6 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/carousel/classic_broadcast.h"
 #include "tests/packets/decode_one.h"

@@ -16,7 +16,6 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "sim/carousel/classic_broadcast.h"
 #include "sim/carousel/default_broadcast.h"
 #include "sim/carousel/market.h"

@@ -9,7 +9,6 @@
 
 #include "receiver/config/config_reader.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "setup/settings_file.h"
 #include "tests/config/profile_dir.h"

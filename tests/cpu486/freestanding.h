@@ -8,7 +8,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "receiver/core/state.h"
 #include "receiver/port/card_resources.h"
 #include "receiver/registry/registry.h"
 

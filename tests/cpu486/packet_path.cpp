@@ -16,7 +16,6 @@
 #include "platform/host/port_io_host.h"
 #include "receiver/config/config_state.h"
 #include "receiver/delivery/delivery.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "tests/bench/digest.h"
@@ -53,7 +52,7 @@ uint64_t StagedDigest()
         PacketRoom.StagingLength += int32_t(n * kPacketSize);
         do {
             SelectRecords();
-            Fetch(Lib.DeliveredCount, d);
+            Fetch(DeliveryRoom.DeliveredCount, d);
         } while (PacketRoom.StagingLength != 0);
     }
     bench::DigestState(d);

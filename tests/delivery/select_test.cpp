@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
@@ -42,9 +41,9 @@ TEST_F(SelectTest, ChosenRecordsMoveToTheFront)
     Stage(Seg(2, 1, true, "segmented"));
     SelectRecords();
     EXPECT_EQ(PacketRoom.RecordCount, 4);
-    ASSERT_EQ(Lib.DeliveredCount, 2);
-    EXPECT_EQ(Lib.DeliveryList[0], 0);
-    EXPECT_EQ(Lib.DeliveryList[1], 2);
+    ASSERT_EQ(DeliveryRoom.DeliveredCount, 2);
+    EXPECT_EQ(DeliveryRoom.DeliveryList[0], 0);
+    EXPECT_EQ(DeliveryRoom.DeliveryList[1], 2);
     InfoRecord r{};
     ASSERT_EQ(DataAcquisition(0, &r), 1);
     EXPECT_EQ(PayloadOf(r), "item");
@@ -74,9 +73,9 @@ TEST_F(SelectTest, CompactionKeepsTheChosenInOrder)
         }
         SelectRecords();
         ASSERT_EQ(PacketRoom.RecordCount, int32_t(pattern.size())) << pattern;
-        ASSERT_EQ(Lib.DeliveredCount, int32_t(kept.size())) << pattern;
+        ASSERT_EQ(DeliveryRoom.DeliveredCount, int32_t(kept.size())) << pattern;
         for (size_t k = 0; k < kept.size(); ++k) {
-            EXPECT_EQ(Lib.DeliveryList[k], kept[k]) << pattern << " entry " << k;
+            EXPECT_EQ(DeliveryRoom.DeliveryList[k], kept[k]) << pattern << " entry " << k;
             InfoRecord r;
             std::memset(&r, 0xAB, sizeof r);
             ASSERT_EQ(DataAcquisition(int32_t(k), &r), 1) << pattern;

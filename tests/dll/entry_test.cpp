@@ -2,6 +2,7 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/card/detect.h"
+#include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
@@ -76,7 +77,7 @@ TEST_F(FrameTest, StateAtLoadIsZeroApartFromTheConstantSets)
     EXPECT_EQ(PacketRoom.RecordCount, 0);
     EXPECT_EQ(RegistryRoom.ItemCount, 0);
     EXPECT_EQ(RegistryRoom.FilterCount, 0);
-    EXPECT_EQ(Lib.DeliveredCount, 0);
+    EXPECT_EQ(DeliveryRoom.DeliveredCount, 0);
     EXPECT_EQ(TunerRoom.LastTwoWireFrequency, 0.0);
     EXPECT_EQ(CardRoom.IdleDecoder.mode, 20);
     EXPECT_EQ(CardRoom.IdleDecoder.second, 39);

@@ -18,7 +18,7 @@
 #include "platform/host/port_io_host.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
+#include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
@@ -239,7 +239,7 @@ void CheckInvariants()
     Check(RegistryRoom.ItemCount >= 0 && RegistryRoom.ItemCount <= 16);
     Check(RegistryRoom.FilterCount >= 0 && RegistryRoom.FilterCount <= 256);
     Check(PacketRoom.RecordCount >= 0 && PacketRoom.RecordCount <= 99);
-    Check(Lib.DeliveredCount >= 0 && Lib.DeliveredCount <= PacketRoom.RecordCount);
+    Check(DeliveryRoom.DeliveredCount >= 0 && DeliveryRoom.DeliveredCount <= PacketRoom.RecordCount);
     Check(PacketRoom.DecodedCount >= 0 && PacketRoom.DecodedCount <= PacketRoom.PacketCount);
     Check(PortRoom.PortCallDepth == 0);
 }

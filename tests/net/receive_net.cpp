@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/host/winsock_host.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/net/datagram.h"
 #include "receiver/net/net_keys.h"

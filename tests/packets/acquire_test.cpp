@@ -6,7 +6,6 @@
 
 #include "platform/host/port_io_host.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"

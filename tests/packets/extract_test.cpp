@@ -197,13 +197,13 @@ TEST_P(FullTableTest, KeepsThePacketsNotYetExamined)
     StageHundredAndFifty(); // packets 22..120 give the 99 records
     SelectRecords();
     EXPECT_EQ(PacketRoom.RecordCount, 99);
-    EXPECT_EQ(Lib.DeliveredCount, 99);
+    EXPECT_EQ(DeliveryRoom.DeliveredCount, 99);
     EXPECT_EQ(+PacketRoom.RecordTable[98].Number, 120u);
     EXPECT_EQ(PacketRoom.StagingLength, 1230);
     EXPECT_EQ(PacketRoom.StagingBuffer[0], 0xDF);
 
     SelectRecords(); // the next call goes on with packet 121
-    ASSERT_EQ(Lib.DeliveredCount, 30);
+    ASSERT_EQ(DeliveryRoom.DeliveredCount, 30);
     EXPECT_EQ(+PacketRoom.RecordTable[0].Number, 121u);
     EXPECT_EQ(+PacketRoom.RecordTable[29].Number, 150u);
     EXPECT_EQ(PacketRoom.StagingLength, 0);

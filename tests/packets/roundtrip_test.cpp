@@ -13,7 +13,6 @@
 
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
 #include "tests/support/library_fixture.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "receiver/core/state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 

@@ -7,7 +7,6 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/port/card_port.h"
 #include "tests/support/library_fixture.h"
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/port/card_port.h"
 #include "sim/virtual_card.h"

@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
 

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
@@ -235,7 +234,7 @@ TEST_P(ProbeTest, OneOrTwoProbesWithinTheBoundAndTheRecordsOfALinearScan)
             Stage(records[at]);
         do {
             SelectRecords();
-            for (int32_t i = 0; i < Lib.DeliveredCount; ++i) {
+            for (int32_t i = 0; i < DeliveryRoom.DeliveredCount; ++i) {
                 InfoRecord r;
                 ASSERT_EQ(DataAcquisition(i, &r), 1);
                 delivered.push_back(PayloadOf(r));

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
 

@@ -29,7 +29,7 @@ private:
         f(tuner_, TunerRoom);
         f(card_, CardRoom);
         f(packets_, PacketRoom);
-        f(rest_, Lib);
+        f(delivery_, DeliveryRoom);
     }
     template <typename F>
     void Each(F f) const
@@ -43,7 +43,7 @@ private:
     TunerState tuner_;
     CardState card_;
     PacketState packets_;
-    LibraryState rest_;
+    DeliveryState delivery_;
 };
 
 #endif

@@ -5,7 +5,6 @@
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
 #include "receiver/config/config_state.h"
-#include "receiver/core/state.h"
 #include "receiver/dll/library_state.h"
 #include "sim/virtual_rig.h"
 
