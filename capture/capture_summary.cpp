@@ -22,7 +22,6 @@ namespace capture {
 
 namespace {
 
-constexpr uint8_t kMarker = 0xDF;
 constexpr uint16_t kPort = 736;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -225,7 +224,7 @@ void SummaryBuilder::Add(const CaptureRecord& r)
     StampVerdict told[2];
     for (int i = 0, n = stamps_.Take(r.offsetUs, told); i < n; ++i)
         Count(told[i]);
-    if (r.packet[0] != kMarker) {
+    if (r.packet[0] != kPacketMarker) {
         ++s_.markerErrors;
     } else if (havePrevious_ && std::memcmp(previous_, r.packet, kCapturePacketSize) == 0) {
         ++s_.repeats;

@@ -31,6 +31,7 @@
 #include "receiver/net/datagram.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/packets/packets.h"
+#include "receiver/port/card_port.h"
 
 namespace {
 
@@ -254,11 +255,14 @@ int ExplainInit(int32_t result)
     const CardSettings& s = ConfigRoom.Settings;
     switch (result) {
     case VXL_INIT_BAD_PORT:
-        fprintf(stderr, "error: bad configuration: base port %u is neither 480 (1E0) nor 736 (2E0)\n", s.port);
+        fprintf(stderr, "error: bad configuration: base port %u is neither %u (%X) nor %u (%X)\n", s.port,
+                kCardBaseLow, kCardBaseLow, kCardBaseHigh, kCardBaseHigh);
         return kExitBadConfig;
     case VXL_INIT_BAD_IRQ:
-        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of 5, 7, 10, 11, 12, 15\n",
-                (long)s.irq);
+        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of ", (long)s.irq);
+        for (int i = 0; i < kCardIrqLineCount; ++i)
+            fprintf(stderr, "%s%ld", i == 0 ? "" : ", ", (long)kCardIrqLines[i]);
+        fputs("\n", stderr);
         return kExitBadConfig;
     case VXL_INIT_BAD_MAGAZINE:
         fprintf(stderr, "error: bad configuration: magazine %ld is above 7\n", (long)s.magazine);
@@ -429,7 +433,7 @@ int main(int argc, char** argv)
     const int32_t found = InitRcv(run.window, run.message);
     rc = ExplainInit(found);
     if (rc != kExitOk) {
-        if (found != 0 && (ConfigRoom.Settings.port == 480 || ConfigRoom.Settings.port == 736))
+        if (found != 0 && IsCardBase(ConfigRoom.Settings.port))
             RetrieveCard();
         return rc;
     }

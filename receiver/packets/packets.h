@@ -8,9 +8,8 @@
 
 #include "include/vxlrcv.h"
 #include "receiver/packets/hamming.h"
+#include "receiver/packets/packet_marker.h"
 #include "receiver/port/card_port.h"
-
-constexpr uint8_t kPacketMarker = 0xDF;
 
 constexpr int kStagingCapacity = 8210; // bytes of StagingBuffer
 constexpr int kStagingFull = 8200;     // 200 packets: a drain stops there
