@@ -11,7 +11,10 @@
 #include <sstream>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "sim/virtual_rig.h"
 #include "sim/virtual_card.h"
 
@@ -19,7 +22,6 @@ namespace capture {
 
 namespace {
 
-constexpr uint8_t kMarker = 0xDF;
 constexpr uint16_t kPort = 736;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -92,8 +94,8 @@ public:
         card_.SetLogging(false);
         previous_ = GetPortHandler();
         SetPortHandler(&card_);
-        Lib.Settings.port = kPort;
-        Lib.InterruptOperation = 1;
+        ConfigRoom.Settings.port = kPort;
+        SetInterruptOperation(1);
         for (const auto& [number, infoClass] : registered)
             RegisterInfo(int32_t(number), infoClass);
     }
@@ -222,7 +224,7 @@ void SummaryBuilder::Add(const CaptureRecord& r)
     StampVerdict told[2];
     for (int i = 0, n = stamps_.Take(r.offsetUs, told); i < n; ++i)
         Count(told[i]);
-    if (r.packet[0] != kMarker) {
+    if (r.packet[0] != kPacketMarker) {
         ++s_.markerErrors;
     } else if (havePrevious_ && std::memcmp(previous_, r.packet, kCapturePacketSize) == 0) {
         ++s_.repeats;
@@ -233,11 +235,11 @@ void SummaryBuilder::Add(const CaptureRecord& r)
 
     // One packet per drain, so that every record the library takes for new
     // shows as a change of its last record.
-    const InfoRecord before = Lib.LastRecord;
-    const int32_t decodedBefore = Lib.DecodedCount;
+    const InfoRecord before = PacketRoom.LastRecord;
+    const int32_t decodedBefore = PacketRoom.DecodedCount;
     library_->Drain(&r, 1, [](const InfoRecord&) {});
-    if (Lib.DecodedCount != decodedBefore && std::memcmp(&before, &Lib.LastRecord, sizeof before) != 0)
-        ++perItem_[{Lib.LastRecord.Class, Lib.LastRecord.Number}];
+    if (PacketRoom.DecodedCount != decodedBefore && std::memcmp(&before, &PacketRoom.LastRecord, sizeof before) != 0)
+        ++perItem_[{PacketRoom.LastRecord.Class, PacketRoom.LastRecord.Number}];
 }
 
 Summary SummaryBuilder::Finish(size_t tornBytes, const std::optional<CaptureClosing>& closing, uint64_t trailingBytes,

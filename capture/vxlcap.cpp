@@ -16,8 +16,11 @@
 #include <string.h>
 
 #include "format/capture_format.h"
-#include "receiver/core/state.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
+#include "receiver/port/card_port.h"
 
 namespace {
 
@@ -288,14 +291,17 @@ bool ParseOptions(int argc, char** argv, Options* o)
 
 int ExplainInit(int32_t result)
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     switch (result) {
     case VXL_INIT_BAD_PORT:
-        fprintf(stderr, "error: bad configuration: base port %u is neither 480 (1E0) nor 736 (2E0)\n", s.port);
+        fprintf(stderr, "error: bad configuration: base port %u is neither %u (%X) nor %u (%X)\n", s.port,
+                kCardBaseLow, kCardBaseLow, kCardBaseHigh, kCardBaseHigh);
         return kExitBadConfig;
     case VXL_INIT_BAD_IRQ:
-        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of 5, 7, 10, 11, 12, 15\n",
-                (long)s.irq);
+        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of ", (long)s.irq);
+        for (int i = 0; i < kCardIrqLineCount; ++i)
+            fprintf(stderr, "%s%ld", i == 0 ? "" : ", ", (long)kCardIrqLines[i]);
+        fputs("\n", stderr);
         return kExitBadConfig;
     case VXL_INIT_BAD_MAGAZINE:
         fprintf(stderr, "error: bad configuration: magazine %ld is above 7\n", (long)s.magazine);
@@ -341,14 +347,14 @@ void CopyText(char* to, size_t size, const char* text)
 // and system, what the user said of the station.
 void FillHeader(CaptureHeader* h)
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     h->port = s.port;
     h->irq = s.irq;
     h->magazine = s.magazine;
     h->region = s.region;
-    h->channel = Lib.TvChannel;
+    h->channel = ConfigRoom.TvChannel;
     h->cardKind = s.kindCode;
-    h->flags = (run.options.poll ? kCapturePolled : 0) | (Lib.InterruptOperation ? kCaptureInterruptOperation : 0);
+    h->flags = (run.options.poll ? kCapturePolled : 0) | (CardRoom.InterruptOperation ? kCaptureInterruptOperation : 0);
     if (run.havePerformanceCounter) {
         h->clock = kClockPerformanceCounter;
         const uint64_t f = uint64_t(run.frequency.QuadPart);
@@ -438,15 +444,15 @@ int StartCard()
     if (rc != kExitOk) {
         // A card that answered was set up: leave it idle. No card, or a port
         // that is not the card's: nothing to put back.
-        if (found != 0 && (Lib.Settings.port == 480 || Lib.Settings.port == 736))
+        if (found != 0 && IsCardBase(ConfigRoom.Settings.port))
             RetrieveCard();
         return rc;
     }
     // Without the driver, or with a card that works without interrupts, no
     // notification ever comes: read on the timer instead.
-    if (!run.options.poll && (Lib.DriverHandle == INVALID_HANDLE_VALUE || !Lib.InterruptOperation)) {
+    if (!run.options.poll && (CardRoom.DriverHandle == INVALID_HANDLE_VALUE || !CardRoom.InterruptOperation)) {
         fprintf(stderr, "note: %s; reading every %lu ms instead\n",
-                Lib.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
+                CardRoom.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
                                                          : "the card works without interrupts",
                 (unsigned long)run.options.pollMs);
         run.options.poll = true;
@@ -488,9 +494,9 @@ int CreateCaptureFile()
 // The first line: the card as vxlcap-info prints it from the header (its kind code).
 void Announce()
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     printf("card kind code %lX at port %X, interrupt line %ld, channel %ld, magazine %ld; capturing to %s (%s)\n",
-           (unsigned long)s.kindCode, s.port, (long)s.irq, (long)Lib.TvChannel, (long)s.magazine, run.options.file,
+           (unsigned long)s.kindCode, s.port, (long)s.irq, (long)ConfigRoom.TvChannel, (long)s.magazine, run.options.file,
            run.options.poll ? "polled" : "on the driver's notification");
     fflush(stdout);
 }

@@ -30,13 +30,13 @@
 #include <string.h>
 
 #include "format/capture_format.h"
+#include "receiver/packets/packet_marker.h"
 
 namespace {
 
 enum ExitCode { kOk = 0, kBadFile = 1, kUsage = 2, kCannotWrite = 3 };
 constexpr int kBufferRecords = 512;
 constexpr int kMaxGapsListed = 20;  // silences longer than kCaptureGapUs: the first ones listed
-constexpr uint8_t kMarker = 0xDF;
 
 uint8_t buffer[kBufferRecords * kCaptureRecordSize];
 
@@ -184,7 +184,7 @@ void CountRecord(Counts* n, const CaptureRecord& c)
     for (int i = 0, k = n->stamps.Take(c.offsetUs, told); i < k; ++i)
         CountStamp(n, told[i]);
     // The drain stores a packet with the marker unless it equals the one stored before.
-    if (c.packet[0] != kMarker) {
+    if (c.packet[0] != kPacketMarker) {
         ++n->markerErrors;
     } else if (n->haveStored && memcmp(n->stored, c.packet, kCapturePacketSize) == 0) {
         ++n->repeats;

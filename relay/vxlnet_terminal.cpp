@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "platform/host/winsock_host.h"
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/net/net_state.h"
 #if defined(VXL_MQTT)
 #include <mosquitto.h>

@@ -24,11 +24,14 @@
 #include <string.h>
 
 #include "platform/winsock_api.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_keys.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/net/datagram.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/packets/packets.h"
+#include "receiver/port/card_port.h"
 
 namespace {
 
@@ -249,14 +252,17 @@ bool ParseOptions(int argc, char** argv, Options* o)
 
 int ExplainInit(int32_t result)
 {
-    const CardSettings& s = Lib.Settings;
+    const CardSettings& s = ConfigRoom.Settings;
     switch (result) {
     case VXL_INIT_BAD_PORT:
-        fprintf(stderr, "error: bad configuration: base port %u is neither 480 (1E0) nor 736 (2E0)\n", s.port);
+        fprintf(stderr, "error: bad configuration: base port %u is neither %u (%X) nor %u (%X)\n", s.port,
+                kCardBaseLow, kCardBaseLow, kCardBaseHigh, kCardBaseHigh);
         return kExitBadConfig;
     case VXL_INIT_BAD_IRQ:
-        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of 5, 7, 10, 11, 12, 15\n",
-                (long)s.irq);
+        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of ", (long)s.irq);
+        for (int i = 0; i < kCardIrqLineCount; ++i)
+            fprintf(stderr, "%s%ld", i == 0 ? "" : ", ", (long)kCardIrqLines[i]);
+        fputs("\n", stderr);
         return kExitBadConfig;
     case VXL_INIT_BAD_MAGAZINE:
         fprintf(stderr, "error: bad configuration: magazine %ld is above 7\n", (long)s.magazine);
@@ -427,25 +433,25 @@ int main(int argc, char** argv)
     const int32_t found = InitRcv(run.window, run.message);
     rc = ExplainInit(found);
     if (rc != kExitOk) {
-        if (found != 0 && (Lib.Settings.port == 480 || Lib.Settings.port == 736))
+        if (found != 0 && IsCardBase(ConfigRoom.Settings.port))
             RetrieveCard();
         return rc;
     }
-    if (!run.options.poll && (Lib.DriverHandle == INVALID_HANDLE_VALUE || !Lib.InterruptOperation)) {
+    if (!run.options.poll && (CardRoom.DriverHandle == INVALID_HANDLE_VALUE || !CardRoom.InterruptOperation)) {
         fprintf(stderr, "note: %s; reading every %lu ms instead\n",
-                Lib.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
+                CardRoom.DriverHandle == INVALID_HANDLE_VALUE ? "the driver \\\\.\\VXLRCV.VXD did not open"
                                                          : "the card works without interrupts",
                 (unsigned long)run.options.pollMs);
         run.options.poll = true;
     }
-    run.header.channel = uint16_t(Lib.TvChannel);
-    run.header.magazine = uint8_t(Lib.Settings.magazine);
+    run.header.channel = uint16_t(ConfigRoom.TvChannel);
+    run.header.magazine = uint8_t(ConfigRoom.Settings.magazine);
     StartTime(&run.header.startSeconds, &run.header.startMs);
     run.header.sequence = 0;
     run.startTicks = GetTickCount();
 
     printf("relaying card kind %ld at port %X (channel %ld, magazine %ld) to %s%s (%s)\n", (long)found,
-           Lib.Settings.port, (long)Lib.TvChannel, (long)Lib.Settings.magazine, where,
+           ConfigRoom.Settings.port, (long)ConfigRoom.TvChannel, (long)ConfigRoom.Settings.magazine, where,
            run.keyed ? ", keyed check on" : ", no keyed check", run.options.poll ? "polled" : "on the notification");
     puts("terminals: they only listen (the relay hears nothing from them)");
     fflush(stdout);

@@ -24,12 +24,12 @@ import sys
 # Bottom first: each layer may include only itself and the layers before it.
 LAYERS = {
     "receiver": [
-        "receiver/core",      # library state, call conventions, the assembly switch
+        "receiver/core",      # call conventions, the assembly switch
+        "receiver/config",    # the card's settings and their reader
         "receiver/port",      # the card's port protocol, the guarded port layer
         "receiver/registry",  # registration tables and their index
         "receiver/tuner",     # channel table, tuner programming
         "receiver/card",      # card detection, decoder set-up, driver requests
-        "receiver/config",    # configuration file reader
         "receiver/packets",   # acquisition, decoding, record extraction
         "receiver/delivery",  # selection and hand-over
         "receiver/dll",     # entry point, export tables, InitRcv

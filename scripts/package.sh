@@ -73,9 +73,10 @@ cp kit/def/*.def "$stage/def/"
 # The capture tools: vxlcap-info.exe is in bin/ (shipped); its source, and
 # the Linux vxlcap-info as a release build (the C++ runtime linked in, the
 # C library the system's).
-mkdir -p "$stage/tools/src/format"
+mkdir -p "$stage/tools/src/format" "$stage/tools/src/receiver/packets"
 cp capture/vxlcap_info_win.cpp "$stage/tools/src/"
 cp format/capture_format.h "$stage/tools/src/format/"
+cp receiver/packets/packet_marker.h "$stage/tools/src/receiver/packets/"
 need build/capture-release/bin/vxlcap-info
 strip -o "$stage/tools/vxlcap-info" build/capture-release/bin/vxlcap-info
 

@@ -1,6 +1,7 @@
 // Card detection and decoder set-up: TestPcVersion, RetrieveCard.
 #include "receiver/card/detect.h"
 
+#include "receiver/config/config_state.h"
 #include "receiver/port/card_port.h"
 #include "receiver/tuner/tuner.h"
 
@@ -15,22 +16,22 @@ constexpr int32_t kMagazineMask = 7;
 
 // The whole detection on the library's own CardSettings. Returns 1 found,
 // 0 none; the kind code and the detection value are written to
-// Lib.Settings: the card kind, or VXL_INIT_SETUP_INCOMPLETE when the card
+// the configuration room's Settings: the card kind, or VXL_INIT_SETUP_INCOMPLETE when the card
 // answered but its set-up was cut short.
 int32_t DetectCard()
 {
-    const uint16_t base = Lib.Settings.port;
-    Lib.TunerType = kThreeWireTuner;
+    const uint16_t base = ConfigRoom.Settings.port;
+    AssumeThreeWireTuner();
     // A card found by an earlier detection is not reported again unless it
     // answers this time too.
-    Lib.Settings.reserved = 0;
+    SetDetectionResult(0);
     uint8_t kind = ReadCardKind(base);
     if (kind == 0)
         return 0;
     if (kind == kKindUpper) {
         // Found, but no further set-up: no queries, no commands.
-        Lib.Settings.reserved = kind;
-        Lib.Settings.kindCode = kind;
+        SetDetectionResult(kind);
+        SetKindCode(kind);
         return 1;
     }
     // The kind is the card's first answer: the set-up's handshakes are
@@ -40,16 +41,16 @@ int32_t DetectCard()
     const bool features = QueryFeatures(base) >= 0;
     const bool tunerType = QueryTunerType(base) >= 0;
     int32_t kindCode = kind;
-    if (Lib.CardVersion != 0 && (Lib.CardFeatures & kFeatureInterrupts)) {
-        Lib.InterruptOperation = 1;
-        kindCode = Lib.CardVersion;
+    if (CardRoom.CardVersion != 0 && (CardRoom.CardFeatures & kFeatureInterrupts)) {
+        CardRoom.InterruptOperation = 1;
+        kindCode = CardRoom.CardVersion;
     } else {
-        Lib.InterruptOperation = 0;
+        CardRoom.InterruptOperation = 0;
     }
-    Lib.Settings.kindCode = kindCode;
-    if (Lib.InterruptOperation) {
+    SetKindCode(kindCode);
+    if (CardRoom.InterruptOperation) {
         DecoderSettings receiving = {kDecoderReceiving, kDecoderSecond,
-                                     uint8_t(Lib.Settings.magazine & kMagazineMask)};
+                                     uint8_t(ConfigRoom.Settings.magazine & kMagazineMask)};
         ProgramDecoder(base, receiving);
         CommandAndWait(base, kCmdClose);
         SwitchInterruptOperation(base, true);
@@ -58,7 +59,7 @@ int32_t DetectCard()
     // Cut short: a query left without its reply, or a byte the card did not
     // take (which ends the call's waits).
     const bool complete = version && features && tunerType && !CallWaitsEnded();
-    Lib.Settings.reserved = complete ? kind : VXL_INIT_SETUP_INCOMPLETE;
+    SetDetectionResult(complete ? kind : VXL_INIT_SETUP_INCOMPLETE);
     return 1;
 }
 
@@ -80,19 +81,19 @@ uint8_t ReadCardKind(uint16_t base)
 
 int32_t QueryVersion(uint16_t base)
 {
-    Lib.CardVersion = 0;
+    CardRoom.CardVersion = 0;
     int32_t reply = QueryCard(base, kQueryVersion);
     if (reply >= 0)
-        Lib.CardVersion = reply;
+        CardRoom.CardVersion = reply;
     return reply;
 }
 
 int32_t QueryFeatures(uint16_t base)
 {
-    Lib.CardFeatures = 0;
+    CardRoom.CardFeatures = 0;
     int32_t reply = QueryCard(base, kQueryFeatures);
     if (reply >= 0)
-        Lib.CardFeatures = reply;
+        CardRoom.CardFeatures = reply;
     return reply;
 }
 
@@ -136,19 +137,15 @@ extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
 {
     if (settings == nullptr)
         return 0;
-    Lib.Settings.port = settings->port;
-    Lib.Settings.frameCode = settings->frameCode;
-    Lib.Settings.irq = settings->irq;
-    Lib.Settings.magazine = settings->magazine;
-    Lib.Settings.region = settings->region;
+    TakeSetupSettings(*settings);
     int32_t found;
     {
         PortCall call;
         found = DetectCard();
     }
     if (found) {
-        settings->reserved = Lib.Settings.reserved;
-        settings->kindCode = Lib.Settings.kindCode;
+        settings->reserved = ConfigRoom.Settings.reserved;
+        settings->kindCode = ConfigRoom.Settings.kindCode;
     }
     return found;
 }
@@ -157,9 +154,9 @@ extern "C" int32_t VXLAPI TestPcVersion(CardSettings* settings)
 extern "C" int32_t VXLAPI RetrieveCard(void)
 {
     PortCall call;
-    const uint16_t base = Lib.Settings.port;
+    const uint16_t base = ConfigRoom.Settings.port;
     SwitchInterruptOperation(base, false);
     SwitchInterruptRequests(base, false);
-    ProgramDecoder(base, Lib.IdleDecoder);
+    ProgramDecoder(base, CardRoom.IdleDecoder);
     return 0;
 }

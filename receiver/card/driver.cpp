@@ -4,8 +4,9 @@
 // Every request sends the one DriverRequest record (window, message, IRQ)
 // with its current contents; fields an operation does not set keep what
 // earlier operations left. Results are not examined.
+#include "include/vxlrcv.h"
 #include "receiver/card/detect.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "receiver/port/card_port.h"
 
 namespace {
@@ -15,12 +16,12 @@ constexpr DWORD kRequestRegister = 1; // window, message and line to report on
 constexpr DWORD kRequestRearm = 2;    // report the next interrupt again
 [[maybe_unused]] constexpr DWORD kRequestRestore = 3; // give the previously registered line back (setup build)
 
-bool DriverOpen() { return Lib.DriverHandle != INVALID_HANDLE_VALUE; }
+bool DriverOpen() { return CardRoom.DriverHandle != INVALID_HANDLE_VALUE; }
 
 void SendDriverRequest(DWORD code)
 {
-    DeviceIoControl(Lib.DriverHandle, code, &Lib.DriverRequest, sizeof Lib.DriverRequest, nullptr, 0,
-                    &Lib.DriverBytesReturned, nullptr);
+    DeviceIoControl(CardRoom.DriverHandle, code, &CardRoom.DriverRequest, sizeof CardRoom.DriverRequest, nullptr, 0,
+                    &CardRoom.DriverBytesReturned, nullptr);
 }
 
 // No line but the card's is handed to the driver.
@@ -28,9 +29,9 @@ void Register(void* window, uint32_t message, int32_t irq)
 {
     if (!DriverOpen() || !IsCardIrq(irq))
         return;
-    Lib.DriverRequest.window = uint32_t(uintptr_t(window));
-    Lib.DriverRequest.message = message;
-    Lib.DriverRequest.irq = uint32_t(irq);
+    CardRoom.DriverRequest.window = uint32_t(uintptr_t(window));
+    CardRoom.DriverRequest.message = message;
+    CardRoom.DriverRequest.irq = uint32_t(irq);
     SendDriverRequest(kRequestRegister);
 }
 
@@ -40,7 +41,7 @@ void Register(void* window, uint32_t message, int32_t irq)
 // The line is the configured one.
 extern "C" void VXLAPI RegisterWindow(void* window, uint32_t message)
 {
-    Register(window, message, Lib.Settings.irq);
+    Register(window, message, ConfigRoom.Settings.irq);
 }
 #else
 extern "C" void VXLAPI RegisterWindow(void* window, uint32_t message, int32_t irq)
@@ -63,11 +64,11 @@ extern "C" int32_t VXLAPI CtrlIntr(int32_t enable)
     if (enable) {
         if (!DriverOpen())
             return 0;
-        Lib.DriverRequest.window = 0;
+        CardRoom.DriverRequest.window = 0;
         SendDriverRequest(kRequestRearm);
-        SwitchInterruptRequests(Lib.Settings.port, true);
+        SwitchInterruptRequests(ConfigRoom.Settings.port, true);
     } else {
-        SwitchInterruptRequests(Lib.Settings.port, false);
+        SwitchInterruptRequests(ConfigRoom.Settings.port, false);
     }
     return 0;
 }

@@ -3,7 +3,8 @@
 // first read, "Vxlrcv6.ini" in every later one (one file either way).
 #include "receiver/config/config_reader.h"
 
-#include "receiver/core/state.h"
+#include "platform/win32_api.h"
+#include "receiver/config/config_state.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int32_t ReadInt(const char* key, int defaultValue, const char* fileName = VXL_CO
 
 void ReadCardConfiguration()
 {
-    CardSettings& settings = Lib.Settings;
+    CardSettings& settings = ConfigRoom.Settings;
     settings.port = (uint16_t)ReadInt(VXL_KEY_PORT, kDefaultPort, VXL_CONFIG_FILE_FIRST);
     settings.irq = ReadInt(VXL_KEY_IRQ, kDefaultIrq);
     settings.region = ReadInt(VXL_KEY_REGION, kDefaultRegion);
@@ -33,7 +34,7 @@ void ReadCardConfiguration()
     settings.magazine = ReadInt(VXL_KEY_MAGAZINE, kDefaultMagazine) & 0xFF;
     settings.receiveMode = ReadInt(VXL_KEY_RECEIVE_MODE, kDefaultReceiveMode);
     settings.inputSignal = ReadInt(VXL_KEY_INPUT_SIGNAL, kDefaultInputSignal);
-    Lib.TvChannel = ReadInt(VXL_KEY_CHANNEL, kDefaultChannel);
+    ConfigRoom.TvChannel = ReadInt(VXL_KEY_CHANNEL, kDefaultChannel);
 
     // stored values only: read as the format has them, then dropped
     char rate[kRateSize];

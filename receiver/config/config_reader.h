@@ -5,9 +5,10 @@
 
 #include "receiver/config/config_keys.h"
 
-// Reads the card section into Lib.Settings and Lib.TvChannel: the port as
-// its low 16 bits, the magazine as its low 8 bits, the rest as read. The
-// exchange rates are read and dropped (the library does not use them).
+// Reads the card section into ConfigRoom.Settings and .TvChannel
+// (receiver/config/config_state.h): the port as its low 16 bits, the
+// magazine as its low 8 bits, the rest as read. The exchange rates are read
+// and dropped (the library does not use them).
 void ReadCardConfiguration();
 
 // Reads the thirteen REGISTER_INFO values (at most 5 characters each, empty

@@ -3,12 +3,11 @@
 // their hand-over by DataAcquisition.
 #include "receiver/delivery/delivery.h"
 
+#include "include/vxlrcv.h"
 #include "receiver/core/calls.h"
 #include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
 #include "receiver/registry/registry.h"
-
-static_assert(sizeof(InfoRecord) == 57, "DataAcquisition copies 14 words and a byte");
 
 namespace {
 
@@ -47,19 +46,6 @@ VXL_REGCALL __attribute__((noinline)) bool ChosenSearched(const InfoRecord& r)
     return ChosenSearched(r);
 }
 
-// One record over another, fourteen words and a byte, each moved by a load
-// and a store: on the 486 and the Pentium quicker than a string move's
-// start-up for 57 bytes.
-inline void MoveRecord(InfoRecord* to, const InfoRecord* from)
-{
-    const uint8_t* f = reinterpret_cast<const uint8_t*>(from);
-    uint8_t* t = reinterpret_cast<uint8_t*>(to);
-#pragma GCC unroll 14
-    for (int i = 0; i < 56; i += 4)
-        StoreWord(t + i, LoadWord(f + i));
-    t[56] = f[56];
-}
-
 // Each RecordTable entry's address, so that DataAcquisition finds a record
 // by one load where index * 57 takes three instructions and a fourth for the
 // table's address.
@@ -70,7 +56,7 @@ constexpr RecordAddresses MakeRecordAddresses()
 {
     RecordAddresses a{};
     for (int i = 0; i < kRecordCapacity; ++i)
-        a.at[i] = &Lib.RecordTable[i];
+        a.at[i] = &PacketRoom.RecordTable[i];
     return a;
 }
 constexpr RecordAddresses kRecordAt = MakeRecordAddresses();
@@ -79,28 +65,28 @@ constexpr RecordAddresses kRecordAt = MakeRecordAddresses();
 
 void SelectRecords()
 {
-    Lib.DeliveredCount = 0;
-    Lib.RecordCount = 0;
+    DeliveryRoom.DeliveredCount = 0;
+    EmptyRecordTable();
     if (!ExtractRecords())
         return;
     // Up to the first record left out each record chosen stays where it is;
     // from there on each one moves down to its place in the list as it is
     // found: the list rises strictly, so no entry is overwritten before it
     // has been looked at.
-    const InfoRecord* r = Lib.RecordTable;
-    const InfoRecord* const end = r + Lib.RecordCount;
+    const InfoRecord* r = PacketRoom.RecordTable;
+    const InfoRecord* const end = r + PacketRoom.RecordCount;
     int32_t i = 0;
     for (; r != end && Chosen(*r); ++r, ++i)
-        Lib.DeliveryList[i] = i;
+        DeliveryRoom.DeliveryList[i] = i;
     int32_t delivered = i;
     if (r != end)
         for (++r, ++i; r != end; ++r, ++i)
             if (Chosen(*r)) {
-                Lib.DeliveryList[delivered] = i;
-                MoveRecord(&Lib.RecordTable[delivered], r);
+                DeliveryRoom.DeliveryList[delivered] = i;
+                MoveRecordDown(delivered, r);
                 ++delivered;
             }
-    Lib.DeliveredCount = delivered;
+    DeliveryRoom.DeliveredCount = delivered;
 }
 
 extern "C" int32_t VXLAPI ReceiveInfo(void)
@@ -110,14 +96,14 @@ extern "C" int32_t VXLAPI ReceiveInfo(void)
         DrainCard();
     }
     SelectRecords();
-    return Lib.DeliveredCount;
+    return DeliveryRoom.DeliveredCount;
 }
 
 extern "C" int32_t VXLAPI DataAcquisition(int32_t index, InfoRecord* record)
 {
     // DeliveredCount is never negative: one unsigned compare rules out an
     // index below 0 as well as one past the records (and a count of 0).
-    if (record == nullptr || uint32_t(index) >= uint32_t(Lib.DeliveredCount))
+    if (record == nullptr || uint32_t(index) >= uint32_t(DeliveryRoom.DeliveredCount))
         return 0;
     MoveRecord(record, kRecordAt.at[index]);
     return 1;

@@ -1,8 +1,9 @@
 // Application start-up: InitRcv (application build only). Every step runs
 // whatever the earlier ones found; the configuration is judged only at the
 // end, so a bad port, line or magazine is still used for the set-up.
+#include "include/vxlrcv.h"
 #include "receiver/config/config_reader.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "receiver/port/card_port.h"
 
 extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
@@ -23,7 +24,7 @@ extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
             RegisterInfo(entry.number, entry.infoClass);
     }
 
-    const CardSettings& settings = Lib.Settings;
+    const CardSettings& settings = ConfigRoom.Settings;
     if (!IsCardBase(settings.port))
         return VXL_INIT_BAD_PORT;
     if (!IsCardIrq(settings.irq))

@@ -24,8 +24,8 @@
 
 #include <stdint.h>
 
-#include "receiver/core/state.h"
 #include "receiver/net/sha256.h"
+#include "receiver/port/card_resources.h"
 
 constexpr uint8_t kDatagramMagic[4] = {'V', 'X', 'L', 'R'};
 constexpr uint8_t kDatagramVersion = 1;

@@ -19,8 +19,10 @@
 //   RetrieveCard   the notification off, the socket closed; 0
 #include <string.h>
 
+#include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
 #include "receiver/config/config_reader.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/net/net_state.h"
 #include "receiver/registry/registry.h"
@@ -160,11 +162,11 @@ extern "C" int32_t VXLAPI TestPcVersion(void)
         return 0;
     if (Net.Socket == INVALID_SOCKET && !OpenSocket())
         return 0;
-    Lib.Settings.reserved = VXL_INIT_NET_LISTENING;
-    Lib.Settings.kindCode = VXL_INIT_NET_LISTENING;
+    SetDetectionResult(VXL_INIT_NET_LISTENING);
+    SetKindCode(VXL_INIT_NET_LISTENING);
     // Whatever the application does, no packet is examined twice when the
     // record table fills (receiver/packets/extract.cpp).
-    Lib.InterruptOperation = 1;
+    SetInterruptOperation(1);
     return 1;
 }
 
@@ -197,7 +199,7 @@ extern "C" int32_t VXLAPI InitRcv(void* window, uint32_t message)
 {
     char entries[kRegisterEntryCount][kRegisterValueSize];
     CloseSocket(); // a second InitRcv starts again with the file's values
-    Lib.Settings.reserved = 0;
+    SetDetectionResult(0);
     ReadNetConfiguration();
     ReadRegisterEntries(entries);
 

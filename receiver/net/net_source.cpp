@@ -24,17 +24,7 @@
 
 namespace {
 
-constexpr int kStagingFull = 8200;     // 200 packets, as for the card
 constexpr int kDatagramReadLimit = 64; // datagrams read per drain (the socket keeps the rest)
-
-// The history as at load: three empty packets, which no repair matches.
-void ClearHistory()
-{
-    memset(Lib.PacketHistory, 0, sizeof Lib.PacketHistory);
-    Lib.HistoryNewest = 0;
-    for (int i = 0; i < 3; ++i)
-        Lib.HistoryStaged[i] = -1;
-}
 
 // Where a datagram taken in belongs in the run: 1 take it (after a break
 // when *afterBreak), 0 drop it.
@@ -67,37 +57,19 @@ int Follow(const DatagramHeader& h, int32_t* afterBreak)
     return 1;
 }
 
-// The datagram's packets into StagingBuffer, with the card drain's checks.
-void Stage(const uint8_t* datagram, int packets)
-{
-    const uint8_t* previous = Lib.PreviousPacket;
-    uint8_t* slot = Lib.StagingBuffer + Lib.StagingLength;
-    const uint8_t* packet = datagram + kDatagramHeaderSize;
-    for (int i = 0; i < packets; ++i, packet += kPacketSize) {
-        if (packet[0] != kPacketMarker || SamePacket(packet, previous))
-            continue;
-        memcpy(slot, packet, kPacketSize);
-        previous = slot;
-        slot += kPacketSize;
-    }
-    Lib.StagingLength = int32_t(slot - Lib.StagingBuffer);
-    if (previous != Lib.PreviousPacket)
-        memcpy(Lib.PreviousPacket, previous, kPacketSize);
-}
-
 // Stages the held datagram when it may be: 1 done (or none held), 0 it waits.
 int StageHeld()
 {
     if (Net.HeldSize == 0)
         return 1;
     const int packets = Net.Held[6];
-    if (Net.HeldAfterBreak && Lib.StagingLength > 0)
+    if (Net.HeldAfterBreak && PacketRoom.StagingLength > 0)
         return 0; // the packets before the break are examined first
-    if (Lib.StagingLength + packets * kPacketSize > kStagingFull)
+    if (PacketRoom.StagingLength + packets * kPacketSize > kStagingFull)
         return 0;
     if (Net.HeldAfterBreak)
-        ClearHistory();
-    Stage(Net.Held, packets);
+        ClearPacketHistory();
+    StagePackets(Net.Held + kDatagramHeaderSize, packets);
     Net.HeldSize = 0;
     Net.HeldAfterBreak = 0;
     return 1;

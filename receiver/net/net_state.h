@@ -1,12 +1,13 @@
 // The network build's own state: the socket, the relay it listens for, the
 // key, the notification, the sequence it follows and its counts. Static
-// and zero at load, like the library-wide state (receiver/core/state.h),
+// and zero at load, like the rooms' states (receiver/dll/library_state.h),
 // which the network build uses unchanged for everything after the drain.
 #ifndef VXL_RECEIVER_NET_NET_STATE_H
 #define VXL_RECEIVER_NET_NET_STATE_H
 
 #include <stdint.h>
 
+#include "include/vxlrcv.h"
 #include "platform/winsock_api.h"
 #include "receiver/net/datagram.h"
 

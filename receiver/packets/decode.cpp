@@ -2,7 +2,7 @@
 // value with its one-bit tolerance, and the repair of a rejected packet by a
 // vote over the last three packets examined.
 
-#include "receiver/core/state.h"
+#include "include/vxlrcv.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 

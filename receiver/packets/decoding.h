@@ -7,8 +7,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "include/vxlrcv.h"
 #include "receiver/core/arch.h"
-#include "receiver/core/state.h"
 #include "receiver/packets/crc.h"
 #include "receiver/packets/packets.h"
 
@@ -265,29 +265,29 @@ inline int DecodeInto(const uint8_t* packet, InfoRecord* record)
 // The oldest entry becomes H1: what was H1 and H2 are H2 and H3 from now on.
 inline int NewHistoryEntry()
 {
-    Lib.HistoryNewest = Lib.HistoryNewest == 0 ? 2 : Lib.HistoryNewest - 1;
-    return Lib.HistoryNewest;
+    PacketRoom.HistoryNewest = PacketRoom.HistoryNewest == 0 ? 2 : PacketRoom.HistoryNewest - 1;
+    return PacketRoom.HistoryNewest;
 }
 
 inline void PushIntoHistory(const uint8_t* packet)
 {
     const int entry = NewHistoryEntry();
-    memcpy(Lib.PacketHistory[entry], packet, kPacketSize);
-    Lib.HistoryStaged[entry] = -1;
+    memcpy(PacketRoom.PacketHistory[entry], packet, kPacketSize);
+    PacketRoom.HistoryStaged[entry] = -1;
 }
 
 // The staged packet at `offset` as H1, left where it is staged.
-inline void PushStagedIntoHistory(int offset) { Lib.HistoryStaged[NewHistoryEntry()] = int16_t(offset); }
+inline void PushStagedIntoHistory(int offset) { PacketRoom.HistoryStaged[NewHistoryEntry()] = int16_t(offset); }
 
 // Copies the history's staged packets into the ring: before StagingBuffer
 // changes.
 inline void KeepHistory()
 {
     for (int entry = 0; entry < 3; ++entry) {
-        const int staged = Lib.HistoryStaged[entry];
+        const int staged = PacketRoom.HistoryStaged[entry];
         if (staged >= 0) {
-            memcpy(Lib.PacketHistory[entry], Lib.StagingBuffer + staged, kPacketSize);
-            Lib.HistoryStaged[entry] = -1;
+            memcpy(PacketRoom.PacketHistory[entry], PacketRoom.StagingBuffer + staged, kPacketSize);
+            PacketRoom.HistoryStaged[entry] = -1;
         }
     }
 }

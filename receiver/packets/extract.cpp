@@ -1,7 +1,7 @@
 // Record extraction: the staged packets, in arrival order, into RecordTable.
 #include <string.h>
 
-#include "receiver/core/state.h"
+#include "include/vxlrcv.h"
 #include "receiver/packets/decoding.h"
 #include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
@@ -25,24 +25,24 @@ bool Repeats(const InfoRecord& r, const InfoRecord& last)
 // operation as well, so that they are neither examined twice nor lost.
 void KeepUnexamined()
 {
-    const int used = Lib.ExtractionIndex * kPacketSize;
+    const int used = PacketRoom.ExtractionIndex * kPacketSize;
     KeepHistory();
-    if (used < Lib.StagingLength) {
-        Lib.StagingLength -= used;
-        memmove(Lib.StagingBuffer, Lib.StagingBuffer + used, size_t(Lib.StagingLength));
+    if (used < PacketRoom.StagingLength) {
+        PacketRoom.StagingLength -= used;
+        memmove(PacketRoom.StagingBuffer, PacketRoom.StagingBuffer + used, size_t(PacketRoom.StagingLength));
     } else {
-        Lib.StagingLength = 0;
+        PacketRoom.StagingLength = 0;
     }
 }
 
 // A record decoded into the next free entry (as extraction does) is already in place.
 inline int AppendInPlace(const InfoRecord* record)
 {
-    InfoRecord* entry = &Lib.RecordTable[Lib.RecordCount];
+    InfoRecord* entry = &PacketRoom.RecordTable[PacketRoom.RecordCount];
     if (record != entry)
         *entry = *record;
-    ++Lib.RecordCount;
-    if (Lib.RecordCount < kRecordCapacity)
+    ++PacketRoom.RecordCount;
+    if (PacketRoom.RecordCount < kRecordCapacity)
         return 1;
     KeepUnexamined();
     return 0;
@@ -56,40 +56,40 @@ inline int AppendInPlace(const InfoRecord* record)
 // an appended one only when the run ends.
 int ExtractRecords()
 {
-    Lib.ExtractionIndex = 0;
-    const InfoRecord* last = &Lib.LastRecord;
+    PacketRoom.ExtractionIndex = 0;
+    const InfoRecord* last = &PacketRoom.LastRecord;
     const uint8_t* lastPacket = LastPacket(); // H1, staged or in the ring
     int result;
     for (;;) {
-        if (Lib.StagingLength == 0 || Lib.ExtractionIndex * kPacketSize >= Lib.StagingLength) {
+        if (PacketRoom.StagingLength == 0 || PacketRoom.ExtractionIndex * kPacketSize >= PacketRoom.StagingLength) {
             KeepHistory();
-            Lib.StagingLength = 0;
-            result = Lib.RecordCount != 0;
+            PacketRoom.StagingLength = 0;
+            result = PacketRoom.RecordCount != 0;
             break;
         }
         // Decoded where it is staged, and kept in the history there until
         // the run ends; only a repair needs a packet of its own.
-        const int offset = Lib.ExtractionIndex * kPacketSize;
-        const uint8_t* packet = Lib.StagingBuffer + offset;
-        ++Lib.ExtractionIndex;
+        const int offset = PacketRoom.ExtractionIndex * kPacketSize;
+        const uint8_t* packet = PacketRoom.StagingBuffer + offset;
+        ++PacketRoom.ExtractionIndex;
 
         if (SamePacket(packet, lastPacket))
             continue;
-        ++Lib.PacketCount;
+        ++PacketRoom.PacketCount;
         PushStagedIntoHistory(offset); // the packet is LastPacket from here on
         lastPacket = packet;
         // Decoded straight into the next free entry of RecordTable, which
         // RecordCount does not cover until the record is appended. The
         // repair's vote is of the history alone, so its packet needs no
         // copy of the staged one first.
-        InfoRecord& record = Lib.RecordTable[Lib.RecordCount];
+        InfoRecord& record = PacketRoom.RecordTable[PacketRoom.RecordCount];
         if (!DecodeInto(packet, &record)) {
             uint8_t repaired[kPacketSize + kDecodeSlack];
             memset(repaired + kPacketSize, 0, kDecodeSlack);
             if (!RepairPacket(repaired) || !DecodeInto(repaired, &record))
                 continue;
         }
-        ++Lib.DecodedCount;
+        ++PacketRoom.DecodedCount;
 
         if (Repeats(record, *last))
             continue;
@@ -97,8 +97,8 @@ int ExtractRecords()
         const bool hidden = record.Class == kHiddenClass && record.Number >= kHiddenFrom;
         if (hidden || !(IsOpenClass(record.Class) || InFilterTable(record.Number, record.Class))) {
             // Not stored: its entry is the next record's, so LastRecord takes it now.
-            Lib.LastRecord = record;
-            last = &Lib.LastRecord;
+            PacketRoom.LastRecord = record;
+            last = &PacketRoom.LastRecord;
             continue;
         }
         last = &record;
@@ -107,7 +107,7 @@ int ExtractRecords()
             break;
         }
     }
-    if (last != &Lib.LastRecord)
-        Lib.LastRecord = *last;
+    if (last != &PacketRoom.LastRecord)
+        PacketRoom.LastRecord = *last;
     return result;
 }

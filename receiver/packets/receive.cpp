@@ -2,15 +2,10 @@
 // (ReceiveInfo's first step). TestResult: the reception counters.
 #include <string.h>
 
-#include "receiver/core/state.h"
+#include "include/vxlrcv.h"
+#include "receiver/config/config_state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
-
-namespace {
-
-constexpr int kStagingFull = 8200;       // 200 packets
-
-} // namespace
 
 #if !defined(VXL_NET_BUILD) // the network build drains the relay's datagrams instead (receiver/net/)
 // Ends at the card's end of data, at the first wait that times out (a card
@@ -25,11 +20,11 @@ constexpr int kStagingFull = 8200;       // 200 packets
 // locals (registers on the i386; the port calls change neither).
 void DrainCard()
 {
-    const uint16_t base = Lib.Settings.port;
-    const uint8_t* previous = Lib.PreviousPacket;
-    uint8_t* slot = Lib.StagingBuffer + Lib.StagingLength;
+    const uint16_t base = ConfigRoom.Settings.port;
+    const uint8_t* previous = PacketRoom.PreviousPacket;
+    uint8_t* slot = PacketRoom.StagingBuffer + PacketRoom.StagingLength;
     // The last place a packet can be staged; it changes only when one is.
-    const uint8_t* const lastPlace = Lib.StagingBuffer + (kStagingFull - kPacketSize);
+    const uint8_t* const lastPlace = PacketRoom.StagingBuffer + (kStagingFull - kPacketSize);
     if (slot <= lastPlace) {
         for (int reads = 0; reads < kDrainReadLimit; ++reads) {
             const int32_t got = QueryAndReadPacket(base, slot);
@@ -62,9 +57,9 @@ void DrainCard()
                 break;
         }
     }
-    Lib.StagingLength = int32_t(slot - Lib.StagingBuffer);
-    if (previous != Lib.PreviousPacket)
-        memcpy(Lib.PreviousPacket, previous, kPacketSize);
+    PacketRoom.StagingLength = int32_t(slot - PacketRoom.StagingBuffer);
+    if (previous != PacketRoom.PreviousPacket)
+        memcpy(PacketRoom.PreviousPacket, previous, kPacketSize);
 }
 #endif
 
@@ -72,7 +67,7 @@ void DrainCard()
 extern "C" void VXLAPI TestResult(int32_t* packetCount, int32_t* decodedCount)
 {
     if (packetCount)
-        *packetCount = Lib.PacketCount;
+        *packetCount = PacketRoom.PacketCount;
     if (decodedCount)
-        *decodedCount = Lib.DecodedCount;
+        *decodedCount = PacketRoom.DecodedCount;
 }

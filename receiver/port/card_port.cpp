@@ -1,19 +1,19 @@
 #include "receiver/port/card_port.h"
 
+#include "include/vxlrcv.h"
 #include "platform/port_io.h"
-#include "receiver/core/state.h"
 
 namespace {
 
 // Written by the fault handler in the middle of a port instruction.
-bool Faulted() { return *static_cast<volatile int32_t*>(&Lib.PortsFaulted) != 0; }
+bool Faulted() { return *static_cast<volatile int32_t*>(&PortRoom.PortsFaulted) != 0; }
 
 // One more real port operation for the current call, if the budget allows.
 bool Spend()
 {
     if (PortBudgetSpent() || Faulted())
         return false;
-    ++Lib.PortOperations;
+    ++PortRoom.PortOperations;
     return true;
 }
 
@@ -51,24 +51,24 @@ void CardOut(uint16_t base, uint16_t reg, uint8_t value)
 void TunerOut(uint16_t tunerPort, uint8_t value) { CardOut(uint16_t(tunerPort - kTunerPort), kTunerPort, value); }
 
 // Only an export call has a budget; the count starts afresh with each.
-bool PortBudgetSpent() { return Lib.PortCallDepth > 0 && Lib.PortOperations >= kCallPortBudget; }
+bool PortBudgetSpent() { return PortRoom.PortCallDepth > 0 && PortRoom.PortOperations >= kCallPortBudget; }
 
 namespace {
 
 // What leaving a call undoes, whether it returns or is unwound: everything
 // the constructor opened besides the fault frame itself.
-void ClosePortCall() { --Lib.PortCallDepth; }
+void ClosePortCall() { --PortRoom.PortCallDepth; }
 
 } // namespace
 
 PortCall::PortCall() : frame_()
 {
-    if (Lib.PortCallDepth++ == 0) {
-        Lib.PortOperations = 0;
-        Lib.AcceptTimeouts = 0;
-        Lib.CardAnswered = 0;
+    if (PortRoom.PortCallDepth++ == 0) {
+        PortRoom.PortOperations = 0;
+        PortRoom.AcceptTimeouts = 0;
+        PortRoom.CardAnswered = 0;
     }
-    EnterPortFaultFrame(&frame_, &Lib.PortsFaulted, &ClosePortCall);
+    EnterPortFaultFrame(&frame_, &PortRoom.PortsFaulted, &ClosePortCall);
 }
 
 PortCall::~PortCall()
@@ -91,7 +91,7 @@ int WaitOn(uint16_t base, uint8_t bit, int polls)
         ++polls;
         if (CardIn(base, kStatusRegister) & bit) {
             if (polls < kPollLimit)
-                Lib.CardAnswered = 1;
+                PortRoom.CardAnswered = 1;
             break;
         }
     }
@@ -110,15 +110,15 @@ int WaitOn(uint16_t base, uint8_t bit, int polls)
 // have made them.
 bool FastWay(uint16_t base, int operations)
 {
-    return IsCardBase(base) && !Faulted() && (Lib.PortOperations <= kCallPortBudget - operations || Lib.PortCallDepth == 0);
+    return IsCardBase(base) && !Faulted() && (PortRoom.PortOperations <= kCallPortBudget - operations || PortRoom.PortCallDepth == 0);
 }
 
 void CountFast(int made)
 {
-    const int32_t faults = *static_cast<volatile int32_t*>(&Lib.PortsFaulted);
+    const int32_t faults = *static_cast<volatile int32_t*>(&PortRoom.PortsFaulted);
     if (faults != 0)
         made -= faults - 1;
-    Lib.PortOperations += made;
+    PortRoom.PortOperations += made;
 }
 
 } // namespace
@@ -135,12 +135,12 @@ namespace {
 bool HandshakeWaits(uint16_t base, uint8_t bit, bool* stalled)
 {
     *stalled = false;
-    if (Lib.AcceptTimeouts >= kTimeoutsBeforeSkip)
+    if (PortRoom.AcceptTimeouts >= kTimeoutsBeforeSkip)
         return false;
-    const int waits = Lib.CardAnswered ? kStallWaits : 1;
+    const int waits = PortRoom.CardAnswered ? kStallWaits : 1;
     for (int wait = 0; wait < waits; ++wait) {
         if (WaitForStatus(base, bit) < kPollLimit) {
-            Lib.AcceptTimeouts = 0;
+            PortRoom.AcceptTimeouts = 0;
             return true;
         }
         if (PortBudgetSpent())
@@ -148,7 +148,7 @@ bool HandshakeWaits(uint16_t base, uint8_t bit, bool* stalled)
     }
     *stalled = waits > 1;
     if (!*stalled)
-        ++Lib.AcceptTimeouts; // a card that has not answered: the second chance of the next byte
+        ++PortRoom.AcceptTimeouts; // a card that has not answered: the second chance of the next byte
     return false;
 }
 
@@ -168,23 +168,23 @@ int32_t ReplyByte(uint16_t base)
 void CommandAndWait(uint16_t base, uint8_t byte)
 {
     CardOut(base, kDataRegister, byte);
-    if (Lib.PortCallDepth == 0) { // outside an export call nothing would end a skip
+    if (PortRoom.PortCallDepth == 0) { // outside an export call nothing would end a skip
         WaitForStatus(base, kAcceptBit);
         return;
     }
     bool stalled;
     // Not taken after all its waits by a card that had answered: it has stopped.
     if (!HandshakeWaits(base, kAcceptBit, &stalled) && stalled)
-        Lib.AcceptTimeouts = kTimeoutsBeforeSkip;
+        PortRoom.AcceptTimeouts = kTimeoutsBeforeSkip;
 }
 
 void CountCardAnswered()
 {
-    if (Lib.PortCallDepth > 0)
-        Lib.CardAnswered = 1;
+    if (PortRoom.PortCallDepth > 0)
+        PortRoom.CardAnswered = 1;
 }
 
-bool CallWaitsEnded() { return Lib.PortCallDepth > 0 && Lib.AcceptTimeouts >= kTimeoutsBeforeSkip; }
+bool CallWaitsEnded() { return PortRoom.PortCallDepth > 0 && PortRoom.AcceptTimeouts >= kTimeoutsBeforeSkip; }
 
 int32_t QueryCard(uint16_t base, uint8_t query)
 {
@@ -192,7 +192,7 @@ int32_t QueryCard(uint16_t base, uint8_t query)
     // clears the way, it does not collect anything.
     CardIn(base, kStatusRegister);
     CardOut(base, kDataRegister, query);
-    if (Lib.PortCallDepth == 0) {
+    if (PortRoom.PortCallDepth == 0) {
         if (WaitForStatus(base, kReplyReadyBit) >= kPollLimit)
             return -1;
         return ReplyByte(base);
@@ -204,8 +204,8 @@ int32_t QueryCard(uint16_t base, uint8_t query)
         // card counts as not having answered from here, and this as one
         // time-out of the two in a row that end the call's waits.
         if (stalled) {
-            Lib.CardAnswered = 0;
-            Lib.AcceptTimeouts = 1;
+            PortRoom.CardAnswered = 0;
+            PortRoom.AcceptTimeouts = 1;
         }
         return -1;
     }
@@ -242,7 +242,7 @@ namespace {
     if (PortIn(uint16_t(base + kStatusRegister)) & kReplyReadyBit) {
         const uint8_t status = PortIn(uint16_t(base + kDataRegister));
         CountFast(3);
-        Lib.CardAnswered = 1;
+        PortRoom.CardAnswered = 1;
         return status;
     }
     CountFast(2);

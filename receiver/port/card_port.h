@@ -67,6 +67,17 @@ void TunerOut(uint16_t tunerPort, uint8_t value);
 // True once the current call has used up kCallPortBudget.
 bool PortBudgetSpent();
 
+// The guarded port layer's state, kept by this room alone.
+struct PortState {
+    int32_t PortOperations = 0; // port operations of the current export call
+    int32_t PortCallDepth = 0;  // exports running (InitRcv runs others inside)
+    int32_t AcceptTimeouts = 0; // handshake waits of the current call timed out in a row
+    int32_t CardAnswered = 0;   // 1 once the card has answered in the current call
+    int32_t PortsFaulted = 0;   // port instructions that faulted (a count): an empty slot from then on
+};
+
+extern PortState PortRoom;
+
 // Every export that reaches the card holds one of these for the whole call:
 // the outermost starts the call's port budget afresh and, in the Windows
 // build, catches a faulting port instruction (the ports then stay an empty

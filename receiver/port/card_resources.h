@@ -1,5 +1,5 @@
 // The card's ISA resources, as its jumpers select them: the two base ports
-// and the six interrupt lines. The one place they are written: the library's
+// and the six interrupt lines; and the size of the packets it hands over. The one place they are written: the library's
 // checks (receiver/port/card_port.*) and the setup program's buttons
 // (setup/settings_dialog.cpp) read them here.
 #ifndef VXL_RECEIVER_PORT_CARD_RESOURCES_H
@@ -16,5 +16,9 @@ constexpr int32_t kCardBases[] = {kCardBaseLow, kCardBaseHigh};
 // The card's possible interrupt lines, in the setup program's button order.
 constexpr int32_t kCardIrqLines[] = {5, 7, 10, 11, 12, 15};
 constexpr int kCardIrqLineCount = sizeof kCardIrqLines / sizeof kCardIrqLines[0];
+
+// One RawPacket as the card hands it over (and as a relay's datagram
+// carries it, receiver/net/datagram.h).
+constexpr int kPacketSize = 41;
 
 #endif

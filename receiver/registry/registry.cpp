@@ -3,6 +3,7 @@
 // and the membership index beside each table.
 #include <string.h>
 
+#include "include/vxlrcv.h"
 #include "receiver/registry/registry.h"
 
 constinit RegistryIndexState RegistryIndex = {};
@@ -36,12 +37,12 @@ struct Indexed {
 
 Indexed FilterIndexed()
 {
-    return {Lib.FilterTable, &Lib.FilterCount, kFilterCapacity, Lib.FilterIndex, kFilterIndexBits,
+    return {RegistryRoom.FilterTable, &RegistryRoom.FilterCount, kFilterCapacity, RegistryRoom.FilterIndex, kFilterIndexBits,
             &RegistryIndex.filterSeed, kFilterRunBound, FilterSlot, false};
 }
 Indexed ItemIndexed()
 {
-    return {Lib.ItemTable, &Lib.ItemCount, kItemCapacity, Lib.ItemIndex, kItemIndexBits,
+    return {RegistryRoom.ItemTable, &RegistryRoom.ItemCount, kItemCapacity, RegistryRoom.ItemIndex, kItemIndexBits,
             &RegistryIndex.itemSeed, kItemRunBound, ItemSlot, false};
 }
 
@@ -197,14 +198,14 @@ extern "C" int32_t VXLAPI CancelInfo(int32_t number, int32_t infoClass)
         return 1;
     const uint32_t n = uint32_t(number);
     const uint8_t c = uint8_t(infoClass);
-    int removed = RemoveEntry(Lib.FilterTable, &Lib.FilterCount, n, c);
+    int removed = RemoveEntry(RegistryRoom.FilterTable, &RegistryRoom.FilterCount, n, c);
     for (uint32_t i = 1; i <= kSubItems; ++i)
-        removed |= RemoveEntry(Lib.FilterTable, &Lib.FilterCount, SubItemNumber(n, i), uint8_t(c + 1));
+        removed |= RemoveEntry(RegistryRoom.FilterTable, &RegistryRoom.FilterCount, SubItemNumber(n, i), uint8_t(c + 1));
     if (removed) {
         Indexed filter = FilterIndexed();
         Rebuild(filter);
     }
-    if (RemoveEntry(Lib.ItemTable, &Lib.ItemCount, n, c)) {
+    if (RemoveEntry(RegistryRoom.ItemTable, &RegistryRoom.ItemCount, n, c)) {
         Indexed items = ItemIndexed();
         Rebuild(items);
     }

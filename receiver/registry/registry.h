@@ -5,7 +5,30 @@
 
 #include <stdint.h>
 
-#include "receiver/core/state.h"
+constexpr int kItemCapacity = 16;    // ItemTable entries
+constexpr int kFilterCapacity = 256; // FilterTable entries
+constexpr int kItemIndexBits = 7;    // ItemIndex: 128 slots for 16 entries
+constexpr int kFilterIndexBits = 10; // FilterIndex: 1024 slots for 256 entries
+
+// One (number, class) pair of ItemTable or FilterTable.
+struct ItemEntry {
+    uint32_t number;
+    uint8_t infoClass;
+};
+
+// The registration tables, written by RegisterInfo and CancelInfo alone.
+struct RegistryState {
+    ItemEntry ItemTable[kItemCapacity] = {};
+    int32_t ItemCount = 0;
+    ItemEntry FilterTable[kFilterCapacity] = {};
+    int32_t FilterCount = 0;
+    // Membership index of each table ((entry index + 1) * 8 per used slot,
+    // 0 free; below).
+    uint32_t ItemIndex[1 << kItemIndexBits] = {};
+    uint32_t FilterIndex[1 << kFilterIndexBits] = {};
+};
+
+extern RegistryState RegistryRoom;
 
 // Records of classes 4 and 5 are kept and handed out without registration.
 constexpr bool IsOpenClass(uint8_t infoClass) { return infoClass == 4 || infoClass == 5; }
@@ -108,13 +131,13 @@ inline bool IndexHas(const uint32_t* slots, int bits, uint32_t slot, const ItemE
 
 inline bool InFilterTable(uint32_t number, uint8_t infoClass)
 {
-    return IndexHas(Lib.FilterIndex, kFilterIndexBits, FilterSlot(number, infoClass, RegistryIndex.filterSeed),
-                    Lib.FilterTable, number, infoClass);
+    return IndexHas(RegistryRoom.FilterIndex, kFilterIndexBits, FilterSlot(number, infoClass, RegistryIndex.filterSeed),
+                    RegistryRoom.FilterTable, number, infoClass);
 }
 inline bool InItemTable(uint32_t number, uint8_t infoClass)
 {
-    return IndexHas(Lib.ItemIndex, kItemIndexBits, ItemSlot(number, infoClass, RegistryIndex.itemSeed),
-                    Lib.ItemTable, number, infoClass);
+    return IndexHas(RegistryRoom.ItemIndex, kItemIndexBits, ItemSlot(number, infoClass, RegistryIndex.itemSeed),
+                    RegistryRoom.ItemTable, number, infoClass);
 }
 
 // The longest run of used slots in an index of 2^bits slots (the index

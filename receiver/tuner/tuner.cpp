@@ -2,14 +2,14 @@
 // the two-wire message.
 #include "receiver/tuner/tuner.h"
 
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "receiver/port/card_port.h"
 #include "receiver/tuner/band_plan.h"
 #include "receiver/tuner/channel_table.h"
 
 namespace {
 
-// Message byte positions in Lib.TwoWireMessage.
+// Message byte positions in TunerRoom.TwoWireMessage.
 constexpr int kMsgAddress = 0;
 constexpr int kMsgDividerHigh = 1;
 constexpr int kMsgDividerLow = 2;
@@ -54,11 +54,11 @@ int32_t TuneChannel(uint16_t base, uint16_t tunerPort, int32_t channel)
     // Without a reply the three-wire bus is used, which may not be the
     // card's: a start-up that has found a card says its set-up is cut short.
     if (QueryTunerType(base) < 0 &&
-        (Lib.Settings.reserved == VXL_CARD_KIND_4A || Lib.Settings.reserved == VXL_CARD_KIND_CA))
-        Lib.Settings.reserved = VXL_INIT_SETUP_INCOMPLETE;
-    if (Lib.TunerType == kThreeWireTuner)
+        (ConfigRoom.Settings.reserved == VXL_CARD_KIND_4A || ConfigRoom.Settings.reserved == VXL_CARD_KIND_CA))
+        SetDetectionResult(VXL_INIT_SETUP_INCOMPLETE);
+    if (TunerRoom.TunerType == kThreeWireTuner)
         ProgramThreeWire(tunerPort, bandCode, f);
-    else if (Lib.TunerType == kTwoWireTuner)
+    else if (TunerRoom.TunerType == kTwoWireTuner)
         ProgramTwoWire(tunerPort, f);
     return 1;
 }
@@ -75,10 +75,10 @@ uint32_t ThreeWireBandCode(int32_t channel)
 
 int32_t QueryTunerType(uint16_t base)
 {
-    Lib.TunerType = kThreeWireTuner;
+    TunerRoom.TunerType = kThreeWireTuner;
     int32_t reply = QueryCard(base, kQueryTunerType);
     if (reply == kTwoWireTuner)
-        Lib.TunerType = kTwoWireTuner;
+        TunerRoom.TunerType = kTwoWireTuner;
     return reply;
 }
 
@@ -104,11 +104,11 @@ void ProgramTwoWire(uint16_t tunerPort, double oscillatorMHz)
     double picture = f2 - kTwoWireIntermediateMHz;
     if (picture < kTwoWireLowestPictureMHz || picture > kTwoWireHighestPictureMHz)
         return;
-    bool upward = f2 > Lib.LastTwoWireFrequency;
-    Lib.LastTwoWireFrequency = f2;
+    bool upward = f2 > TunerRoom.LastTwoWireFrequency;
+    TunerRoom.LastTwoWireFrequency = f2;
     // N = f2 × 16 + 0.1, truncated (62.5 kHz steps); for table values N = 16 × picture + 622.
     uint32_t divider = uint32_t(f2 * kTwoWireStepsPerMHz + kTwoWireRounding);
-    uint8_t* message = Lib.TwoWireMessage;
+    uint8_t* message = TunerRoom.TwoWireMessage;
     message[kMsgDividerHigh] = uint8_t(divider >> 8);
     message[kMsgDividerLow] = uint8_t(divider);
     message[kMsgBand] = TwoWireBand(picture);
@@ -132,8 +132,8 @@ void ProgramTwoWire(uint16_t tunerPort, double oscillatorMHz)
 extern "C" int32_t VXLAPI Tuner(void)
 {
     PortCall call;
-    uint16_t base = Lib.Settings.port;
-    return TuneChannel(base, uint16_t(base + kTunerPort), Lib.TvChannel);
+    uint16_t base = ConfigRoom.Settings.port;
+    return TuneChannel(base, uint16_t(base + kTunerPort), ConfigRoom.TvChannel);
 }
 #else
 // The tuner-type query goes to the base port the last TestPcVersion took
@@ -141,6 +141,6 @@ extern "C" int32_t VXLAPI Tuner(void)
 extern "C" int32_t VXLAPI Tuner(int32_t tunerPort, int32_t channel)
 {
     PortCall call;
-    return TuneChannel(Lib.Settings.port, uint16_t(tunerPort), channel);
+    return TuneChannel(ConfigRoom.Settings.port, uint16_t(tunerPort), channel);
 }
 #endif

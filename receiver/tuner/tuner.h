@@ -14,6 +14,20 @@ constexpr uint8_t kTunerEnable = 0x10; // three-wire bus only
 constexpr uint8_t kTunerData = 0x08;
 constexpr uint8_t kTunerClock = 0x04;
 
+constexpr int kTwoWireMessageSize = 5;
+
+// The tuner room's state.
+struct TunerState {
+    int32_t TunerType = kThreeWireTuner;
+    double LastTwoWireFrequency = 0.0;
+    uint8_t TwoWireMessage[kTwoWireMessageSize] = {0xC0, 0, 0, 0x8E, 0};
+};
+
+extern TunerState TunerRoom;
+
+// Card detection's start: the three-wire bus until the card says otherwise.
+inline void AssumeThreeWireTuner() { TunerRoom.TunerType = kThreeWireTuner; }
+
 // Band code of the three-wire word for a channel number.
 uint32_t ThreeWireBandCode(int32_t channel);
 

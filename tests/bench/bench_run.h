@@ -14,8 +14,10 @@
 
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
@@ -96,14 +98,14 @@ inline long RunStaged(const std::vector<sim::Packet>& staged, Digest* d = nullpt
     long delivered = 0;
     for (size_t at = 0; at < staged.size(); at += kBatch) {
         const size_t n = std::min(staged.size() - at, size_t(kBatch));
-        std::memcpy(Lib.StagingBuffer + Lib.StagingLength, staged[at].data(), n * kPacketSize);
-        Lib.StagingLength += int32_t(n * kPacketSize);
+        std::memcpy(PacketRoom.StagingBuffer + PacketRoom.StagingLength, staged[at].data(), n * kPacketSize);
+        PacketRoom.StagingLength += int32_t(n * kPacketSize);
         do {
             SelectRecords();
-            delivered += Lib.DeliveredCount;
+            delivered += DeliveryRoom.DeliveredCount;
             if (d || t)
-                Fetch(Lib.DeliveredCount, d, t);
-        } while (Lib.StagingLength != 0);
+                Fetch(DeliveryRoom.DeliveredCount, d, t);
+        } while (PacketRoom.StagingLength != 0);
     }
     return delivered;
 }
@@ -127,7 +129,7 @@ inline long RunThroughCard(const std::vector<sim::Packet>& received, sim::Virtua
             if (calls)
                 ++*calls;
             Fetch(n, d, t);
-        } while (card.PendingPackets() != 0 || Lib.StagingLength != 0);
+        } while (card.PendingPackets() != 0 || PacketRoom.StagingLength != 0);
     }
     return delivered;
 }
@@ -139,7 +141,7 @@ inline void StartWithCard(sim::VirtualCard& card, const std::vector<Registration
     ResetLibraryState();
     Register(items);
     SetPortHandler(&card);
-    Lib.Settings.port = card.Config().base;
+    ConfigRoom.Settings.port = card.Config().base;
 }
 
 } // namespace bench

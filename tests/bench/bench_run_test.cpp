@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "receiver/dll/library_state.h"
+#include "receiver/registry/registry.h"
 #include "tests/bench/bench_run.h"
 
 namespace {
@@ -148,8 +150,8 @@ TEST(BenchRegistrations, TheStreamsDifferInTheirTablesAlone)
         const bool classOne = items[0].infoClass == 1;
         int own = 0, sub = 0, open = 0, others = 0;
         for (const sim::RecordSpec& s : bench::RegistrationRecords(2000, 12, items)) {
-            const bool filtered = Holds(Lib.FilterTable, Lib.FilterCount, s.number, s.infoClass);
-            if (Holds(Lib.ItemTable, Lib.ItemCount, s.number, s.infoClass)) {
+            const bool filtered = Holds(RegistryRoom.FilterTable, RegistryRoom.FilterCount, s.number, s.infoClass);
+            if (Holds(RegistryRoom.ItemTable, RegistryRoom.ItemCount, s.number, s.infoClass)) {
                 ++own;
             } else if (s.infoClass == 4 || s.infoClass == 5) {
                 ++open;

@@ -8,7 +8,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "receiver/core/state.h"
+#include "receiver/delivery/delivery.h"
+#include "receiver/packets/packets.h"
+#include "receiver/registry/registry.h"
 
 namespace bench {
 
@@ -54,21 +56,21 @@ struct Digest {
 inline void DigestState(Digest& d)
 {
     d.Add(LastPacket(), kPacketSize);
-    d.Add(Lib.PreviousPacket, kPacketSize);
+    d.Add(PacketRoom.PreviousPacket, kPacketSize);
     for (int age = 0; age < 3; ++age)
         d.Add(HistoryPacket(age), kPacketSize);
-    d.Add(&Lib.LastRecord, sizeof Lib.LastRecord);
-    d.Add(Lib.PacketCount);
-    d.Add(Lib.DecodedCount);
-    d.Add(Lib.StagingLength);
-    d.Add(Lib.StagingBuffer, size_t(Lib.StagingLength));
-    d.Add(Lib.FilterTable, sizeof Lib.FilterTable);
-    d.Add(Lib.FilterCount);
-    d.Add(Lib.ItemTable, sizeof Lib.ItemTable);
-    d.Add(Lib.ItemCount);
-    d.Add(Lib.RecordCount);
-    d.Add(Lib.RecordTable, sizeof(InfoRecord) * size_t(Lib.RecordCount));
-    d.Add(Lib.DeliveredCount);
+    d.Add(&PacketRoom.LastRecord, sizeof PacketRoom.LastRecord);
+    d.Add(PacketRoom.PacketCount);
+    d.Add(PacketRoom.DecodedCount);
+    d.Add(PacketRoom.StagingLength);
+    d.Add(PacketRoom.StagingBuffer, size_t(PacketRoom.StagingLength));
+    d.Add(RegistryRoom.FilterTable, sizeof RegistryRoom.FilterTable);
+    d.Add(RegistryRoom.FilterCount);
+    d.Add(RegistryRoom.ItemTable, sizeof RegistryRoom.ItemTable);
+    d.Add(RegistryRoom.ItemCount);
+    d.Add(PacketRoom.RecordCount);
+    d.Add(PacketRoom.RecordTable, sizeof(InfoRecord) * size_t(PacketRoom.RecordCount));
+    d.Add(DeliveryRoom.DeliveredCount);
 }
 
 } // namespace bench

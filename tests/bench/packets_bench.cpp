@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "receiver/dll/library_state.h"
+#include "receiver/registry/registry.h"
 #include "tests/bench/bench_run.h"
 
 namespace {
@@ -164,7 +166,7 @@ int main(int argc, char** argv)
         for (int round = 0; round < registrationRounds; ++round)
             bench::Register(items);
         std::printf("registrations %zu filter %d items %d\n", items.size() * size_t(registrationRounds),
-                    Lib.FilterCount, Lib.ItemCount);
+                    RegistryRoom.FilterCount, RegistryRoom.ItemCount);
         return 0;
     }
     if (card || accesses) {

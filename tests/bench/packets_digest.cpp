@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "receiver/dll/library_state.h"
 #include "tests/bench/bench_run.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "tests/config/profile_dir.h"
 #include "tests/support/fault_cards.h"
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
 #include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
@@ -36,13 +38,13 @@ TEST_F(DetectSetup, CopiesOffsetsZeroToSeventeenAndWritesTheResultsBack)
     card.Config().features = 3;
     CardSettings s = Record();
     EXPECT_EQ(TestPcVersion(&s), 1);
-    EXPECT_EQ(+Lib.Settings.port, 736);
-    EXPECT_EQ(+Lib.Settings.frameCode, 11);
-    EXPECT_EQ(+Lib.Settings.irq, 12);
-    EXPECT_EQ(+Lib.Settings.magazine, 3);
-    EXPECT_EQ(+Lib.Settings.region, 4);
-    EXPECT_EQ(+Lib.Settings.receiveMode, 0);
-    EXPECT_EQ(+Lib.Settings.inputSignal, 0);
+    EXPECT_EQ(+ConfigRoom.Settings.port, 736);
+    EXPECT_EQ(+ConfigRoom.Settings.frameCode, 11);
+    EXPECT_EQ(+ConfigRoom.Settings.irq, 12);
+    EXPECT_EQ(+ConfigRoom.Settings.magazine, 3);
+    EXPECT_EQ(+ConfigRoom.Settings.region, 4);
+    EXPECT_EQ(+ConfigRoom.Settings.receiveMode, 0);
+    EXPECT_EQ(+ConfigRoom.Settings.inputSignal, 0);
     EXPECT_EQ(+s.kindCode, 5);
     EXPECT_EQ(+s.reserved, 202);
     EXPECT_EQ(+s.receiveMode, 5);
@@ -64,7 +66,7 @@ TEST_F(DetectSetup, PolledCardReportsItsKind)
     EXPECT_EQ(TestPcVersion(&s), 1);
     EXPECT_EQ(+s.kindCode, 74);
     EXPECT_EQ(+s.reserved, 74);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
 }
 
 TEST_F(DetectSetup, KindFourWritesOnlyTheKind)
@@ -90,8 +92,8 @@ TEST_F(DetectSetup, NoCardLeavesTheCallersResultsButTakesItsSettings)
     EXPECT_EQ(TestPcVersion(&s), 0);
     EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
     EXPECT_EQ(+s.kindCode, kUntouched);
-    EXPECT_EQ(+Lib.Settings.port, 480);
-    EXPECT_EQ(+Lib.Settings.magazine, 7);
+    EXPECT_EQ(+ConfigRoom.Settings.port, 480);
+    EXPECT_EQ(+ConfigRoom.Settings.magazine, 7);
 }
 
 TEST_F(DetectSetup, TheRecordedPortIsTheOneTheNextCallsUse)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
+#include "receiver/tuner/tuner.h"
 #include "tests/card/cut_short.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
@@ -31,9 +34,9 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
-        Lib.Settings.reserved = kUntouched;
-        Lib.Settings.kindCode = kUntouched;
+        ConfigRoom.Settings.port = base();
+        ConfigRoom.Settings.reserved = kUntouched;
+        ConfigRoom.Settings.kindCode = kUntouched;
     }
 };
 
@@ -45,7 +48,7 @@ TEST_P(Detect, FindsTheCardAndSetsItUpAsItsKindAndCapabilitiesAllow)
     card.Config().kind = c.kind;
     card.Config().version = c.version;
     card.Config().features = c.features;
-    Lib.Settings.magazine = c.magazine;
+    ConfigRoom.Settings.magazine = c.magazine;
 
     EXPECT_EQ(TestPcVersion(), 1);
 
@@ -56,11 +59,11 @@ TEST_P(Detect, FindsTheCardAndSetsItUpAsItsKindAndCapabilitiesAllow)
         want.Write(3, 0xC0).Commands({9, 0, 4, 7, 39, 3, c.magazineSent, 0, 17, 255, 18, 255});
     }
     EXPECT_EQ(TraceOf(card), want.t);
-    EXPECT_EQ(Lib.InterruptOperation, c.interrupts ? 1 : 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, c.kindCode);
-    EXPECT_EQ(+Lib.Settings.reserved, c.kind);
-    EXPECT_EQ(Lib.CardVersion, c.version);
-    EXPECT_EQ(Lib.CardFeatures, c.features);
+    EXPECT_EQ(CardRoom.InterruptOperation, c.interrupts ? 1 : 0);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, c.kindCode);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, c.kind);
+    EXPECT_EQ(CardRoom.CardVersion, c.version);
+    EXPECT_EQ(CardRoom.CardFeatures, c.features);
     EXPECT_EQ(card.InterruptOperation(), c.interrupts);
     EXPECT_EQ(card.InterruptRequests(), c.interrupts);
 }
@@ -81,29 +84,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DetectOther, KindFourAnswersInTheUpperWindowAndGetsNoFurtherSetUp)
 {
     card.Config().kind = 4;
-    Lib.InterruptOperation = 1;
-    Lib.TunerType = 1;
-    Lib.CardVersion = 33;
+    CardRoom.InterruptOperation = 1;
+    TunerRoom.TunerType = 1;
+    CardRoom.CardVersion = 33;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Read(8).t);
-    EXPECT_EQ(+Lib.Settings.kindCode, 4);
-    EXPECT_EQ(+Lib.Settings.reserved, 4);
-    EXPECT_EQ(Lib.InterruptOperation, 1);
-    EXPECT_EQ(Lib.CardVersion, 33);
-    EXPECT_EQ(Lib.TunerType, 0);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 4);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 4);
+    EXPECT_EQ(CardRoom.InterruptOperation, 1);
+    EXPECT_EQ(CardRoom.CardVersion, 33);
+    EXPECT_EQ(TunerRoom.TunerType, 0);
 }
 
 TEST_F(DetectOther, KindFourThenKind74SetsInterruptOperationAfresh)
 {
     card.Config().kind = 4;
-    Lib.InterruptOperation = 1;
+    CardRoom.InterruptOperation = 1;
     ASSERT_EQ(TestPcVersion(), 1);
     card.Config().kind = 74;
     card.Reset();
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, 74);
-    EXPECT_EQ(+Lib.Settings.reserved, 74);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 74);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 74);
 }
 
 // Only the library's own card kind (offset 26) is cleared: an earlier
@@ -111,16 +114,16 @@ TEST_F(DetectOther, KindFourThenKind74SetsInterruptOperationAfresh)
 TEST_F(DetectOther, EmptySlotEndsAfterThreeReadsAndClearsOnlyTheCardKind)
 {
     card.Config().present = false;
-    Lib.CardVersion = 5;
-    Lib.CardFeatures = 3;
-    Lib.InterruptOperation = 1;
+    CardRoom.CardVersion = 5;
+    CardRoom.CardFeatures = 3;
+    CardRoom.InterruptOperation = 1;
     EXPECT_EQ(TestPcVersion(), 0);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().t);
-    EXPECT_EQ(+Lib.Settings.kindCode, kUntouched);
-    EXPECT_EQ(+Lib.Settings.reserved, 0);
-    EXPECT_EQ(Lib.CardVersion, 5);
-    EXPECT_EQ(Lib.CardFeatures, 3);
-    EXPECT_EQ(Lib.InterruptOperation, 1);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, kUntouched);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 0);
+    EXPECT_EQ(CardRoom.CardVersion, 5);
+    EXPECT_EQ(CardRoom.CardFeatures, 3);
+    EXPECT_EQ(CardRoom.InterruptOperation, 1);
 }
 
 TEST_F(DetectOther, UnknownKindCodeIsNoCard)
@@ -131,12 +134,12 @@ TEST_F(DetectOther, UnknownKindCodeIsNoCard)
         EXPECT_EQ(TestPcVersion(), 0) << int(kind);
         EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().t) << int(kind);
     }
-    EXPECT_EQ(+Lib.Settings.kindCode, kUntouched);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, kUntouched);
 }
 
 TEST_F(DetectOther, CardAtTheOtherPortIsNotSeen)
 {
-    Lib.Settings.port = 480;
+    ConfigRoom.Settings.port = 480;
     EXPECT_EQ(TestPcVersion(), 0);
     EXPECT_EQ(card.DataWrites().size(), 0u);
 }
@@ -148,27 +151,27 @@ TEST_F(DetectOther, UnansweredVersionQueryMeansPolledOperation)
 {
     card.Config().version = sim::kNever;
     card.Config().features = 2;
-    Lib.CardVersion = 9;
+    CardRoom.CardVersion = 9;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Unanswered(254, 8).Query(253).Query(252).t);
-    EXPECT_EQ(Lib.CardVersion, 0);
-    EXPECT_EQ(Lib.CardFeatures, 2);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, 202);
-    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
+    EXPECT_EQ(CardRoom.CardVersion, 0);
+    EXPECT_EQ(CardRoom.CardFeatures, 2);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 202);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, UnansweredFeatureQueryMeansPolledOperation)
 {
     card.Config().version = 5;
     card.Config().features = sim::kNever;
-    Lib.CardFeatures = 2;
+    CardRoom.CardFeatures = 2;
     EXPECT_EQ(TestPcVersion(), 1);
     EXPECT_EQ(TraceOf(card), ExpectTrace{}.Kind().Query(254).Unanswered(253, 8).Query(252).t);
-    EXPECT_EQ(Lib.CardFeatures, 0);
-    EXPECT_EQ(Lib.InterruptOperation, 0);
-    EXPECT_EQ(+Lib.Settings.kindCode, 202);
-    EXPECT_EQ(+Lib.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
+    EXPECT_EQ(CardRoom.CardFeatures, 0);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 202);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, VXL_INIT_SETUP_INCOMPLETE);
 }
 
 TEST_F(DetectOther, RunsTheTunerTypeQuery)
@@ -180,9 +183,9 @@ TEST_F(DetectOther, RunsTheTunerTypeQuery)
     for (auto c : cases) {
         card.Config().tunerType = c.reply;
         card.Reset();
-        Lib.TunerType = 1 - c.tunerType;
+        TunerRoom.TunerType = 1 - c.tunerType;
         EXPECT_EQ(TestPcVersion(), 1);
-        EXPECT_EQ(Lib.TunerType, c.tunerType) << c.reply;
+        EXPECT_EQ(TunerRoom.TunerType, c.tunerType) << c.reply;
     }
 }
 
@@ -191,17 +194,17 @@ TEST_F(DetectOther, ReservedFieldCarriesTheCardKindEvenInInterruptOperation)
     card.Config().version = 0x21;
     card.Config().features = 2;
     ASSERT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(+Lib.Settings.reserved, 202);
-    EXPECT_EQ(+Lib.Settings.kindCode, 0x21);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, 202);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, 0x21);
 }
 
 TEST_F(DetectOther, RetrieveCardSwitchesOffAndIdlesTheDecoder)
 {
-    Lib.InterruptOperation = 1;
+    CardRoom.InterruptOperation = 1;
     EXPECT_EQ(RetrieveCard(), 0);
     EXPECT_EQ(TraceOf(card),
               ExpectTrace{}.Commands({17, 0, 18, 0}).Write(3, 0xC0).Commands({9, 0, 20, 7, 39, 3, 2}).t);
-    EXPECT_EQ(Lib.InterruptOperation, 1);
+    EXPECT_EQ(CardRoom.InterruptOperation, 1);
     EXPECT_EQ(card.Decoder().mode(), 20);
     EXPECT_FALSE(card.DecoderPasses(1));
 }
@@ -228,10 +231,10 @@ TEST_P(CutShort, IsToldApartByTheDetectionValue)
     const cut_short::Case& c = GetParam();
     card.Config() = cut_short::Config(c);
     card.Reset();
-    Lib.Settings.magazine = 1;
+    ConfigRoom.Settings.magazine = 1;
     EXPECT_EQ(TestPcVersion(), 1);
-    EXPECT_EQ(+Lib.Settings.reserved, c.detection);
-    EXPECT_EQ(+Lib.Settings.kindCode, c.kindCode);
+    EXPECT_EQ(+ConfigRoom.Settings.reserved, c.detection);
+    EXPECT_EQ(+ConfigRoom.Settings.kindCode, c.kindCode);
     EXPECT_EQ(card.InterruptOperation() && card.InterruptRequests(), c.interrupts);
 }
 

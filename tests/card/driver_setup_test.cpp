@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
 #include "tests/card/driver_record.h"
 #include "tests/support/library_fixture.h"
 
@@ -15,7 +17,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
+        ConfigRoom.Settings.port = base();
     }
     const std::vector<host::DriverCall>& Calls() { return host::Driver().calls; }
 };
@@ -59,7 +61,7 @@ TEST_F(DriverSetup, WithoutTheDriverNothingIsRecordedOrSent)
     CtrlIntr(1);
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(card.Log().size(), 0u);
-    EXPECT_EQ(Lib.DriverRequest.irq, 0u);
+    EXPECT_EQ(CardRoom.DriverRequest.irq, 0u);
     CtrlIntr(0);
     EXPECT_EQ(card.DataWrites(), (std::vector<uint8_t>{18, 0}));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
 #include "tests/card/driver_record.h"
 #include "tests/support/library_fixture.h"
 
@@ -15,8 +17,8 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
-        Lib.Settings.irq = 10;
+        ConfigRoom.Settings.port = base();
+        ConfigRoom.Settings.irq = 10;
     }
 };
 
@@ -69,8 +71,8 @@ TEST_F(Driver, WithoutTheDriverRegisterWindowAndCtrlIntrOnDoNothing)
     CtrlIntr(1);
     EXPECT_TRUE(host::Driver().calls.empty());
     EXPECT_EQ(card.Log().size(), 0u);
-    EXPECT_EQ(Lib.DriverRequest.window, 0u);
-    EXPECT_EQ(Lib.DriverRequest.message, 0u);
+    EXPECT_EQ(CardRoom.DriverRequest.window, 0u);
+    EXPECT_EQ(CardRoom.DriverRequest.message, 0u);
 }
 
 TEST_F(Driver, WithoutTheDriverCtrlIntrOffStillSwitchesTheCardOff)

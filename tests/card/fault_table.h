@@ -15,7 +15,8 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
 #include "tests/config/profile_dir.h"
 #include "tests/support/fault_cards.h"
 
@@ -68,10 +69,10 @@ inline void StartedLibrary()
     host::ResetDriver();
     host::Driver().installed = true;
     OnLibraryEntry(DLL_PROCESS_ATTACH);
-    Lib.Settings.port = kBase;
-    Lib.Settings.irq = 10;
-    Lib.Settings.magazine = 1;
-    Lib.TvChannel = 40;
+    ConfigRoom.Settings.port = kBase;
+    ConfigRoom.Settings.irq = 10;
+    ConfigRoom.Settings.magazine = 1;
+    ConfigRoom.TvChannel = 40;
 }
 
 // Port operations of one call of `e` on a fresh card of `kind`.

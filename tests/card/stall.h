@@ -21,7 +21,8 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
 #include "tests/card/fault_table.h"
 #include "tests/card/busy_card.h"
 #include "tests/config/profile_dir.h"
@@ -76,7 +77,7 @@ inline std::vector<Run> Runs()
          }(), {}, true},
         {"TestPcVersion", [] {
              EXPECT_EQ(TestPcVersion(), 1);
-             return Lib.Settings.reserved;
+             return ConfigRoom.Settings.reserved;
          },
          Detection(), {}, true},
         {"Tuner", [] { return Tuner(); }, {252}, TunerLost(), false},
@@ -187,7 +188,7 @@ inline void ExpectSetUpComplete(const Outcome& out, const std::string& what)
     EXPECT_EQ(out.card.ClosingCommands(), 1) << what;
     EXPECT_TRUE(out.card.InterruptOperation()) << what;
     EXPECT_TRUE(out.card.InterruptRequests()) << what;
-    EXPECT_EQ(+Lib.InterruptOperation, 1) << what;
+    EXPECT_EQ(+CardRoom.InterruptOperation, 1) << what;
     EXPECT_EQ(out.detection, VXL_CARD_KIND_CA) << what;
 }
 

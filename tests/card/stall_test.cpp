@@ -1,5 +1,6 @@
 // Application build: stalls of a slow card in every export that sends command
 // bytes; long stalls during the card set-up.
+#include "receiver/card/detect.h"
 #include "tests/card/stall.h"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(OneStallOnTheDecoderCommand, LeavesTheCardInInterruptOperation)
     WindowsDirectory windows;
     stall::Outcome out;
     stall::Drive(stall::Runs()[1], {4}, &out);
-    EXPECT_EQ(+Lib.InterruptOperation, 1);
+    EXPECT_EQ(+CardRoom.InterruptOperation, 1);
     EXPECT_TRUE(out.card.InterruptOperation());
     EXPECT_TRUE(out.card.InterruptRequests());
 }

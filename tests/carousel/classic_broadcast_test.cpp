@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "include/vxlrcv.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "receiver/packets/packets.h"
 #include "sim/carousel/classic_broadcast.h"
 #include "tests/packets/decode_one.h"
@@ -224,7 +224,7 @@ TEST_F(ClassicBroadcastDelivery, DeliversTheSelectedItemsAndClassesFourAndFive)
 {
     const Item selected[] = {{1, 2}, {2, 18}, {1, 3}, {2, 19}, {2, 0}, {2, 1}, {2, 2}, {2, 3},
                              {2, 4}, {2, 5}, {2, 6}, {2, 7}};
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     for (Item i : selected)
         RegisterInfo(int32_t(i.second), int32_t(i.first));
 

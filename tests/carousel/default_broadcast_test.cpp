@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "include/vxlrcv.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "sim/carousel/classic_broadcast.h"
 #include "sim/carousel/default_broadcast.h"
 #include "sim/carousel/market.h"
@@ -331,7 +331,7 @@ TEST_F(DefaultBroadcastDelivery, DayAndBookRecordsWithoutItemEntriesOfTheirOwn)
 {
     const Item selected[] = {{1, 2},  {2, 18}, {1, 3}, {2, 19}, {2, 0},  {2, 1},  {2, 2},  {2, 3},
                              {2, 4},  {2, 5},  {2, 6}, {2, 7},  {2, 33}, {2, 34}, {2, 49}, {2, 50}};
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     for (Item i : selected)
         RegisterInfo(int32_t(i.second), int32_t(i.first));
     sim::DefaultBroadcast line(At("10:40:00"), 300, 3, sim::kDefaultBitErrorRate);

@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "receiver/config/config_reader.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
 #include "setup/settings_file.h"
 #include "tests/config/profile_dir.h"
 
@@ -42,8 +43,8 @@ void PrintTo(const LibraryValues& v, std::ostream* out)
 // The library's settings, copied out of the packed record.
 LibraryValues LibraryRead()
 {
-    const CardSettings& s = Lib.Settings;
-    return {s.port, s.irq, s.region, s.frameCode, s.magazine, s.receiveMode, s.inputSignal, Lib.TvChannel};
+    const CardSettings& s = ConfigRoom.Settings;
+    return {s.port, s.irq, s.region, s.frameCode, s.magazine, s.receiveMode, s.inputSignal, ConfigRoom.TvChannel};
 }
 
 struct ReaderCase {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "receiver/config/config_state.h"
+#include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/config/short_record.h"
 #include "tests/config/profile_dir.h"
@@ -25,8 +27,8 @@ using Items = std::vector<std::pair<uint32_t, int>>;
 Items Registered()
 {
     Items items;
-    for (int i = 0; i < Lib.ItemCount; ++i)
-        items.emplace_back(Lib.ItemTable[i].number, Lib.ItemTable[i].infoClass);
+    for (int i = 0; i < RegistryRoom.ItemCount; ++i)
+        items.emplace_back(RegistryRoom.ItemTable[i].number, RegistryRoom.ItemTable[i].infoClass);
     return items;
 }
 
@@ -150,11 +152,11 @@ TEST_F(InitRcvTest, RepeatedCallsRereadTheFileAndKeepEarlierRegistrations)
     windows.Put(CARD "口地址PORT=480\r\n" REG "信息类2=3,1\r\n"sv);
     // no card at 480 this time
     EXPECT_EQ(InitRcv(nullptr, 2258), 0);
-    EXPECT_EQ(int(Lib.Settings.port), 480);
+    EXPECT_EQ(int(ConfigRoom.Settings.port), 480);
     EXPECT_EQ(Registered(), (Items{{2, 1}, {3, 1}}));
     windows.Remove();
     EXPECT_EQ(InitRcv(nullptr, 2258), 202);
-    EXPECT_EQ(int(Lib.Settings.port), 736);
+    EXPECT_EQ(int(ConfigRoom.Settings.port), 736);
     EXPECT_EQ(Registered(), (Items{{2, 1}, {3, 1}}));
 }
 
@@ -170,8 +172,8 @@ TEST_F(InitRcvTest, SettingsComeFromTheFileOrTheLibraryDefaults)
 {
     windows.Put(CARD "频道号TVChannel=12\r\n帧  码FCODE=12\r\n接收方式RecvMode=3\r\n输入信号Signal=4\r\n地区号Region=9\r\n"sv);
     InitRcv(nullptr, 2258);
-    const CardSettings s = Lib.Settings; // packed: compare copies of the fields
-    EXPECT_EQ(Lib.TvChannel, 12);
+    const CardSettings s = ConfigRoom.Settings; // packed: compare copies of the fields
+    EXPECT_EQ(ConfigRoom.TvChannel, 12);
     EXPECT_EQ(int32_t(s.frameCode), 12);
     EXPECT_EQ(int32_t(s.receiveMode), 3);
     EXPECT_EQ(int32_t(s.inputSignal), 4);

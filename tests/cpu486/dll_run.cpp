@@ -14,7 +14,9 @@
 // Exit 0 when all agree, 1 on a difference or a fault.
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "tests/bench/digest.h"
 #include "tests/cpu486/freestanding.h"
 #include "tests/cpu486/stand_in_card.h"
@@ -379,7 +381,7 @@ bool RunStream(const bench::Pinned& pinned)
     ResetLibraryState();
     coreCard.Start(streamPackets);
     SetPortHandler(&coreCard);
-    Lib.Settings.port = StandInCard::kBase;
+    ConfigRoom.Settings.port = StandInCard::kBase;
     for (int i = 0; i < itemCount; ++i)
         if (dll.registerInfo(int32_t(items[i].number), items[i].infoClass) !=
             RegisterInfo(int32_t(items[i].number), items[i].infoClass))
@@ -403,7 +405,7 @@ bool RunStream(const bench::Pinned& pinned)
                 digest.Add(&mine, sizeof mine);
                 ++records;
             }
-        } while (coreCard.Pending() != 0 || Lib.StagingLength != 0);
+        } while (coreCard.Pending() != 0 || PacketRoom.StagingLength != 0);
         if (dllCard.Pending() != 0)
             return Differs("the packets drained", at);
     }

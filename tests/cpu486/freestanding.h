@@ -8,7 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "receiver/core/state.h"
+#include "receiver/port/card_resources.h"
+#include "receiver/registry/registry.h"
 
 // The program's own main; its result is the exit status.
 int Main(int argc, char** argv);

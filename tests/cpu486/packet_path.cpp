@@ -14,8 +14,10 @@
 // Exit 0 when every digest matches, 1 on a mismatch or a fault of the run.
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
+#include "receiver/config/config_state.h"
 #include "receiver/delivery/delivery.h"
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "tests/bench/digest.h"
 #include "tests/cpu486/freestanding.h"
 #include "tests/cpu486/stand_in_card.h"
@@ -46,12 +48,12 @@ uint64_t StagedDigest()
     bench::Digest d;
     for (size_t at = 0; at < streamPacketCount; at += size_t(bench::kBatch)) {
         const size_t n = BatchAt(at, size_t(bench::kBatch));
-        __builtin_memcpy(Lib.StagingBuffer + Lib.StagingLength, streamPackets + at * kPacketSize, n * kPacketSize);
-        Lib.StagingLength += int32_t(n * kPacketSize);
+        __builtin_memcpy(PacketRoom.StagingBuffer + PacketRoom.StagingLength, streamPackets + at * kPacketSize, n * kPacketSize);
+        PacketRoom.StagingLength += int32_t(n * kPacketSize);
         do {
             SelectRecords();
-            Fetch(Lib.DeliveredCount, d);
-        } while (Lib.StagingLength != 0);
+            Fetch(DeliveryRoom.DeliveredCount, d);
+        } while (PacketRoom.StagingLength != 0);
     }
     bench::DigestState(d);
     return d.value;
@@ -66,13 +68,13 @@ bool CardDigest(uint64_t* value)
     RegisterItems();
     card.Start(streamPackets);
     SetPortHandler(&card);
-    Lib.Settings.port = StandInCard::kBase;
+    ConfigRoom.Settings.port = StandInCard::kBase;
     bench::Digest d;
     for (size_t at = 0; at < streamPacketCount; at += size_t(bench::kBatch)) {
         card.Queue(BatchAt(at, size_t(bench::kBatch)));
         do
             Fetch(ReceiveInfo(), d);
-        while (card.Pending() != 0 || Lib.StagingLength != 0);
+        while (card.Pending() != 0 || PacketRoom.StagingLength != 0);
     }
     SetPortHandler(nullptr);
     if (card.OutsideDrain() != 0 || card.OutsideModel() != 0) {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 
@@ -39,10 +40,10 @@ TEST_F(SelectTest, ChosenRecordsMoveToTheFront)
     Stage(Seg(0x4444, 4, false, "class four"));
     Stage(Seg(2, 1, true, "segmented"));
     SelectRecords();
-    EXPECT_EQ(Lib.RecordCount, 4);
-    ASSERT_EQ(Lib.DeliveredCount, 2);
-    EXPECT_EQ(Lib.DeliveryList[0], 0);
-    EXPECT_EQ(Lib.DeliveryList[1], 2);
+    EXPECT_EQ(PacketRoom.RecordCount, 4);
+    ASSERT_EQ(DeliveryRoom.DeliveredCount, 2);
+    EXPECT_EQ(DeliveryRoom.DeliveryList[0], 0);
+    EXPECT_EQ(DeliveryRoom.DeliveryList[1], 2);
     InfoRecord r{};
     ASSERT_EQ(DataAcquisition(0, &r), 1);
     EXPECT_EQ(PayloadOf(r), "item");
@@ -71,10 +72,10 @@ TEST_F(SelectTest, CompactionKeepsTheChosenInOrder)
             }
         }
         SelectRecords();
-        ASSERT_EQ(Lib.RecordCount, int32_t(pattern.size())) << pattern;
-        ASSERT_EQ(Lib.DeliveredCount, int32_t(kept.size())) << pattern;
+        ASSERT_EQ(PacketRoom.RecordCount, int32_t(pattern.size())) << pattern;
+        ASSERT_EQ(DeliveryRoom.DeliveredCount, int32_t(kept.size())) << pattern;
         for (size_t k = 0; k < kept.size(); ++k) {
-            EXPECT_EQ(Lib.DeliveryList[k], kept[k]) << pattern << " entry " << k;
+            EXPECT_EQ(DeliveryRoom.DeliveryList[k], kept[k]) << pattern << " entry " << k;
             InfoRecord r;
             std::memset(&r, 0xAB, sizeof r);
             ASSERT_EQ(DataAcquisition(int32_t(k), &r), 1) << pattern;
@@ -82,7 +83,7 @@ TEST_F(SelectTest, CompactionKeepsTheChosenInOrder)
             EXPECT_EQ(r.Number, 0x1000u + uint32_t(kept[k])) << pattern;
             EXPECT_EQ(r.Segmented, 0) << pattern;
             EXPECT_EQ(PayloadOf(r), "record " + std::to_string(kept[k])) << pattern;
-            EXPECT_EQ(std::memcmp(&r, &Lib.RecordTable[k], sizeof r), 0) << pattern << " entry " << k;
+            EXPECT_EQ(std::memcmp(&r, &PacketRoom.RecordTable[k], sizeof r), 0) << pattern << " entry " << k;
         }
     }
 }
@@ -118,8 +119,8 @@ TEST_P(SelectionRules, Decide)
     for (auto [n, k] : c.registered)
         RegisterInfo(n, k);
     if (c.registered.size() > 16) { // the table-full rows: the record's pair stored, not an item
-        ASSERT_EQ(Lib.ItemCount, 16);
-        ASSERT_EQ(Lib.FilterCount, 256);
+        ASSERT_EQ(RegistryRoom.ItemCount, 16);
+        ASSERT_EQ(RegistryRoom.FilterCount, 256);
     }
     Stage(Seg(c.number, c.infoClass, c.segmented, "r"));
     EXPECT_EQ(ReceiveInfo(), c.delivered ? 1 : 0);

@@ -1,7 +1,14 @@
 #include <cstring>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
+#include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
+#include "receiver/registry/registry.h"
+#include "receiver/tuner/tuner.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/library_snapshot.h"
 
 namespace {
 
@@ -19,13 +26,13 @@ TEST_F(FrameTest, ProcessAttachOpensTheDriverDeviceTheWindows9xWay)
     EXPECT_EQ(open.creationDisposition, 1u);       // CREATE_NEW
     EXPECT_EQ(open.flags, 0x04000000u);            // FILE_FLAG_DELETE_ON_CLOSE
     EXPECT_FALSE(open.templateFile);
-    EXPECT_EQ(Lib.DriverHandle, host::DriverDeviceHandle());
+    EXPECT_EQ(CardRoom.DriverHandle, host::DriverDeviceHandle());
 }
 
 TEST_F(FrameTest, MissingDriverLeavesTheInvalidHandle)
 {
     Load(false);
-    EXPECT_EQ(Lib.DriverHandle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CardRoom.DriverHandle, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(card.Log().empty()); // loading touches no port
 }
 
@@ -35,50 +42,48 @@ TEST_F(FrameTest, OtherReasonCodesDoNothing)
     for (DWORD reason : {DLL_PROCESS_DETACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH}) {
         OnLibraryEntry(reason);
         EXPECT_TRUE(host::Driver().opens.empty()) << "reason " << reason;
-        EXPECT_EQ(Lib.DriverHandle, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(CardRoom.DriverHandle, INVALID_HANDLE_VALUE);
     }
 }
 
 TEST_F(FrameTest, ThreadNotificationsLeaveTheStateUntouched)
 {
     Load(true);
-    Lib.PacketCount = 7;
-    Lib.StagingLength = 41;
-    LibraryState before;
-    std::memcpy(&before, &Lib, sizeof before);
+    PacketRoom.PacketCount = 7;
+    PacketRoom.StagingLength = 41;
+    const LibrarySnapshot before;
     OnLibraryEntry(DLL_THREAD_ATTACH);
     OnLibraryEntry(DLL_THREAD_DETACH);
-    EXPECT_EQ(std::memcmp(&before, &Lib, sizeof before), 0);
+    EXPECT_TRUE(before.Unchanged());
 }
 
 TEST_F(FrameTest, CheckChangesNothingWhateverItsArgument)
 {
     Load(true);
-    Lib.PacketCount = 3;
-    Lib.FilterCount = 2;
-    LibraryState before;
-    std::memcpy(&before, &Lib, sizeof before);
+    PacketRoom.PacketCount = 3;
+    RegistryRoom.FilterCount = 2;
+    const LibrarySnapshot before;
     for (int32_t v : {0, 1, -1, 0x7FFFFFFF, int32_t(0x80000000)})
         Check(v);
-    EXPECT_EQ(std::memcmp(&before, &Lib, sizeof before), 0);
+    EXPECT_TRUE(before.Unchanged());
     EXPECT_TRUE(card.Log().empty());
     EXPECT_TRUE(host::Driver().calls.empty());
 }
 
 TEST_F(FrameTest, StateAtLoadIsZeroApartFromTheConstantSets)
 {
-    EXPECT_EQ(Lib.InterruptOperation, 0);
-    EXPECT_EQ(Lib.StagingLength, 0);
-    EXPECT_EQ(Lib.RecordCount, 0);
-    EXPECT_EQ(Lib.ItemCount, 0);
-    EXPECT_EQ(Lib.FilterCount, 0);
-    EXPECT_EQ(Lib.DeliveredCount, 0);
-    EXPECT_EQ(Lib.LastTwoWireFrequency, 0.0);
-    EXPECT_EQ(Lib.IdleDecoder.mode, 20);
-    EXPECT_EQ(Lib.IdleDecoder.second, 39);
-    EXPECT_EQ(Lib.IdleDecoder.magazine, 2);
-    EXPECT_EQ(Lib.TwoWireMessage[0], 0xC0);
-    EXPECT_EQ(Lib.TwoWireMessage[3], 0x8E);
+    EXPECT_EQ(CardRoom.InterruptOperation, 0);
+    EXPECT_EQ(PacketRoom.StagingLength, 0);
+    EXPECT_EQ(PacketRoom.RecordCount, 0);
+    EXPECT_EQ(RegistryRoom.ItemCount, 0);
+    EXPECT_EQ(RegistryRoom.FilterCount, 0);
+    EXPECT_EQ(DeliveryRoom.DeliveredCount, 0);
+    EXPECT_EQ(TunerRoom.LastTwoWireFrequency, 0.0);
+    EXPECT_EQ(CardRoom.IdleDecoder.mode, 20);
+    EXPECT_EQ(CardRoom.IdleDecoder.second, 39);
+    EXPECT_EQ(CardRoom.IdleDecoder.magazine, 2);
+    EXPECT_EQ(TunerRoom.TwoWireMessage[0], 0xC0);
+    EXPECT_EQ(TunerRoom.TwoWireMessage[3], 0x8E);
 }
 
 } // namespace

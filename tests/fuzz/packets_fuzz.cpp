@@ -16,8 +16,13 @@
 #include "include/vxlrcv.h"
 #include "platform/host/driver_host.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
+#include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/port/card_port.h"
+#include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 
 // The card model is not what is fuzzed: left out of the coverage feedback,
@@ -230,22 +235,22 @@ struct Input {
 
 void CheckInvariants()
 {
-    Check(Lib.StagingLength >= 0 && Lib.StagingLength <= 8200 && Lib.StagingLength % 41 == 0);
-    Check(Lib.ItemCount >= 0 && Lib.ItemCount <= 16);
-    Check(Lib.FilterCount >= 0 && Lib.FilterCount <= 256);
-    Check(Lib.RecordCount >= 0 && Lib.RecordCount <= 99);
-    Check(Lib.DeliveredCount >= 0 && Lib.DeliveredCount <= Lib.RecordCount);
-    Check(Lib.DecodedCount >= 0 && Lib.DecodedCount <= Lib.PacketCount);
-    Check(Lib.PortCallDepth == 0);
+    Check(PacketRoom.StagingLength >= 0 && PacketRoom.StagingLength <= 8200 && PacketRoom.StagingLength % 41 == 0);
+    Check(RegistryRoom.ItemCount >= 0 && RegistryRoom.ItemCount <= 16);
+    Check(RegistryRoom.FilterCount >= 0 && RegistryRoom.FilterCount <= 256);
+    Check(PacketRoom.RecordCount >= 0 && PacketRoom.RecordCount <= 99);
+    Check(DeliveryRoom.DeliveredCount >= 0 && DeliveryRoom.DeliveredCount <= PacketRoom.RecordCount);
+    Check(PacketRoom.DecodedCount >= 0 && PacketRoom.DecodedCount <= PacketRoom.PacketCount);
+    Check(PortRoom.PortCallDepth == 0);
 }
 
 // Once per input: quadratic in FilterCount.
 void CheckFilterHasNoDuplicates()
 {
-    for (int i = 0; i < Lib.FilterCount; ++i)
-        for (int j = i + 1; j < Lib.FilterCount; ++j)
-            Check(Lib.FilterTable[i].number != Lib.FilterTable[j].number ||
-                  Lib.FilterTable[i].infoClass != Lib.FilterTable[j].infoClass);
+    for (int i = 0; i < RegistryRoom.FilterCount; ++i)
+        for (int j = i + 1; j < RegistryRoom.FilterCount; ++j)
+            Check(RegistryRoom.FilterTable[i].number != RegistryRoom.FilterTable[j].number ||
+                  RegistryRoom.FilterTable[i].infoClass != RegistryRoom.FilterTable[j].infoClass);
 }
 
 // A packet that mostly decodes: header nibbles coded, check value right.
@@ -316,13 +321,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     host::ResetDriver();
     card.Reset();
     SetPortHandler(&card);
-    Lib.Settings.port = FuzzCard::kBase;
-    Lib.Settings.irq = 10;
-    Lib.TvChannel = 40;
+    ConfigRoom.Settings.port = FuzzCard::kBase;
+    ConfigRoom.Settings.irq = 10;
+    ConfigRoom.TvChannel = 40;
     delivered = 0;
     lateUsed = false;
     Input in{data, size};
-    Lib.InterruptOperation = in.Byte() & 1;
+    CardRoom.InterruptOperation = in.Byte() & 1;
     while (in.size) {
         switch (in.Byte() % 22) {
         case 0: {
@@ -380,7 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             int32_t found = -1;
             Export([&] { found = TestPcVersion(); });
             Check(found == 0 || found == 1);
-            Check(found == 1 || Lib.Settings.reserved == 0);
+            Check(found == 1 || ConfigRoom.Settings.reserved == 0);
             break;
         }
         case 10:
@@ -392,17 +397,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 12:
-            Lib.Settings.irq = in.Byte() % 17;
+            ConfigRoom.Settings.irq = in.Byte() % 17;
             Export([] { RegisterWindow(reinterpret_cast<void*>(0x1234), 2258); });
             break;
         case 13:
-            Lib.TvChannel = int8_t(in.Byte());
+            ConfigRoom.TvChannel = int8_t(in.Byte());
             Export([] { Tuner(); });
             break;
         case 14: {
             const uint8_t b = in.Byte();
-            Lib.Settings.port = kPorts[b % 8];
-            Lib.Settings.magazine = b >> 3;
+            ConfigRoom.Settings.port = kPorts[b % 8];
+            ConfigRoom.Settings.magazine = b >> 3;
             break;
         }
         case 15: {
@@ -419,12 +424,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint8_t b = in.Byte();
             int32_t packets = -1, decoded = -1;
             TestResult((b & 1) ? &packets : nullptr, (b & 2) ? &decoded : nullptr);
-            Check(!(b & 1) || packets == Lib.PacketCount);
-            Check(!(b & 2) || decoded == Lib.DecodedCount);
+            Check(!(b & 1) || packets == PacketRoom.PacketCount);
+            Check(!(b & 2) || decoded == PacketRoom.DecodedCount);
             break;
         }
         case 17:
-            Lib.InterruptOperation = in.Byte() & 1;
+            CardRoom.InterruptOperation = in.Byte() & 1;
             break;
         case 18:
             host::Driver().installed = in.Byte() & 1;
@@ -445,15 +450,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 21: {
             // As after a faulting port instruction: no port is touched any more.
-            Lib.PortsFaulted = 1;
+            PortRoom.PortsFaulted = 1;
             const long before = card.operations;
             Export([] { TestPcVersion(); });
             Export([] { Tuner(); });
             Export([] { CtrlIntr(1); });
             Export([] { RetrieveCard(); });
             Receive();
-            Check(card.operations == before && Lib.Settings.reserved == 0 && delivered <= 99);
-            Lib.PortsFaulted = in.Byte() & 1;
+            Check(card.operations == before && ConfigRoom.Settings.reserved == 0 && delivered <= 99);
+            PortRoom.PortsFaulted = in.Byte() & 1;
             break;
         }
         }

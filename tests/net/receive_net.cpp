@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "platform/host/winsock_host.h"
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/net/datagram.h"
 #include "receiver/net/net_keys.h"
 #include "receiver/net/net_state.h"
+#include "receiver/registry/registry.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/config/profile_dir.h"
 
@@ -218,9 +219,9 @@ TEST_F(NetReceive, RegistersTheConfiguredItemsAndTheCardKeysAreIgnored)
               "[信息类登记 REGISTER_INFO]\r\n信息类1=2,1\r\n信息类13=22,2\r\n"
               "[Vexlor图文接收卡 VXL_CARD]\r\n口地址PORT=768\r\n杂志号MAGAZINE=9\r\n");
     EXPECT_EQ(InitRcv(nullptr, 0), VXL_INIT_NET_LISTENING);
-    EXPECT_EQ(Lib.ItemCount, 2);
-    EXPECT_EQ(Lib.ItemTable[0].number, 2u);
-    EXPECT_EQ(Lib.ItemTable[1].number, 34u);
+    EXPECT_EQ(RegistryRoom.ItemCount, 2);
+    EXPECT_EQ(RegistryRoom.ItemTable[0].number, 2u);
+    EXPECT_EQ(RegistryRoom.ItemTable[1].number, 34u);
     EXPECT_EQ(Tuner(), 1);
 }
 

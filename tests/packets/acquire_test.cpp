@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/scripted_port.h"
@@ -17,7 +18,7 @@ protected:
     void SetUp() override
     {
         ResetLibraryState();
-        Lib.Settings.port = 736;
+        ConfigRoom.Settings.port = 736;
         SetPortHandler(&port);
     }
     void TearDown() override { SetPortHandler(nullptr); }
@@ -29,8 +30,8 @@ protected:
         p[0] = 0xDF;
         return p;
     }
-    int Staged() const { return Lib.StagingLength / 41; }
-    uint8_t StagedTag(int k) const { return Lib.StagingBuffer[41 * k + 1]; }
+    int Staged() const { return PacketRoom.StagingLength / 41; }
+    uint8_t StagedTag(int k) const { return PacketRoom.StagingBuffer[41 * k + 1]; }
 
     ScriptedPort port;
 };
@@ -48,7 +49,7 @@ TEST_F(DrainTest, StatusRepliesTable)
     };
     for (const Case& c : cases) {
         ResetLibraryState();
-        Lib.Settings.port = 736;
+        ConfigRoom.Settings.port = 736;
         port = ScriptedPort{};
         port.statuses = {c.status};
         port.packets = {Numbered(5)};
@@ -70,7 +71,7 @@ TEST_F(DrainTest, MarkerAndRepeatFilters)
     EXPECT_EQ(StagedTag(0), 1);
     EXPECT_EQ(StagedTag(1), 2);
     EXPECT_EQ(StagedTag(2), 1);
-    EXPECT_EQ(Lib.PreviousPacket[1], 1); // the unmarked packet never became the previous one
+    EXPECT_EQ(PacketRoom.PreviousPacket[1], 1); // the unmarked packet never became the previous one
 }
 
 TEST_F(DrainTest, PreviousPacketCarriesOverToTheNextDrain)
@@ -78,7 +79,7 @@ TEST_F(DrainTest, PreviousPacketCarriesOverToTheNextDrain)
     port.statuses = {0};
     port.packets = {Numbered(4)};
     DrainCard();
-    Lib.StagingLength = 0;
+    PacketRoom.StagingLength = 0;
     port.statuses = {0, 0};
     port.packets = {Numbered(4), Numbered(6)};
     DrainCard();
@@ -95,7 +96,7 @@ TEST_F(DrainTest, AFullStagingBufferStopsTheDrainAndThePacketsStayOnTheCard)
         port.packets.push_back(Numbered(i + 1));
     }
     DrainCard();
-    EXPECT_EQ(Lib.StagingLength, 8200);
+    EXPECT_EQ(PacketRoom.StagingLength, 8200);
     EXPECT_EQ(StagedTag(0), 1);
     EXPECT_EQ(StagedTag(199), 200);
     EXPECT_EQ(port.reads, 200);
@@ -104,10 +105,10 @@ TEST_F(DrainTest, AFullStagingBufferStopsTheDrainAndThePacketsStayOnTheCard)
     EXPECT_EQ(port.closings, 0);
 
     // Extraction used 50 packets: the next drain fills up again from 150.
-    Lib.StagingLength = 150 * 41;
+    PacketRoom.StagingLength = 150 * 41;
     port.statuses.push_back(0x01);
     DrainCard();
-    EXPECT_EQ(Lib.StagingLength, 151 * 41);
+    EXPECT_EQ(PacketRoom.StagingLength, 151 * 41);
     EXPECT_EQ(StagedTag(150), 201);
     EXPECT_EQ(port.closings, 1);
 }
@@ -133,8 +134,8 @@ TEST_F(DrainTest, AQuietEndStillDeliversWhatWasLeftStaged)
     s.payload = {'l', 'e', 'f', 't'};
     s.explicitLength = 4;
     const sim::Packet left = sim::EncodeRecord(s);
-    std::memcpy(Lib.StagingBuffer, left.data(), 41);
-    Lib.StagingLength = 41;
+    std::memcpy(PacketRoom.StagingBuffer, left.data(), 41);
+    PacketRoom.StagingLength = 41;
     port.statuses = {0x04};
     port.packets = {Numbered(1)};
     EXPECT_EQ(ReceiveInfo(), 1);
@@ -153,7 +154,7 @@ TEST_F(DrainTest, ReceiveInfoReturnsWhenStatusAndPacketsReadZero)
     port.after = 0x00;
     EXPECT_EQ(ReceiveInfo(), 0);
     EXPECT_EQ(port.reads, 1000);
-    EXPECT_EQ(Lib.StagingLength, 0);
+    EXPECT_EQ(PacketRoom.StagingLength, 0);
 }
 
 } // namespace

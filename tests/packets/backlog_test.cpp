@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "include/vxlrcv.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
+#include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/support/library_fixture.h"
 
@@ -26,8 +29,8 @@ class Backlog : public LibraryTest, public ::testing::WithParamInterface<int> {}
 
 TEST_P(Backlog, FourHundredQueuedPacketsAreAllDeliveredInOrder)
 {
-    Lib.Settings.port = base();
-    Lib.InterruptOperation = GetParam();
+    ConfigRoom.Settings.port = base();
+    CardRoom.InterruptOperation = GetParam();
     card.SetLogging(false);
     ASSERT_GE(card.Config().fifoCapacity, 400u);
     RegisterInfo(0x12, 2);
@@ -61,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(InterruptOperation, Backlog, ::testing::Values(0, 1));
 // delivered.
 TEST_F(Backlog, ATimedOutDrainKeepsWhatIsStaged)
 {
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     card.SetLogging(false);
     RegisterInfo(0x12, 2);
     for (int n = 0; n < 150; ++n)
@@ -79,21 +82,21 @@ class NullPointers : public LibraryTest {};
 
 TEST_F(NullPointers, TestResultSkipsANullCounter)
 {
-    Lib.PacketCount = 12;
-    Lib.DecodedCount = 10;
+    PacketRoom.PacketCount = 12;
+    PacketRoom.DecodedCount = 10;
     int32_t packets = -1, decoded = -1;
     TestResult(nullptr, &decoded);
     EXPECT_EQ(decoded, 10);
     TestResult(&packets, nullptr);
     EXPECT_EQ(packets, 12);
     TestResult(nullptr, nullptr);
-    EXPECT_EQ(Lib.PacketCount, 12);
-    EXPECT_EQ(Lib.DecodedCount, 10);
+    EXPECT_EQ(PacketRoom.PacketCount, 12);
+    EXPECT_EQ(PacketRoom.DecodedCount, 10);
 }
 
 TEST_F(NullPointers, DataAcquisitionWithoutABufferReturnsZeroWithARecordReady)
 {
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     RegisterInfo(0x12, 2);
     card.QueuePacket(Numbered(7));
     ASSERT_EQ(ReceiveInfo(), 1);

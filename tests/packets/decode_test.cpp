@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/decode_one.h"

@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "receiver/card/detect.h"
 #include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
@@ -16,7 +18,7 @@ protected:
     void SetUp() override { ResetLibraryState(); }
     int Run()
     {
-        Lib.RecordCount = 0;
+        PacketRoom.RecordCount = 0;
         return ExtractRecords();
     }
 };
@@ -26,10 +28,10 @@ TEST_F(ExtractTest, AnImmediatelyRepeatedPacketIsSkippedAndNotCounted)
     Stage(Spec(1, 4, "a"));
     Stage(Spec(1, 4, "a"));
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Lib.RecordCount, 1);
-    EXPECT_EQ(Lib.PacketCount, 1);
-    EXPECT_EQ(Lib.DecodedCount, 1);
-    EXPECT_EQ(Lib.StagingLength, 0);
+    EXPECT_EQ(PacketRoom.RecordCount, 1);
+    EXPECT_EQ(PacketRoom.PacketCount, 1);
+    EXPECT_EQ(PacketRoom.DecodedCount, 1);
+    EXPECT_EQ(PacketRoom.StagingLength, 0);
 }
 
 TEST_F(ExtractTest, RecordRepeatsIgnoreFieldsOutsideTheComparison)
@@ -60,9 +62,9 @@ TEST_F(ExtractTest, RecordRepeatsIgnoreFieldsOutsideTheComparison)
         Stage(base);
         Stage(other);
         Run();
-        EXPECT_EQ(Lib.PacketCount, 2) << c.name;
-        EXPECT_EQ(Lib.DecodedCount, 2) << c.name;
-        EXPECT_EQ(Lib.RecordCount, c.repeat ? 1 : 2) << c.name;
+        EXPECT_EQ(PacketRoom.PacketCount, 2) << c.name;
+        EXPECT_EQ(PacketRoom.DecodedCount, 2) << c.name;
+        EXPECT_EQ(PacketRoom.RecordCount, c.repeat ? 1 : 2) << c.name;
     }
 }
 
@@ -77,8 +79,8 @@ TEST_F(ExtractTest, RecordsThatDifferOnlyInSegmentAreBothStored)
     Stage(first);
     Stage(second);
     Run();
-    ASSERT_EQ(Lib.RecordCount, 2);
-    const InfoRecord a = Lib.RecordTable[0], b = Lib.RecordTable[1]; // (packed: fields copied out)
+    ASSERT_EQ(PacketRoom.RecordCount, 2);
+    const InfoRecord a = PacketRoom.RecordTable[0], b = PacketRoom.RecordTable[1]; // (packed: fields copied out)
     const int32_t segments[2] = {a.Segment, b.Segment};
     EXPECT_EQ(segments[0], 3);
     EXPECT_EQ(segments[1], 4);
@@ -92,7 +94,7 @@ TEST_F(ExtractTest, ARepeatedRecordAfterAnotherIsStoredAgain)
     Stage(Spec(2, 4, "b"));
     Stage(Spec(1, 4, "a"));
     Run();
-    EXPECT_EQ(Lib.RecordCount, 3);
+    EXPECT_EQ(PacketRoom.RecordCount, 3);
 }
 
 TEST_F(ExtractTest, RepeatSuppressionCarriesOverToTheNextRun)
@@ -103,8 +105,8 @@ TEST_F(ExtractTest, RepeatSuppressionCarriesOverToTheNextRun)
     same.aux = 1; // another packet, the same record
     Stage(same);
     Run();
-    EXPECT_EQ(Lib.RecordCount, 0);
-    EXPECT_EQ(Lib.DecodedCount, 2);
+    EXPECT_EQ(PacketRoom.RecordCount, 0);
+    EXPECT_EQ(PacketRoom.DecodedCount, 2);
 }
 
 TEST_F(ExtractTest, StorageByClassTable)
@@ -123,10 +125,10 @@ TEST_F(ExtractTest, StorageByClassTable)
         {0x123456, 6, false}, {0, 0, false},
     };
     for (const Case& c : cases) {
-        Lib.StagingLength = 0;
+        PacketRoom.StagingLength = 0;
         Stage(Spec(c.number, c.infoClass, std::to_string(c.number * 16 + c.infoClass)));
         Run();
-        EXPECT_EQ(Lib.RecordCount, c.stored ? 1 : 0) << std::hex << c.number << "," << int(c.infoClass);
+        EXPECT_EQ(PacketRoom.RecordCount, c.stored ? 1 : 0) << std::hex << c.number << "," << int(c.infoClass);
     }
 }
 
@@ -135,9 +137,9 @@ TEST_F(ExtractTest, AHiddenClassThreeRecordStillBecomesTheLastRecord)
     RegisterInfo(0xFF0, 3);
     Stage(Spec(0xFF0, 3, "h"));
     Run();
-    EXPECT_EQ(Lib.RecordCount, 0);
-    EXPECT_EQ(+Lib.LastRecord.Number, 0xFF0u);
-    EXPECT_EQ(Lib.LastRecord.Class, 3);
+    EXPECT_EQ(PacketRoom.RecordCount, 0);
+    EXPECT_EQ(+PacketRoom.LastRecord.Number, 0xFF0u);
+    EXPECT_EQ(PacketRoom.LastRecord.Class, 3);
 }
 
 TEST_F(ExtractTest, RejectedPacketsCountAsExaminedOnly)
@@ -147,8 +149,8 @@ TEST_F(ExtractTest, RejectedPacketsCountAsExaminedOnly)
     bad[30] ^= 0x01; // payload damage; history too unlike for a repair
     StagePacket(bad);
     Run();
-    EXPECT_EQ(Lib.PacketCount, 1);
-    EXPECT_EQ(Lib.DecodedCount, 0);
+    EXPECT_EQ(PacketRoom.PacketCount, 1);
+    EXPECT_EQ(PacketRoom.DecodedCount, 0);
     int32_t packets = -1, decoded = -1;
     TestResult(&packets, &decoded);
     EXPECT_EQ(packets, 1);
@@ -171,9 +173,9 @@ TEST_F(ExtractTest, ThreeCopiesRepairOneDamagedCopy)
     Stage(b);
     StagePacket(c);
     Run();
-    EXPECT_EQ(Lib.PacketCount, 3);
-    EXPECT_EQ(Lib.DecodedCount, 3);
-    EXPECT_EQ(Lib.RecordCount, 1);
+    EXPECT_EQ(PacketRoom.PacketCount, 3);
+    EXPECT_EQ(PacketRoom.DecodedCount, 3);
+    EXPECT_EQ(PacketRoom.RecordCount, 1);
 }
 
 // 150 staged packets; records from 99 of the first 120, the rest unwanted.
@@ -191,21 +193,21 @@ class FullTableTest : public ExtractTest, public ::testing::WithParamInterface<i
 
 TEST_P(FullTableTest, KeepsThePacketsNotYetExamined)
 {
-    Lib.InterruptOperation = GetParam();
+    CardRoom.InterruptOperation = GetParam();
     StageHundredAndFifty(); // packets 22..120 give the 99 records
     SelectRecords();
-    EXPECT_EQ(Lib.RecordCount, 99);
-    EXPECT_EQ(Lib.DeliveredCount, 99);
-    EXPECT_EQ(+Lib.RecordTable[98].Number, 120u);
-    EXPECT_EQ(Lib.StagingLength, 1230);
-    EXPECT_EQ(Lib.StagingBuffer[0], 0xDF);
+    EXPECT_EQ(PacketRoom.RecordCount, 99);
+    EXPECT_EQ(DeliveryRoom.DeliveredCount, 99);
+    EXPECT_EQ(+PacketRoom.RecordTable[98].Number, 120u);
+    EXPECT_EQ(PacketRoom.StagingLength, 1230);
+    EXPECT_EQ(PacketRoom.StagingBuffer[0], 0xDF);
 
     SelectRecords(); // the next call goes on with packet 121
-    ASSERT_EQ(Lib.DeliveredCount, 30);
-    EXPECT_EQ(+Lib.RecordTable[0].Number, 121u);
-    EXPECT_EQ(+Lib.RecordTable[29].Number, 150u);
-    EXPECT_EQ(Lib.StagingLength, 0);
-    EXPECT_EQ(Lib.PacketCount, 150);
+    ASSERT_EQ(DeliveryRoom.DeliveredCount, 30);
+    EXPECT_EQ(+PacketRoom.RecordTable[0].Number, 121u);
+    EXPECT_EQ(+PacketRoom.RecordTable[29].Number, 150u);
+    EXPECT_EQ(PacketRoom.StagingLength, 0);
+    EXPECT_EQ(PacketRoom.PacketCount, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOperations, FullTableTest, ::testing::Values(0, 1));
@@ -215,8 +217,8 @@ TEST_F(ExtractTest, ExactlyNinetyNineStagedRecordsEmptyTheBuffer)
     for (int i = 0; i < 99; ++i)
         Stage(Spec(uint32_t(i), 4, "r"));
     SelectRecords();
-    EXPECT_EQ(Lib.RecordCount, 99);
-    EXPECT_EQ(Lib.StagingLength, 0);
+    EXPECT_EQ(PacketRoom.RecordCount, 99);
+    EXPECT_EQ(PacketRoom.StagingLength, 0);
 }
 
 } // namespace

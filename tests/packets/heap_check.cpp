@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
 #include "sim/virtual_card.h"
@@ -71,7 +72,7 @@ TEST(Heap, ReceiveInfoAllocatesNothingOverAHundredThousandPackets)
     card.Config().fifoCapacity = 1000;
     Uncounted port(card);
     SetPortHandler(&port);
-    Lib.Settings.port = card.Config().base;
+    ConfigRoom.Settings.port = card.Config().base;
     for (int n = 0; n < 16; ++n)
         RegisterInfo(0x100 + n, 3);
 

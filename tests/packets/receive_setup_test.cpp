@@ -1,6 +1,7 @@
 // The setup build's packet path: a short stream through ReceiveInfo.
 #include <gtest/gtest.h>
 
+#include "receiver/config/config_state.h"
 #include "sim/broadcast/encoder.h"
 #include "tests/packets/staging.h"
 #include "tests/support/library_fixture.h"
@@ -11,7 +12,7 @@ class SetupReceiveTest : public LibraryTest {};
 
 TEST_F(SetupReceiveTest, TheRegisteredItemsOfTheSetupProgramAreDelivered)
 {
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     for (auto [n, c] : {std::pair{2, 1}, {3, 1}, {18, 2}, {19, 2}})
         RegisterInfo(n, c);
     card.QueuePacket(sim::EncodeRecord(Spec(18, 2, "sh index")));

@@ -11,7 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "receiver/core/state.h"
+#include "receiver/card/detect.h"
+#include "receiver/config/config_state.h"
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
 #include "tests/support/library_fixture.h"
@@ -224,8 +225,8 @@ TEST_P(RoundTrip, DeliversWhatTheModelDelivers)
     const Scenario sc = GetParam();
     std::mt19937 rng(sc.seed);
     auto pick = [&](int lo, int hi) { return int(rng() % unsigned(hi - lo + 1)) + lo; };
-    Lib.Settings.port = base();
-    Lib.InterruptOperation = sc.interruptOperation;
+    ConfigRoom.Settings.port = base();
+    CardRoom.InterruptOperation = sc.interruptOperation;
     card.SetLogging(false);
     card.Config().fifoCapacity = 100000;
     ReceiverModel model;

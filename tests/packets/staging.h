@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "receiver/core/state.h"
+#include "receiver/packets/packets.h"
 #include "sim/broadcast/encoder.h"
 
 inline sim::RecordSpec Spec(uint32_t number, uint8_t infoClass, const std::string& text = "x")
@@ -20,8 +20,8 @@ inline sim::RecordSpec Spec(uint32_t number, uint8_t infoClass, const std::strin
 
 inline void StagePacket(const sim::Packet& p)
 {
-    std::memcpy(Lib.StagingBuffer + Lib.StagingLength, p.data(), 41);
-    Lib.StagingLength += 41;
+    std::memcpy(PacketRoom.StagingBuffer + PacketRoom.StagingLength, p.data(), 41);
+    PacketRoom.StagingLength += 41;
 }
 
 inline void Stage(const sim::RecordSpec& s) { StagePacket(sim::EncodeRecord(s)); }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "include/vxlrcv.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
 #include "receiver/port/card_port.h"
 #include "tests/support/library_fixture.h"
 
@@ -227,7 +227,7 @@ TEST_F(CardPortTest, TheDrainsClosingCommandIntoAStallIsWaitedOut)
 {
     card.Config().endStatus = sim::kEndWithClose;
     card.Config().acceptDelay = 40000;
-    Lib.Settings.port = base();
+    ConfigRoom.Settings.port = base();
     EXPECT_EQ(ReceiveInfo(), 0);
     // command 1, its reply at once, the status byte; command 0 and its stall
     EXPECT_EQ(card.Log().size(), 3u + 1u + 40001u);
@@ -241,7 +241,7 @@ TEST_F(CardPortTest, AReplyTheBudgetLeavesUnreadIsNoReply)
 {
     card.Config().version = 0x21;
     PortCall call;
-    Lib.PortOperations = kCallPortBudget - 3; // the discarded read, the query, one status read
+    PortRoom.PortOperations = kCallPortBudget - 3; // the discarded read, the query, one status read
     EXPECT_EQ(QueryCard(base(), 254), -1);
     EXPECT_EQ(DataReads(), 0u);
     EXPECT_EQ(card.PendingReplyBytes(), 1u);

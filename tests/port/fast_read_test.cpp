@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/port/card_port.h"
 #include "sim/virtual_card.h"
 
@@ -33,7 +33,7 @@ private:
     {
         if (++accesses < faultFrom_)
             return false;
-        Lib.PortsFaulted = Lib.PortsFaulted + 1;
+        PortRoom.PortsFaulted = PortRoom.PortsFaulted + 1;
         return true;
     }
     sim::VirtualCard& card_;
@@ -71,14 +71,14 @@ TEST_F(FastReadTest, PortsFaultingPartWayThroughAPacket)
         {
             PortCall call;
             EXPECT_EQ(QueryAndReadPacket(base(), packet), kPacketRead) << from;
-            EXPECT_EQ(Lib.PortOperations, std::min(from, 87)) << from;
+            EXPECT_EQ(PortRoom.PortOperations, std::min(from, 87)) << from;
         }
         for (int j = 0; j < kPacketSize; ++j) {
             // The command must have reached the card for any byte to come from it.
             const bool fromCard = from > 5 && 2 * j + 7 < from;
             EXPECT_EQ(packet[j], fromCard ? uint8_t(0x40 + j) : 0xFF) << from << " byte " << j;
         }
-        EXPECT_EQ(Lib.PortsFaulted != 0, from <= 87) << from;
+        EXPECT_EQ(PortRoom.PortsFaulted != 0, from <= 87) << from;
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(FastReadTest, PortsFaultingPartWayThroughAStatusQuery)
             uint8_t packet[kPacketSize] = {};
             status = QueryAndReadPacket(base(), packet);
             EXPECT_GE(status, 0) << from;
-            EXPECT_EQ(Lib.PortOperations, std::min(from, 3)) << from;
+            EXPECT_EQ(PortRoom.PortOperations, std::min(from, 3)) << from;
         }
         EXPECT_EQ(status, from == 4 ? 0x04 : 0xFF) << from;
     }
@@ -121,7 +121,7 @@ TEST_F(FastReadTest, AByteNotReadyAtOnceAndTheRestOfThePacket)
     {
         PortCall call;
         ASSERT_EQ(QueryAndReadPacket(base(), packet), kPacketRead);
-        EXPECT_EQ(Lib.PortOperations, (1 + 5 + 1) + 2 + (4 + 1) + (kPacketSize - 1) * (5 + 1));
+        EXPECT_EQ(PortRoom.PortOperations, (1 + 5 + 1) + 2 + (4 + 1) + (kPacketSize - 1) * (5 + 1));
     }
     for (int j = 0; j < kPacketSize; ++j)
         EXPECT_EQ(packet[j], uint8_t(0x40 + j)) << j;
@@ -138,9 +138,9 @@ TEST_F(FastReadTest, TheLastOperationsOfTheBudget)
     SetPortHandler(&card);
     uint8_t packet[kPacketSize] = {};
     PortCall call;
-    Lib.PortOperations = kCallPortBudget - 13;
+    PortRoom.PortOperations = kCallPortBudget - 13;
     EXPECT_EQ(QueryAndReadPacket(base(), packet), kPacketCutShort);
-    EXPECT_EQ(Lib.PortOperations, kCallPortBudget);
+    EXPECT_EQ(PortRoom.PortOperations, kCallPortBudget);
     for (int j = 0; j < 4; ++j)
         EXPECT_EQ(packet[j], uint8_t(0x40 + j)) << j;
 }

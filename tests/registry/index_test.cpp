@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
 
 namespace {
@@ -124,8 +124,8 @@ TEST_P(IndexTest, QueriesAgreeWithALinearSearchAndTheTablesWithTheirRules)
             ASSERT_EQ(CancelInfo(n, c), 1);
             model.Cancel(n, c);
         }
-        ASSERT_EQ(Table(Lib.FilterTable, Lib.FilterCount), model.filter) << "operation " << op;
-        ASSERT_EQ(Table(Lib.ItemTable, Lib.ItemCount), model.items) << "operation " << op;
+        ASSERT_EQ(Table(RegistryRoom.FilterTable, RegistryRoom.FilterCount), model.filter) << "operation " << op;
+        ASSERT_EQ(Table(RegistryRoom.ItemTable, RegistryRoom.ItemCount), model.items) << "operation " << op;
 
         // Probes: what the tables hold, the pairs just touched, pairs touched
         // earlier (many of them cancelled since) and pairs never touched.
@@ -141,9 +141,9 @@ TEST_P(IndexTest, QueriesAgreeWithALinearSearchAndTheTablesWithTheirRules)
             probes.push_back({uint32_t(rng()) % 1024, uint8_t(rng() % 9)});
         seen.insert(seen.end(), family.begin(), family.end());
         for (const Pair& p : probes) {
-            ASSERT_EQ(InFilterTable(p.number, p.infoClass), LinearSearch(Lib.FilterTable, Lib.FilterCount, p))
+            ASSERT_EQ(InFilterTable(p.number, p.infoClass), LinearSearch(RegistryRoom.FilterTable, RegistryRoom.FilterCount, p))
                 << "filter pair (" << p.number << ", " << int(p.infoClass) << ") after operation " << op;
-            ASSERT_EQ(InItemTable(p.number, p.infoClass), LinearSearch(Lib.ItemTable, Lib.ItemCount, p))
+            ASSERT_EQ(InItemTable(p.number, p.infoClass), LinearSearch(RegistryRoom.ItemTable, RegistryRoom.ItemCount, p))
                 << "item pair (" << p.number << ", " << int(p.infoClass) << ") after operation " << op;
         }
     }

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "receiver/core/state.h"
 #include "receiver/delivery/delivery.h"
+#include "receiver/dll/library_state.h"
+#include "receiver/packets/packets.h"
 #include "receiver/registry/registry.h"
 #include "tests/packets/staging.h"
 
@@ -96,13 +97,13 @@ int Probes(const uint32_t* slots, int bits, uint32_t slot, const ItemEntry* tabl
 }
 int FilterProbes(Pair p)
 {
-    return Probes(Lib.FilterIndex, kFilterIndexBits, FilterSlot(p.number, p.infoClass, RegistryIndex.filterSeed),
-                  Lib.FilterTable, p);
+    return Probes(RegistryRoom.FilterIndex, kFilterIndexBits, FilterSlot(p.number, p.infoClass, RegistryIndex.filterSeed),
+                  RegistryRoom.FilterTable, p);
 }
 int ItemProbes(Pair p)
 {
-    return Probes(Lib.ItemIndex, kItemIndexBits, ItemSlot(p.number, p.infoClass, RegistryIndex.itemSeed),
-                  Lib.ItemTable, p);
+    return Probes(RegistryRoom.ItemIndex, kItemIndexBits, ItemSlot(p.number, p.infoClass, RegistryIndex.itemSeed),
+                  RegistryRoom.ItemTable, p);
 }
 
 // What a broadcast sends besides the registered pairs: every number of up
@@ -161,9 +162,9 @@ bool DeliveredByScan(const sim::RecordSpec& s)
     const Pair p{s.number, s.infoClass};
     const bool hidden = s.infoClass == 3 && s.number >= 0xFF0;
     const bool open = s.infoClass == 4 || s.infoClass == 5;
-    if (hidden || !(open || Linear(Lib.FilterTable, Lib.FilterCount, p)))
+    if (hidden || !(open || Linear(RegistryRoom.FilterTable, RegistryRoom.FilterCount, p)))
         return false; // not stored
-    if (Linear(Lib.ItemTable, Lib.ItemCount, p))
+    if (Linear(RegistryRoom.ItemTable, RegistryRoom.ItemCount, p))
         return !s.segmented;
     if (s.infoClass <= 3 && s.segmented)
         return false;
@@ -182,8 +183,8 @@ TEST_P(ProbeTest, OneOrTwoProbesWithinTheBoundAndTheRecordsOfALinearScan)
     const RegistrationSet& set = GetParam();
     for (const Pair& p : set.items)
         RegisterInfo(int32_t(p.number), p.infoClass);
-    const std::vector<Pair> filter = Table(Lib.FilterTable, Lib.FilterCount);
-    const std::vector<Pair> items = Table(Lib.ItemTable, Lib.ItemCount);
+    const std::vector<Pair> filter = Table(RegistryRoom.FilterTable, RegistryRoom.FilterCount);
+    const std::vector<Pair> items = Table(RegistryRoom.ItemTable, RegistryRoom.ItemCount);
 
     Mean filterHit, filterMiss, itemHit, itemMiss;
     for (const Pair& p : filter)
@@ -191,11 +192,11 @@ TEST_P(ProbeTest, OneOrTwoProbesWithinTheBoundAndTheRecordsOfALinearScan)
     for (const Pair& p : items)
         itemHit.Add(ItemProbes(p));
     for (const Pair& p : Others(set.items, filter)) {
-        ASSERT_EQ(InFilterTable(p.number, p.infoClass), Linear(Lib.FilterTable, Lib.FilterCount, p));
-        ASSERT_EQ(InItemTable(p.number, p.infoClass), Linear(Lib.ItemTable, Lib.ItemCount, p));
-        if (!Linear(Lib.FilterTable, Lib.FilterCount, p))
+        ASSERT_EQ(InFilterTable(p.number, p.infoClass), Linear(RegistryRoom.FilterTable, RegistryRoom.FilterCount, p));
+        ASSERT_EQ(InItemTable(p.number, p.infoClass), Linear(RegistryRoom.ItemTable, RegistryRoom.ItemCount, p));
+        if (!Linear(RegistryRoom.FilterTable, RegistryRoom.FilterCount, p))
             filterMiss.Add(FilterProbes(p));
-        if (!Linear(Lib.ItemTable, Lib.ItemCount, p))
+        if (!Linear(RegistryRoom.ItemTable, RegistryRoom.ItemCount, p))
             itemMiss.Add(ItemProbes(p));
     }
     for (const Pair& p : filter)
@@ -213,8 +214,8 @@ TEST_P(ProbeTest, OneOrTwoProbesWithinTheBoundAndTheRecordsOfALinearScan)
     EXPECT_LE(filterMiss.most, kFilterRunBound + 1);
     EXPECT_LE(itemHit.most, kItemRunBound);
     EXPECT_LE(itemMiss.most, kItemRunBound + 1);
-    EXPECT_LE(LongestRun(Lib.FilterIndex, kFilterIndexBits), kFilterRunBound);
-    EXPECT_LE(LongestRun(Lib.ItemIndex, kItemIndexBits), kItemRunBound);
+    EXPECT_LE(LongestRun(RegistryRoom.FilterIndex, kFilterIndexBits), kFilterRunBound);
+    EXPECT_LE(LongestRun(RegistryRoom.ItemIndex, kItemIndexBits), kItemRunBound);
 
     // The registered pairs, the others, the sub-items' sub-items: staged as
     // the drain stages them and selected, against the rules on a scan.
@@ -233,12 +234,12 @@ TEST_P(ProbeTest, OneOrTwoProbesWithinTheBoundAndTheRecordsOfALinearScan)
             Stage(records[at]);
         do {
             SelectRecords();
-            for (int32_t i = 0; i < Lib.DeliveredCount; ++i) {
+            for (int32_t i = 0; i < DeliveryRoom.DeliveredCount; ++i) {
                 InfoRecord r;
                 ASSERT_EQ(DataAcquisition(i, &r), 1);
                 delivered.push_back(PayloadOf(r));
             }
-        } while (Lib.StagingLength != 0);
+        } while (PacketRoom.StagingLength != 0);
     }
     EXPECT_EQ(delivered, expected);
     EXPECT_GT(expected.size(), 100u); // the check has records to compare
@@ -284,14 +285,14 @@ TEST(ProbeBound, ACollidingSetIsBuiltWithAnotherSeed)
         RegisterInfo(int32_t(p.number), p.infoClass);
     EXPECT_NE(RegistryIndex.filterSeed, 0u);
     EXPECT_NE(RegistryIndex.itemSeed, 0u);
-    EXPECT_LE(LongestRun(Lib.ItemIndex, kItemIndexBits), kItemRunBound);
-    EXPECT_LE(LongestRun(Lib.FilterIndex, kFilterIndexBits), kFilterRunBound);
+    EXPECT_LE(LongestRun(RegistryRoom.ItemIndex, kItemIndexBits), kItemRunBound);
+    EXPECT_LE(LongestRun(RegistryRoom.FilterIndex, kFilterIndexBits), kFilterRunBound);
     // Cancelling them all leaves empty indexes; the next set starts again
     // with the first seed.
     for (const Pair& p : items)
         CancelInfo(int32_t(p.number), p.infoClass);
-    EXPECT_EQ(LongestRun(Lib.FilterIndex, kFilterIndexBits), 0);
-    EXPECT_EQ(LongestRun(Lib.ItemIndex, kItemIndexBits), 0);
+    EXPECT_EQ(LongestRun(RegistryRoom.FilterIndex, kFilterIndexBits), 0);
+    EXPECT_EQ(LongestRun(RegistryRoom.ItemIndex, kItemIndexBits), 0);
     RegisterInfo(0x20, 2);
     EXPECT_EQ(RegistryIndex.filterSeed, 0u);
     EXPECT_EQ(RegistryIndex.itemSeed, 0u);

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #include "receiver/registry/registry.h"
 
 namespace {
@@ -14,16 +14,16 @@ using Pairs = std::vector<std::pair<uint32_t, int>>;
 Pairs Filter()
 {
     Pairs p;
-    for (int i = 0; i < Lib.FilterCount; ++i)
-        p.push_back({Lib.FilterTable[i].number, Lib.FilterTable[i].infoClass});
+    for (int i = 0; i < RegistryRoom.FilterCount; ++i)
+        p.push_back({RegistryRoom.FilterTable[i].number, RegistryRoom.FilterTable[i].infoClass});
     return p;
 }
 
 Pairs Items()
 {
     Pairs p;
-    for (int i = 0; i < Lib.ItemCount; ++i)
-        p.push_back({Lib.ItemTable[i].number, Lib.ItemTable[i].infoClass});
+    for (int i = 0; i < RegistryRoom.ItemCount; ++i)
+        p.push_back({RegistryRoom.ItemTable[i].number, RegistryRoom.ItemTable[i].infoClass});
     return p;
 }
 
@@ -104,10 +104,10 @@ TEST_F(RegistryTest, SixteenItemsFillBothTables)
 {
     for (uint32_t n = 0; n <= 16; ++n)
         EXPECT_EQ(RegisterInfo(int32_t(n), 2), 1);
-    EXPECT_EQ(Lib.FilterCount, 256);
-    EXPECT_EQ(Lib.ItemCount, 16);
-    EXPECT_EQ(Lib.ItemTable[15].number, 15u);
-    EXPECT_EQ(Lib.FilterTable[255].number, 15u * 16 + 15);
+    EXPECT_EQ(RegistryRoom.FilterCount, 256);
+    EXPECT_EQ(RegistryRoom.ItemCount, 16);
+    EXPECT_EQ(RegistryRoom.ItemTable[15].number, 15u);
+    EXPECT_EQ(RegistryRoom.FilterTable[255].number, 15u * 16 + 15);
 }
 
 TEST_F(RegistryTest, FullTablesDropWhatDoesNotFit)
@@ -117,16 +117,16 @@ TEST_F(RegistryTest, FullTablesDropWhatDoesNotFit)
     RegisterInfo(0x7000, 4); // 256 pairs, 16 items
     CancelInfo(0, 2);        // 240 pairs, 15 items
     RegisterInfo(0x70001, 5); // own pair already there: 15 new pairs, 255
-    EXPECT_EQ(Lib.FilterCount, 255);
-    EXPECT_EQ(Lib.ItemCount, 16);
-    EXPECT_EQ(Lib.ItemTable[15].number, 0x70001u);
+    EXPECT_EQ(RegistryRoom.FilterCount, 255);
+    EXPECT_EQ(RegistryRoom.ItemCount, 16);
+    EXPECT_EQ(RegistryRoom.ItemTable[15].number, 0x70001u);
     // ItemTable full: the item's own pair still takes the last place, its
     // sub-items are dropped, the item is not registered.
     EXPECT_EQ(RegisterInfo(0x9000, 4), 1);
-    EXPECT_EQ(Lib.FilterCount, 256);
-    EXPECT_EQ(Lib.FilterTable[255].number, 0x9000u);
-    EXPECT_EQ(Lib.ItemCount, 16);
-    EXPECT_EQ(Lib.ItemTable[15].number, 0x70001u);
+    EXPECT_EQ(RegistryRoom.FilterCount, 256);
+    EXPECT_EQ(RegistryRoom.FilterTable[255].number, 0x9000u);
+    EXPECT_EQ(RegistryRoom.ItemCount, 16);
+    EXPECT_EQ(RegistryRoom.ItemTable[15].number, 0x70001u);
 }
 
 TEST_F(RegistryTest, SubItemZeroIsNoSubItem)
@@ -143,13 +143,13 @@ TEST_F(RegistryTest, ClassesOutsideTheRangeChangeNothing)
 {
     for (int32_t c : {-1, 255, 256, INT32_MIN, INT32_MAX}) {
         EXPECT_EQ(RegisterInfo(2, c), 1);
-        EXPECT_EQ(Lib.FilterCount, 0) << c;
-        EXPECT_EQ(Lib.ItemCount, 0) << c;
+        EXPECT_EQ(RegistryRoom.FilterCount, 0) << c;
+        EXPECT_EQ(RegistryRoom.ItemCount, 0) << c;
     }
     RegisterInfo(2, 1);
     EXPECT_EQ(CancelInfo(2, 257), 1); // 257 would name class 1 in 8 bits
-    EXPECT_EQ(Lib.FilterCount, 16);
-    EXPECT_EQ(Lib.ItemCount, 1);
+    EXPECT_EQ(RegistryRoom.FilterCount, 16);
+    EXPECT_EQ(RegistryRoom.ItemCount, 1);
 }
 
 TEST_F(RegistryTest, TheHighestClassAndLargeNumbersWrap)
@@ -166,7 +166,7 @@ TEST_F(RegistryTest, TheHighestClassAndLargeNumbersWrap)
     EXPECT_EQ(Items(), (Pairs{{0x7FFFFFFFu, 254}, {0xFFFFFFFFu, 0}}));
     CancelInfo(INT32_MAX, 254);
     EXPECT_EQ(Items(), (Pairs{{0xFFFFFFFFu, 0}}));
-    EXPECT_EQ(Lib.FilterCount, 16);
+    EXPECT_EQ(RegistryRoom.FilterCount, 16);
 }
 
 TEST_F(RegistryTest, TableOperationsReportChanges)

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "receiver/core/state.h"
+#include "receiver/dll/library_state.h"
 #if defined(_WIN32)
 #include "sim/wine/port_trap.h"
 #else

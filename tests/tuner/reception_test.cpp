@@ -4,7 +4,8 @@
 
 #include "include/vxlrcv.h"
 #include "platform/host/port_io_host.h"
-#include "receiver/core/state.h"
+#include "receiver/config/config_state.h"
+#include "receiver/dll/library_state.h"
 #include "sim/virtual_rig.h"
 
 namespace {
@@ -27,13 +28,13 @@ TEST_P(Reception, TunedChannelIsReceivedAndItsNeighboursAreNot)
     }
     sim::VirtualRig rig(config);
     SetPortHandler(&rig.Card());
-    Lib.Settings.port = 736;
+    ConfigRoom.Settings.port = 736;
     for (size_t i = 0; i < rig.Stations().size(); ++i) {
-        Lib.TvChannel = rig.Stations()[i].Config().channel;
+        ConfigRoom.TvChannel = rig.Stations()[i].Config().channel;
         ASSERT_EQ(Tuner(), 1);
         for (size_t j = 0; j < rig.Stations().size(); ++j)
             EXPECT_EQ(rig.Stations()[j].Receivable(rig.Tuner()), i == j)
-                << "tuned " << Lib.TvChannel << ", station " << rig.Stations()[j].Config().channel;
+                << "tuned " << ConfigRoom.TvChannel << ", station " << rig.Stations()[j].Config().channel;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/tuner/tuner.h"
 #include "tests/support/library_fixture.h"
 #include "tests/tuner/bus_patterns.h"
 
@@ -50,7 +51,7 @@ TEST_F(TunerSetup, QueriesTheCardAtThePortOfTheLastDetection)
     card.Reset();
     Detect(480);
     EXPECT_EQ(Tuner(481, 13), 1);
-    EXPECT_EQ(Lib.TunerType, 1);
+    EXPECT_EQ(TunerRoom.TunerType, 1);
     EXPECT_EQ(WritesTo(481), TwoWirePattern({0xC0, 0x1F, 0xE2, 0x8E, 0x30}));
 }
 

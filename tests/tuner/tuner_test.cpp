@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "include/vxlrcv.h"
+#include "receiver/config/config_state.h"
 #include "receiver/tuner/tuner.h"
 #include "tests/card/detect_trace.h"
 #include "tests/support/library_fixture.h"
@@ -15,7 +16,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        Lib.Settings.port = base();
+        ConfigRoom.Settings.port = base();
     }
     // Bytes written to TunerPort since the log was last cleared.
     Writes TunerWrites() const
@@ -29,7 +30,7 @@ protected:
     int32_t Tune(int32_t channel)
     {
         card.ClearLog();
-        Lib.TvChannel = channel;
+        ConfigRoom.TvChannel = channel;
         return Tuner();
     }
 };
@@ -48,8 +49,8 @@ TEST_P(ThreeWire, SendsBandCodeAndDivider)
     card.Config().tunerType = 0;
     EXPECT_EQ(Tune(GetParam().channel), 1);
     EXPECT_EQ(TunerWrites(), ThreeWirePattern(GetParam().bits));
-    EXPECT_EQ(Lib.TunerType, 0);
-    EXPECT_EQ(Lib.LastTwoWireFrequency, 0.0);
+    EXPECT_EQ(TunerRoom.TunerType, 0);
+    EXPECT_EQ(TunerRoom.LastTwoWireFrequency, 0.0);
 }
 
 // Band code × 32768 + 20 × f, worked by hand:
@@ -104,7 +105,7 @@ TEST_F(TunerTest, TwoWireMessagesFollowTheDirectionOfTuning)
         EXPECT_EQ(Tune(step.channel), 1) << step.channel;
         Writes expected = step.message.empty() ? Writes{} : TwoWirePattern(step.message);
         EXPECT_EQ(TunerWrites(), expected) << "channel " << step.channel;
-        EXPECT_EQ(Lib.TunerType, 1);
+        EXPECT_EQ(TunerRoom.TunerType, 1);
     }
 }
 
@@ -112,11 +113,11 @@ TEST_F(TunerTest, TwoWireKeepsTheLastFrequencyThroughEmptyChannels)
 {
     card.Config().tunerType = 1;
     Tune(13);
-    EXPECT_DOUBLE_EQ(Lib.LastTwoWireFrequency, 510.15);
+    EXPECT_DOUBLE_EQ(TunerRoom.LastTwoWireFrequency, 510.15);
     Tune(59);
-    EXPECT_DOUBLE_EQ(Lib.LastTwoWireFrequency, 510.15);
+    EXPECT_DOUBLE_EQ(TunerRoom.LastTwoWireFrequency, 510.15);
     Tune(1);
-    EXPECT_DOUBLE_EQ(Lib.LastTwoWireFrequency, 88.65);
+    EXPECT_DOUBLE_EQ(TunerRoom.LastTwoWireFrequency, 88.65);
 }
 
 TEST_F(TunerTest, TwoWireMessageIsOneHundredThirtyEightWritesEndingWithDataHigh)
@@ -126,8 +127,8 @@ TEST_F(TunerTest, TwoWireMessageIsOneHundredThirtyEightWritesEndingWithDataHigh)
     Writes w = TunerWrites();
     EXPECT_EQ(w.size(), 138u);
     EXPECT_EQ(w.back(), 0x08);
-    EXPECT_EQ(Lib.TwoWireMessage[0], 0xC0);
-    EXPECT_EQ(Lib.TwoWireMessage[3], 0x8E);
+    EXPECT_EQ(TunerRoom.TwoWireMessage[0], 0xC0);
+    EXPECT_EQ(TunerRoom.TwoWireMessage[3], 0x8E);
 }
 
 // The reply to 252 picks the bus; anything but 1 means three-wire.
@@ -145,13 +146,13 @@ class TunerType : public TunerTest, public ::testing::WithParamInterface<TypeCas
 TEST_P(TunerType, ReplySelectsTheBus)
 {
     card.Config().tunerType = GetParam().reply;
-    Lib.TunerType = 1 - GetParam().tunerType;
+    TunerRoom.TunerType = 1 - GetParam().tunerType;
     EXPECT_EQ(Tune(1), 1);
-    EXPECT_EQ(Lib.TunerType, GetParam().tunerType);
+    EXPECT_EQ(TunerRoom.TunerType, GetParam().tunerType);
     EXPECT_EQ(TunerWrites().size(), GetParam().writes);
     card.ClearLog();
     EXPECT_EQ(QueryTunerType(base()), GetParam().result);
-    EXPECT_EQ(Lib.TunerType, GetParam().tunerType);
+    EXPECT_EQ(TunerRoom.TunerType, GetParam().tunerType);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, TunerType,

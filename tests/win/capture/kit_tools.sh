@@ -19,7 +19,8 @@ bad() { echo "FAILED: $*"; fail=1; }
 
 (cd "$work" && unzip -q "$zip")
 kit="$(echo "$work"/vxlrcv-kit-*)"
-for f in bin/vxlcap-info.exe tools/vxlcap-info tools/src/vxlcap_info_win.cpp tools/src/format/capture_format.h; do
+for f in bin/vxlcap-info.exe tools/vxlcap-info tools/src/vxlcap_info_win.cpp tools/src/format/capture_format.h \
+  tools/src/receiver/packets/packet_marker.h; do
   [ -e "$kit/$f" ] || bad "the kit lacks $f"
 done
 

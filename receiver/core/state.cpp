@@ -1,3 +1,0 @@
-#include "receiver/core/state.h"
-
-constinit LibraryState Lib;
