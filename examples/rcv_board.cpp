@@ -3001,8 +3001,10 @@ void OnClick(int x, int y, bool twice)
 // --keys: key names and typed text, comma-separated, fed to the window as
 // its own messages one by one (PGDN PGUP UP DOWN HOME END ENTER ESC TAB
 // INS DEL BACK F1..F9, CLICK:X:Y, DBLCLICK:X:Y, WAIT:CODE (until the stock
-// has its row), anything else typed as characters), one every 100 ms from
-// the third second on.
+// has its row), PAGES:N (until the view has N pages), CLOSE (the window's
+// own close: the dump is written), anything else typed as characters), one
+// every 100 ms from the third second on. The waits let a harness run the
+// same keys on a machine of any speed.
 const char* g_keysAt = nullptr;
 
 bool NextKey()
@@ -3025,7 +3027,20 @@ bool NextKey()
         g_keysAt = next;
         return true;
     }
+    // PAGES:N holds them until the view's order (rebuilt once a second)
+    // fills N pages.
+    if (n > 6 && memcmp(token, "PAGES:", 6) == 0) {
+        long pages = 0;
+        if (ParseNumber(token + 6, 0, 1000, &pages) && g_view.pages < pages)
+            return true;
+        g_keysAt = next;
+        return true;
+    }
     g_keysAt = next;
+    if (Same(token, "CLOSE")) {
+        PostMessageA(g_run.window, WM_CLOSE, 0, 0);
+        return true;
+    }
     static const struct {
         const char* name;
         WPARAM key;

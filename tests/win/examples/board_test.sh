@@ -194,13 +194,17 @@ navigate)
     "DOWN,INS,DOWN,DOWN,INS,F5|自选 - - -"
   )
   # (A prefix each: the runner ends its prefix's Wine processes at its end.)
+  # The keys start once 沪A fills four pages and end with the window's own
+  # close, so that no run depends on how fast this machine or Wine is
+  # (--seconds only bounds a run that hangs).
   start_nav() { # N KEYS
     local d="$work/nav$1" prefix="$WINEPREFIX.nav$1"
     mkdir -p "$d"
     "$root/scripts/wine-prefix.sh" "$prefix"
     vxlrcv6_ini 736 10 1 "${demo_entries[@]}" > "$prefix/drive_c/windows/vxlrcv6.ini"
     ( cd "$bin" && WINEPREFIX="$prefix" "$root/scripts/wine-run.sh" RcvBoard.exe --no-box --dump "Z:$d/dump" --records "Z:$d/records" \
-        --seconds 6 --size 640x300 --watch "Z:$d/watch.txt" --days "Z:$d/days" --keys "$2" > "$d/out" 2> "$d/err";
+        --seconds 120 --size 640x300 --watch "Z:$d/watch.txt" --days "Z:$d/days" --keys "PAGES:4,$2,CLOSE" \
+        > "$d/out" 2> "$d/err";
       echo $? > "$d/rc" ) &
   }
   for ((i = 0; i < ${#scenarios[@]}; i += 4)); do
