@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include "format/capture_format.h"
+#include "capture/tap_program.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_state.h"
 #include "receiver/dll/library_state.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-enum ExitCode { kExitOk = 0, kExitUsage = 2, kExitFile = 5, kExitBadConfig = 6, kExitNoCard = 7, kExitNoWindow = 8 };
+using namespace tap;
+
 
 constexpr int kPendingCapacity = 512;    // records buffered between writes
 constexpr UINT_PTR kTickTimer = 1;
@@ -72,7 +74,6 @@ struct CaptureRun {
 };
 
 CaptureRun run;
-volatile LONG stopRequested = 0;
 
 uint64_t ElapsedUs()
 {
@@ -205,28 +206,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND CreateNotifyWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VxlCapWindow";
-    if (!RegisterClassA(&wc))
-        return nullptr;
-    return CreateWindowExA(0, wc.lpszClassName, "VxlCap", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
-}
-
-BOOL WINAPI ConsoleHandler(DWORD event)
-{
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
-        return FALSE;
-    stopRequested = 1;
-    if (run.window)
-        PostMessageA(run.window, WM_NULL, 0, 0); // wakes GetMessageA
-    return TRUE;
-}
-
 void Usage()
 {
     fputs("usage: VxlCap [--poll [MS]] [--seconds N] [--station TEXT] [--place TEXT] [FILE]\n"
@@ -243,19 +222,6 @@ void Usage()
 // decimal point; false for anything else. Converted by MSVCRT.DLL's sscanf
 // (the program is compiled without MinGW's own stdio, whose strtod it does
 // not link).
-bool ParseNumber(const char* s, double* value)
-{
-    const size_t whole = strspn(s, "0123456789");
-    size_t length = whole, fraction = 0;
-    if (s[length] == '.') {
-        fraction = strspn(s + length + 1, "0123456789");
-        length += 1 + fraction;
-    }
-    if (s[length] != '\0' || whole + fraction == 0)
-        return false;
-    return sscanf(s, "%lf", value) == 1;
-}
-
 bool ParseOptions(int argc, char** argv, Options* o)
 {
     bool fileGiven = false;
@@ -287,31 +253,6 @@ bool ParseOptions(int argc, char** argv, Options* o)
         }
     }
     return true;
-}
-
-int ExplainInit(int32_t result)
-{
-    const CardSettings& s = ConfigRoom.Settings;
-    switch (result) {
-    case VXL_INIT_BAD_PORT:
-        fprintf(stderr, "error: bad configuration: base port %u is neither %u (%X) nor %u (%X)\n", s.port,
-                kCardBaseLow, kCardBaseLow, kCardBaseHigh, kCardBaseHigh);
-        return kExitBadConfig;
-    case VXL_INIT_BAD_IRQ:
-        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of ", (long)s.irq);
-        for (int i = 0; i < kCardIrqLineCount; ++i)
-            fprintf(stderr, "%s%ld", i == 0 ? "" : ", ", (long)kCardIrqLines[i]);
-        fputs("\n", stderr);
-        return kExitBadConfig;
-    case VXL_INIT_BAD_MAGAZINE:
-        fprintf(stderr, "error: bad configuration: magazine %ld is above 7\n", (long)s.magazine);
-        return kExitBadConfig;
-    case 0:
-        fprintf(stderr, "error: no receiver card answered at port %X\n", s.port);
-        return kExitNoCard;
-    default:
-        return kExitOk;
-    }
 }
 
 } // namespace
@@ -419,7 +360,7 @@ bool PrepareNotification()
 {
     if (run.options.poll)
         return true;
-    run.window = CreateNotifyWindow();
+    run.window = CreateNotifyWindow(WindowProc, "VxlCapWindow", "VxlCap");
     if (!run.window) {
         fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
                 (unsigned long)GetLastError());

@@ -24,6 +24,7 @@
 #include <string.h>
 
 #include "platform/winsock_api.h"
+#include "capture/tap_program.h"
 #include "receiver/card/detect.h"
 #include "receiver/config/config_keys.h"
 #include "receiver/config/config_state.h"
@@ -35,8 +36,8 @@
 
 namespace {
 
-enum ExitCode { kExitOk = 0, kExitUsage = 2, kExitNetwork = 4, kExitFile = 5, kExitBadConfig = 6, kExitNoCard = 7,
-                kExitNoWindow = 8 };
+using namespace tap;
+
 
 constexpr UINT_PTR kTickTimer = 1;
 constexpr DWORD kTickMs = 50;          // flushes and the live line
@@ -80,7 +81,6 @@ struct RelayRun {
 };
 
 RelayRun run;
-volatile LONG stopRequested = 0;
 
 DWORD Elapsed() { return GetTickCount() - run.startTicks; }
 
@@ -167,28 +167,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND CreateNotifyWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "VxlRelayWindow";
-    if (!RegisterClassA(&wc))
-        return nullptr;
-    return CreateWindowExA(0, wc.lpszClassName, "VxlRelay", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
-}
-
-BOOL WINAPI ConsoleHandler(DWORD event)
-{
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
-        return FALSE;
-    stopRequested = 1;
-    if (run.window)
-        PostMessageA(run.window, WM_NULL, 0, 0);
-    return TRUE;
-}
-
 void Usage()
 {
     fputs("usage: VxlRelay [--poll [MS]] [--seconds N] [--flush-ms MS] [--record FILE]\n"
@@ -202,19 +180,6 @@ void Usage()
           "The port, the destination (broadcast address or multicast group) and the key come from the\n"
           "section [" VXL_SECTION_NETWORK "] of vxlrcv6.ini (docs/lan.md).\n",
           stderr);
-}
-
-bool ParseNumber(const char* s, double* value)
-{
-    const size_t whole = strspn(s, "0123456789");
-    size_t length = whole, fraction = 0;
-    if (s[length] == '.') {
-        fraction = strspn(s + length + 1, "0123456789");
-        length += 1 + fraction;
-    }
-    if (s[length] != '\0' || whole + fraction == 0)
-        return false;
-    return sscanf(s, "%lf", value) == 1;
 }
 
 bool ParseOptions(int argc, char** argv, Options* o)
@@ -248,31 +213,6 @@ bool ParseOptions(int argc, char** argv, Options* o)
         }
     }
     return true;
-}
-
-int ExplainInit(int32_t result)
-{
-    const CardSettings& s = ConfigRoom.Settings;
-    switch (result) {
-    case VXL_INIT_BAD_PORT:
-        fprintf(stderr, "error: bad configuration: base port %u is neither %u (%X) nor %u (%X)\n", s.port,
-                kCardBaseLow, kCardBaseLow, kCardBaseHigh, kCardBaseHigh);
-        return kExitBadConfig;
-    case VXL_INIT_BAD_IRQ:
-        fprintf(stderr, "error: bad configuration: interrupt line %ld is none of ", (long)s.irq);
-        for (int i = 0; i < kCardIrqLineCount; ++i)
-            fprintf(stderr, "%s%ld", i == 0 ? "" : ", ", (long)kCardIrqLines[i]);
-        fputs("\n", stderr);
-        return kExitBadConfig;
-    case VXL_INIT_BAD_MAGAZINE:
-        fprintf(stderr, "error: bad configuration: magazine %ld is above 7\n", (long)s.magazine);
-        return kExitBadConfig;
-    case 0:
-        fprintf(stderr, "error: no receiver card answered at port %X\n", s.port);
-        return kExitNoCard;
-    default:
-        return kExitOk;
-    }
 }
 
 // The network section: port, destination and key. The key's text and bytes
@@ -420,7 +360,7 @@ int main(int argc, char** argv)
 
     OnLibraryEntry(DLL_PROCESS_ATTACH);
     if (!run.options.poll) {
-        run.window = CreateNotifyWindow();
+        run.window = CreateNotifyWindow(WindowProc, "VxlRelayWindow", "VxlRelay");
         if (!run.window) {
             fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
                     (unsigned long)GetLastError());
