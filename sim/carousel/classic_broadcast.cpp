@@ -5,11 +5,14 @@
 #include <map>
 #include <memory>
 
+#include "sim/carousel/record_build.h"
 #include "sim/carousel/texts.h"
 
 namespace sim {
 
 namespace {
+
+using namespace carousel;
 
 using carousel::Stock;
 
@@ -41,26 +44,10 @@ uint32_t Mix(uint32_t a, uint32_t b)
     return x ^ (x >> 13);
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
 void PutText(std::vector<uint8_t>& out, const char* s)
 {
     while (*s)
         out.push_back(uint8_t(*s++));
-}
-
-RecordSpec Record(uint8_t infoClass, uint32_t number, std::vector<uint8_t> payload)
-{
-    RecordSpec r;
-    r.infoClass = infoClass;
-    r.number = number;
-    r.payload = std::move(payload);
-    r.explicitLength = uint8_t(r.payload.size());
-    return r;
 }
 
 // The last price of a quotation row in a cycle: the previous close moved by
@@ -157,43 +144,6 @@ RecordSpec MinuteRecord(uint32_t item, int minute, uint32_t base)
     return r;
 }
 
-// Cuts GBK text into parts of at most `room` bytes without splitting a
-// two-byte character (lead bytes are 0x81 and above).
-std::vector<std::vector<uint8_t>> SplitGbk(const std::string& text, size_t room)
-{
-    std::vector<std::vector<uint8_t>> parts(1);
-    for (size_t i = 0; i < text.size();) {
-        const size_t width = uint8_t(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
-        if (parts.back().size() + width > room)
-            parts.emplace_back();
-        for (size_t k = 0; k < width; ++k)
-            parts.back().push_back(uint8_t(text[i + k]));
-        i += width;
-    }
-    return parts;
-}
-
-// A text in parts: Segment = part number from 0, Segmented set in every
-// part. A notice (classes 4 and 5) marks its last part with Segmented clear,
-// so a receiver knows when it is complete; the long message of item (6, 2)
-// is withheld by the library and keeps the mark in every part.
-enum class LastPart { Marked, Unmarked };
-void SegmentedText(std::vector<RecordSpec>& out, uint8_t infoClass, uint32_t item, const std::string& text,
-                   LastPart last)
-{
-    RecordSpec probe;
-    probe.infoClass = infoClass;
-    probe.segment = 0;
-    probe.explicitLength = 0;
-    const auto parts = SplitGbk(text, size_t(probe.PayloadRoom()));
-    for (size_t i = 0; i < parts.size(); ++i) {
-        RecordSpec r = Record(infoClass, item, parts[i]);
-        r.segment = uint8_t(i);
-        r.segmented = last == LastPart::Unmarked || i + 1 < parts.size();
-        out.push_back(r);
-    }
-}
-
 } // namespace
 
 const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& ClassicShortMessages()
@@ -231,7 +181,7 @@ std::vector<RecordSpec> ClassicCarousel(unsigned cycle)
         out.push_back(r);
     }
     if (cycle % 4 == 3)
-        SegmentedText(out, 2, kLongNoticeItem, carousel::ClassicLongNotice(), LastPart::Unmarked);
+        SegmentedText(out, 2, kLongNoticeItem, carousel::ClassicLongNotice(), false);
 
     for (int k = 0; k < kMinutesPerCycle; ++k) {
         const int minute = int((cycle * kMinutesPerCycle + unsigned(k)) % kTradingMinutes);
@@ -250,9 +200,9 @@ std::vector<RecordSpec> ClassicCarousel(unsigned cycle)
         out.push_back(Record(5, kClock, std::move(p)));
     }
     if (cycle % 2 == 0)
-        SegmentedText(out, 4, kTradingNotice, carousel::ClassicTradingNotice(), LastPart::Marked);
+        SegmentedText(out, 4, kTradingNotice, carousel::ClassicTradingNotice(), true);
     else
-        SegmentedText(out, 5, kServiceNotice, carousel::ClassicServiceNotice(), LastPart::Marked);
+        SegmentedText(out, 5, kServiceNotice, carousel::ClassicServiceNotice(), true);
 
     RecordSpec link;
     link.infoClass = 3;
