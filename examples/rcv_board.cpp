@@ -42,6 +42,7 @@
 #include <string.h>
 
 #include "driver_reason.h"
+#include "rcv_common.h"
 #include "vxlquote.h"
 #include "vxlrcv.h"
 
@@ -54,88 +55,7 @@
 
 namespace {
 
-enum Exit : int {
-    kExitOk = 0,
-    kExitUsage = 2,
-    kExitNoLibrary = 3,
-    kExitNoExport = 4,
-    kExitNoWindow = 5,
-    kExitBadConfig = 6,
-    kExitNoCard = 7,
-    kExitNotGbk = 8,
-    kExitNoInterrupts = 9,
-};
-
-// --- text in fixed buffers -------------------------------------------------------
-
-// Text built in a buffer of the caller's, always zero-terminated; what does
-// not fit is cut off.
-class Text {
-public:
-    Text(char* buffer, int capacity) : data_(buffer), capacity_(capacity) { data_[0] = 0; }
-
-    void Add(const char* bytes, int count)
-    {
-        if (count > capacity_ - 1 - length_)
-            count = capacity_ - 1 - length_;
-        if (count <= 0)
-            return;
-        memcpy(data_ + length_, bytes, count);
-        length_ += count;
-        data_[length_] = 0;
-    }
-    void Add(const char* s) { Add(s, lstrlenA(s)); }
-    void Add(char c) { Add(&c, 1); }
-    void Number(long v)
-    {
-        char digits[16];
-        Add(digits, wsprintfA(digits, "%ld", v));
-    }
-    // A fixed-point number with `decimals` places (2 or 3), with an explicit
-    // sign when `sign`: 4353 with 3 places is "4.353", -17 is "-0.017".
-    void Fixed(long v, int decimals, bool sign)
-    {
-        char digits[24];
-        const unsigned long magnitude = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-        const unsigned long unit = decimals == 2 ? 100 : 1000;
-        const char* prefix = v < 0 ? "-" : (sign && v > 0 ? "+" : "");
-        Add(digits, wsprintfA(digits, decimals == 2 ? "%s%lu.%02lu" : "%s%lu.%03lu", prefix, magnitude / unit,
-                              magnitude % unit));
-    }
-    void Unsigned(unsigned long v)
-    {
-        char digits[16];
-        Add(digits, wsprintfA(digits, "%lu", v));
-    }
-    void TwoDigits(int v)
-    {
-        Add(static_cast<char>('0' + v / 10 % 10));
-        Add(static_cast<char>('0' + v % 10));
-    }
-    void Cut(int length)
-    {
-        if (length >= 0 && length < length_) {
-            length_ = length;
-            data_[length_] = 0;
-        }
-    }
-
-    const char* Chars() const { return data_; }
-    int Length() const { return length_; }
-
-private:
-    char* data_;
-    int capacity_;
-    int length_ = 0;
-};
-
-template <int Capacity>
-struct Buffer {
-    Buffer() = default;
-    Buffer(const Buffer&) = delete; // its text points into its own bytes
-    char bytes[Capacity];
-    Text text{bytes, Capacity};
-};
+using namespace rcv;
 
 // Byte order of two zero-terminated strings (GBK's order: first-level
 // characters by pinyin), not the locale's.
@@ -264,21 +184,6 @@ bool ParseOptions(int argc, char** argv, Options* o)
     }
     return true;
 }
-
-// --- the library's exports, bound by name ----------------------------------------
-
-struct Library {
-    HMODULE module = nullptr;
-    VxlInitRcvProc InitRcv = nullptr;
-    VxlCtrlIntrProc CtrlIntr = nullptr;
-    VxlReceiveInfoProc ReceiveInfo = nullptr;
-    VxlDataAcquisitionProc DataAcquisition = nullptr;
-    VxlTestResultProc TestResult = nullptr;
-    VxlRegisterInfoProc RegisterInfo = nullptr;
-    VxlRetrieveCardProc RetrieveCard = nullptr;
-    // Only in the network build (net/VxlRcv.dll): its datagram counts.
-    VxlNetResultProc NetResult = nullptr;
-};
 
 // --- the market ---------------------------------------------------------------------
 
@@ -2618,42 +2523,12 @@ void Fail(const char* text)
 
 // --- the configuration, read only to explain InitRcv's result ---------------------
 
-const char kConfigFile[] = "vxlrcv6.ini";
-const char kCardSection[] = "Vexlor图文接收卡 VXL_CARD";
-
-struct ConfigView {
-    char path[MAX_PATH + sizeof kConfigFile + 1];
-    bool exists;
-    int port, irq, magazine, channel;
-};
 ConfigView g_config = {};
-
-void ReadConfig(ConfigView* c)
-{
-    char dir[MAX_PATH] = "";
-    GetWindowsDirectoryA(dir, sizeof dir);
-    Text path(c->path, sizeof c->path);
-    path.Add(dir);
-    path.Add('\\');
-    path.Add(kConfigFile);
-    c->exists = GetFileAttributesA(c->path) != INVALID_FILE_ATTRIBUTES;
-    c->port = static_cast<int>(GetPrivateProfileIntA(kCardSection, "口地址PORT", 736, kConfigFile) & 0xFFFF);
-    c->irq = static_cast<int>(GetPrivateProfileIntA(kCardSection, "中断号IRQX", 10, kConfigFile));
-    c->magazine = static_cast<int>(GetPrivateProfileIntA(kCardSection, "杂志号MAGAZINE", 1, kConfigFile) & 0xFF);
-    c->channel = static_cast<int>(GetPrivateProfileIntA(kCardSection, "频道号TVCHANNEL", 40, kConfigFile));
-}
 
 // InitRcv's result explained in RcvExample's words; kExitOk to go on.
 int ExplainInit(int32_t result, const ConfigView& c)
 {
-    Buffer<sizeof c.path + 64> where;
-    if (c.exists) {
-        where.text.Add(c.path);
-    } else {
-        where.text.Add("the library's defaults; ");
-        where.text.Add(c.path);
-        where.text.Add(" is absent");
-    }
+    const ConfigSource where(c);
     static char text[1024];
     switch (result) {
     case VXL_INIT_BAD_PORT:
@@ -3203,48 +3078,15 @@ HWND CreateMessageList(HWND window, HINSTANCE instance)
 
 // --- start-up --------------------------------------------------------------------------
 
-int LoadReceiverLibrary(const char* name, Library* lib)
+// The library and its exports (RegisterInfo too: the terminal registers
+// the sub-items it shows); the reason in a box when it cannot be loaded.
+int LoadReceiver(const char* name, Library* lib)
 {
-    static char text[1024];
-    lib->module = LoadLibraryA(name);
-    if (!lib->module) {
-        wsprintfA(text, "error: cannot load the receiver library %s (Windows error %lu); put VxlRcv.dll next to "
-                        "this program or on the PATH",
-                  name, GetLastError());
-        Fail(text);
-        return kExitNoLibrary;
-    }
-    struct Binding {
-        const char* name;
-        FARPROC* slot;
-    } bindings[] = {
-        {"InitRcv", reinterpret_cast<FARPROC*>(&lib->InitRcv)},
-        {"CtrlIntr", reinterpret_cast<FARPROC*>(&lib->CtrlIntr)},
-        {"ReceiveInfo", reinterpret_cast<FARPROC*>(&lib->ReceiveInfo)},
-        {"DataAcquisition", reinterpret_cast<FARPROC*>(&lib->DataAcquisition)},
-        {"TestResult", reinterpret_cast<FARPROC*>(&lib->TestResult)},
-        {"RegisterInfo", reinterpret_cast<FARPROC*>(&lib->RegisterInfo)},
-        {"RetrieveCard", reinterpret_cast<FARPROC*>(&lib->RetrieveCard)},
-    };
-    for (const Binding& b : bindings) {
-        *b.slot = GetProcAddress(lib->module, b.name);
-        if (!*b.slot) {
-            wsprintfA(text, "error: %s has no export %s (not the application build of the receiver library?)", name,
-                      b.name);
-            Fail(text);
-            return kExitNoExport;
-        }
-    }
-    lib->NetResult = reinterpret_cast<VxlNetResultProc>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(lib->module, "NetResult")));
-    return kExitOk;
-}
-
-bool LiteralsAreGbk()
-{
-    const char mouth[] = "口";
-    return sizeof mouth == 3 && static_cast<unsigned char>(mouth[0]) == 0xBF &&
-           static_cast<unsigned char>(mouth[1]) == 0xDA;
+    static char error[kLoadErrorBytes];
+    const int rc = LoadReceiverLibrary(name, lib, true, error);
+    if (rc != kExitOk)
+        Fail(error);
+    return rc;
 }
 
 // A system whose code page is not 936 draws the GBK names as other
@@ -3315,7 +3157,7 @@ int BoardMain(HINSTANCE instance, int show)
     g_run.recordsFile = INVALID_HANDLE_VALUE;
     FindProgramDir();
     CheckCodePage();
-    int rc = LoadReceiverLibrary(g_run.options.library, &g_run.lib);
+    int rc = LoadReceiver(g_run.options.library, &g_run.lib);
     if (rc != kExitOk)
         return rc;
 

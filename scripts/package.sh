@@ -62,7 +62,7 @@ cp include/vxlrcv.h include/vxlquote.h include/vxlrcv.pas include/vxlrcv.bas "$s
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/dll/vxlrcv.def receiver/dll/tavcon6.def receiver/net/vxlrcv_net.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rcv_board.cpp \
-  examples/driver_reason.h examples/Makefile examples/Makefile.msc \
+  examples/driver_reason.h examples/rcv_common.h examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
 # MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
 # declarations and start-up, the system functions' export lists.
