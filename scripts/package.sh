@@ -67,6 +67,8 @@ cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rc
 # MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
 # declarations and start-up, the system functions' export lists.
 cp examples/Makefile.clang "$stage/examples/"
+mkdir -p "$stage/examples/terminal"
+cp examples/terminal/market.h examples/terminal/market.cpp "$stage/examples/terminal/"
 mkdir -p "$stage/examples/nosdk"
 cp examples/nosdk/*.h examples/nosdk/crt0.c "$stage/examples/nosdk/"
 cp kit/def/*.def "$stage/def/"
