@@ -18,10 +18,12 @@
 //
 //     CtrlIntr(0); n = ReceiveInfo(); DataAcquisition(0 .. n-1); CtrlIntr(1);
 //
-// Records only change the terminal's tables; a row is drawn only when it is
-// on the page shown, into an off-screen bitmap, and only the changed
-// rectangles are copied to the screen: the work per record does not grow
-// with the market.
+// The records are taken by the terminal's market (terminal/market.cpp,
+// plain C++ without windows.h), which tells this file what to draw through
+// its hooks (MarketEvents). Records only change the terminal's tables; a
+// row is drawn only when it is on the page shown, into an off-screen
+// bitmap, and only the changed rectangles are copied to the screen: the
+// work per record does not grow with the market.
 //
 // For the era's PCs: i486 code, only functions that Windows 95 exports
 // (USER32, GDI32, KERNEL32; the board is drawn with GDI, the list is a
