@@ -18,10 +18,12 @@
 //
 //     CtrlIntr(0); n = ReceiveInfo(); DataAcquisition(0 .. n-1); CtrlIntr(1);
 //
-// Records only change the terminal's tables; a row is drawn only when it is
-// on the page shown, into an off-screen bitmap, and only the changed
-// rectangles are copied to the screen: the work per record does not grow
-// with the market.
+// The records are taken by the terminal's market (terminal/market.cpp,
+// plain C++ without windows.h), which tells this file what to draw through
+// its hooks (MarketEvents). Records only change the terminal's tables; a
+// row is drawn only when it is on the page shown, into an off-screen
+// bitmap, and only the changed rectangles are copied to the screen: the
+// work per record does not grow with the market.
 //
 // For the era's PCs: i486 code, only functions that Windows 95 exports
 // (USER32, GDI32, KERNEL32; the board is drawn with GDI, the list is a
@@ -42,6 +44,8 @@
 #include <string.h>
 
 #include "driver_reason.h"
+#include "rcv_common.h"
+#include "terminal/market.h"
 #include "vxlquote.h"
 #include "vxlrcv.h"
 
@@ -54,99 +58,8 @@
 
 namespace {
 
-enum Exit : int {
-    kExitOk = 0,
-    kExitUsage = 2,
-    kExitNoLibrary = 3,
-    kExitNoExport = 4,
-    kExitNoWindow = 5,
-    kExitBadConfig = 6,
-    kExitNoCard = 7,
-    kExitNotGbk = 8,
-    kExitNoInterrupts = 9,
-};
-
-// --- text in fixed buffers -------------------------------------------------------
-
-// Text built in a buffer of the caller's, always zero-terminated; what does
-// not fit is cut off.
-class Text {
-public:
-    Text(char* buffer, int capacity) : data_(buffer), capacity_(capacity) { data_[0] = 0; }
-
-    void Add(const char* bytes, int count)
-    {
-        if (count > capacity_ - 1 - length_)
-            count = capacity_ - 1 - length_;
-        if (count <= 0)
-            return;
-        memcpy(data_ + length_, bytes, count);
-        length_ += count;
-        data_[length_] = 0;
-    }
-    void Add(const char* s) { Add(s, lstrlenA(s)); }
-    void Add(char c) { Add(&c, 1); }
-    void Number(long v)
-    {
-        char digits[16];
-        Add(digits, wsprintfA(digits, "%ld", v));
-    }
-    // A fixed-point number with `decimals` places (2 or 3), with an explicit
-    // sign when `sign`: 4353 with 3 places is "4.353", -17 is "-0.017".
-    void Fixed(long v, int decimals, bool sign)
-    {
-        char digits[24];
-        const unsigned long magnitude = v < 0 ? 0ul - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-        const unsigned long unit = decimals == 2 ? 100 : 1000;
-        const char* prefix = v < 0 ? "-" : (sign && v > 0 ? "+" : "");
-        Add(digits, wsprintfA(digits, decimals == 2 ? "%s%lu.%02lu" : "%s%lu.%03lu", prefix, magnitude / unit,
-                              magnitude % unit));
-    }
-    void Unsigned(unsigned long v)
-    {
-        char digits[16];
-        Add(digits, wsprintfA(digits, "%lu", v));
-    }
-    void TwoDigits(int v)
-    {
-        Add(static_cast<char>('0' + v / 10 % 10));
-        Add(static_cast<char>('0' + v % 10));
-    }
-    void Cut(int length)
-    {
-        if (length >= 0 && length < length_) {
-            length_ = length;
-            data_[length_] = 0;
-        }
-    }
-
-    const char* Chars() const { return data_; }
-    int Length() const { return length_; }
-
-private:
-    char* data_;
-    int capacity_;
-    int length_ = 0;
-};
-
-template <int Capacity>
-struct Buffer {
-    Buffer() = default;
-    Buffer(const Buffer&) = delete; // its text points into its own bytes
-    char bytes[Capacity];
-    Text text{bytes, Capacity};
-};
-
-// Byte order of two zero-terminated strings (GBK's order: first-level
-// characters by pinyin), not the locale's.
-int CompareBytes(const char* a, const char* b)
-{
-    while (*a && *a == *b)
-        ++a, ++b;
-    return static_cast<int>(static_cast<vxl_u8>(*a)) - static_cast<int>(static_cast<vxl_u8>(*b));
-}
-
-bool Same(const char* a, const char* b) { return CompareBytes(a, b) == 0; }
+using namespace rcv;
+using namespace terminal;
 
 // --- options ---------------------------------------------------------------------
 
@@ -265,121 +178,23 @@ bool ParseOptions(int argc, char** argv, Options* o)
     return true;
 }
 
-// --- the library's exports, bound by name ----------------------------------------
-
-struct Library {
-    HMODULE module = nullptr;
-    VxlInitRcvProc InitRcv = nullptr;
-    VxlCtrlIntrProc CtrlIntr = nullptr;
-    VxlReceiveInfoProc ReceiveInfo = nullptr;
-    VxlDataAcquisitionProc DataAcquisition = nullptr;
-    VxlTestResultProc TestResult = nullptr;
-    VxlRegisterInfoProc RegisterInfo = nullptr;
-    VxlRetrieveCardProc RetrieveCard = nullptr;
-    // Only in the network build (net/VxlRcv.dll): its datagram counts.
-    VxlNetResultProc NetResult = nullptr;
-};
-
 // --- the market ---------------------------------------------------------------------
 
-// One stock: its row, its day and book, its intraday points. The stocks are
-// kept in market and code order; a stock is found by binary search.
-constexpr int kStockCapacity = 1024;
-struct Stock {
-    vxl_u8 market;
-    bool halted;
-    bool marked;     // drawn with the "just changed" ground
-    bool hasDay, hasBook;
-    char code[7];
-    char name[9];
-    vxl_i32 previousClose, last, high, low;
-    vxl_i32 open;
-    vxl_u32 volume, turnover, shares;
-    vxl_i32 bid, ask;
-    vxl_u32 bidVolume, askVolume;
-    DWORD changedAt; // GetTickCount when its row last changed
-    // A quotation that contradicts the row (another name): held until a
-    // second agreeing one confirms it.
-    bool pending;
-    char pendingName[9];
-    // The intraday chart: the last price and the day's volume at the end of
-    // each trading minute that had a quote (0: none).
-    vxl_i32 minutePrice[VXQ_TRADING_MINUTES];
-    vxl_u32 minuteVolume[VXQ_TRADING_MINUTES];
-};
-Stock g_stocks[kStockCapacity];
-int g_stockCount = 0;
-
-// New codes seen once, waiting for a second agreeing record before they get
-// a row: the stock's next quotation row with the same name, or its day or
-// book record (the station sends the three together). The oldest gives way.
-constexpr int kNewCapacity = 1024;
-struct NewCode {
-    bool inUse;
-    vxl_u8 market;
-    char code[7];
-    char name[9];
-    DWORD seenAt;
-    VxqQuotation q; // the row as first seen
-};
-NewCode g_newCodes[kNewCapacity];
+// The stocks, indices, messages and the clock are the market's
+// (terminal/market.h); the terminal shows them under these names.
+Stock (&g_stocks)[kStockCapacity] = g_market.stocks;
+int& g_stockCount = g_market.stockCount;
+IndexBoard (&g_indices)[2] = g_market.indices;
+Message (&g_messages)[kMessageCapacity] = g_market.messages;
 
 struct Counters {
     long notifications;
     long records;
-    long undecodable; // records the readers refuse
-    long held;        // records held until confirmed
-    long noRoom;      // stocks beyond kStockCapacity
     long recordsAtLastSecond;
     DWORD lastSecond;
     long perSecond;
     long rowDraws;    // rows drawn because a record changed them
 };
-
-// An index, its chart's points and how many minute records came.
-struct IndexBoard {
-    bool known;
-    VxqIndex value;
-    vxl_i32 pendingClose; // another previous close seen once (0: none)
-    vxl_i32 point[VXQ_TRADING_MINUTES];  // 0: none
-    vxl_u32 volume[VXQ_TRADING_MINUTES];
-    int points;
-    long minuteRecords;
-};
-IndexBoard g_indices[2];
-
-// --- messages ---------------------------------------------------------------------------
-
-// The short messages and notices in the list, newest on top: one entry per
-// message slot (an item and its Segment; a notice's item, Segment -1), its
-// newest text. A new text of a slot is held until it comes a second time.
-constexpr int kNoticeBytes = 256 * VXL_PAYLOAD_SIZE; // the longest notice: 256 parts
-constexpr int kMessageCapacity = 48;
-constexpr int kMessageBytes = kNoticeBytes + 32;
-struct Message {
-    bool inUse;
-    vxl_u32 number;
-    vxl_u8 infoClass;
-    int segment;
-    DWORD order;              // when it last changed, for the list's order
-    char text[kMessageBytes]; // the list's line: time, kind, text
-    int pendingLength;        // a new text seen once (-1: none)
-    char pending[kNoticeBytes];
-};
-Message g_messages[kMessageCapacity];
-DWORD g_messageOrder = 0;
-
-// Notices being joined, one per item (class 4 and 5).
-constexpr int kNoticeCapacity = 8;
-struct Notice {
-    bool inUse;
-    vxl_u32 number;
-    vxl_u8 infoClass;
-    int nextPart; // -1: waiting for part 0
-    int length;
-    char text[kNoticeBytes];
-};
-Notice g_notices[kNoticeCapacity];
 
 // --- views --------------------------------------------------------------------------------
 
@@ -463,8 +278,6 @@ struct Run {
     bool visible;
     UINT notifyMessage;
     HANDLE recordsFile;
-    bool clockKnown;
-    VxqClock clock;
     Counters counters;
     char silenceNote[256];
     char problem[1024]; // the last error or note, for the dump
@@ -879,9 +692,9 @@ void DrawPage()
 // The trading phase by the broadcast clock.
 const char* Phase()
 {
-    if (!g_run.clockKnown)
+    if (!g_market.clockKnown)
         return "--";
-    const int t = g_run.clock.hour * 60 + g_run.clock.minute;
+    const int t = g_market.clock.hour * 60 + g_market.clock.minute;
     if (t < 9 * 60 + 15)
         return "未开盘";
     if (t < 9 * 60 + 30)
@@ -914,11 +727,11 @@ void IndexText(int m, Text& out)
 
 void ClockText(Text& out)
 {
-    if (!g_run.clockKnown) {
+    if (!g_market.clockKnown) {
         out.Add("--");
         return;
     }
-    const VxqClock& t = g_run.clock;
+    const VxqClock& t = g_market.clock;
     out.Number(t.year);
     out.Add('-');
     out.TwoDigits(t.month);
@@ -1105,16 +918,16 @@ void StatusText(Text& out)
     out.Add("  每秒 ");
     out.Number(c.perSecond);
     out.Add(" 条  无法解码 ");
-    out.Number(c.undecodable);
+    out.Number(g_market.counters.undecodable);
     out.Add("  待证实 ");
-    out.Number(c.held);
+    out.Number(g_market.counters.held);
     out.Add("  通知 ");
     out.Number(c.notifications);
     out.Add("  股票 ");
     out.Number(g_stockCount);
-    if (c.noRoom) {
+    if (g_market.counters.noRoom) {
         out.Add("  无空位 ");
-        out.Number(c.noRoom);
+        out.Number(g_market.counters.noRoom);
     }
     if (g_run.lib.NetResult) {
         // The network build: datagrams lost on the LAN cost freshness, never
@@ -1158,8 +971,6 @@ void DrawStatus()
     }
     Show(r);
 }
-
-int FindStock(int market, const char* code);
 
 // One stock: its figures and its intraday chart from the quotes it received.
 void DrawStockView()
@@ -1387,147 +1198,16 @@ void PlaceList()
 
 // --- the market's records -----------------------------------------------------------
 
-// Compares (market, code) with a stock's.
-int Compare(int market, const char* code, const Stock& s)
-{
-    if (market != s.market)
-        return market < s.market ? -1 : 1;
-    return CompareBytes(code, s.code);
-}
+// What a record changed, drawn (terminal/market.h takes the records).
 
-// The stock's index, or -(insertion place) - 1.
-int Locate(int market, const char* code)
-{
-    int lo = 0, hi = g_stockCount;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = Compare(market, code, g_stocks[mid]);
-        if (c == 0)
-            return mid;
-        if (c < 0)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return -lo - 1;
-}
+void OnStocksRenumbered() { g_view.dirty = true; }
 
-int FindStock(int market, const char* code)
+// A quotation row: its row drawn with the "just changed" ground when a
+// shown value moved (every row when the page is to be drawn whole).
+void OnQuotation(int i, bool moved)
 {
-    const int at = Locate(market, code);
-    return at >= 0 ? at : -1;
-}
-
-// A new stock's row, in its market and code place; -1 when there is no room.
-int AddStock(int market, const VxqQuotation& q)
-{
-    const int at = -Locate(market, q.code) - 1;
-    if (g_stockCount == kStockCapacity) {
-        ++g_run.counters.noRoom;
-        return -1;
-    }
-    memmove(&g_stocks[at + 1], &g_stocks[at], (g_stockCount - at) * sizeof g_stocks[0]);
-    ++g_stockCount;
-    Stock& s = g_stocks[at];
-    memset(&s, 0, sizeof s);
-    s.market = static_cast<vxl_u8>(market);
-    memcpy(s.code, q.code, sizeof s.code);
-    memcpy(s.name, q.name, sizeof s.name);
-    g_view.dirty = true;
-    return at;
-}
-
-// A code seen for the first time: true when it came before with the same
-// name (confirmed), else it is kept as seen once.
-bool ConfirmNewCode(int market, const VxqQuotation& q)
-{
-    NewCode* free = nullptr;
-    NewCode* oldest = &g_newCodes[0];
-    const DWORD now = GetTickCount();
-    for (NewCode& n : g_newCodes) {
-        if (n.inUse && n.market == market && Same(n.code, q.code)) {
-            if (Same(n.name, q.name)) {
-                n.inUse = false;
-                return true;
-            }
-            memcpy(n.name, q.name, sizeof n.name); // a different name: the newer waits
-            n.q = q;
-            n.seenAt = now;
-            return false;
-        }
-        if (!n.inUse && !free)
-            free = &n;
-        if (n.inUse && now - n.seenAt > now - oldest->seenAt)
-            oldest = &n;
-    }
-    NewCode* n = free ? free : oldest;
-    n->inUse = true;
-    n->market = static_cast<vxl_u8>(market);
-    memcpy(n->code, q.code, sizeof n->code);
-    memcpy(n->name, q.name, sizeof n->name);
-    n->q = q;
-    n->seenAt = now;
-    return false;
-}
-
-void SetQuotation(Stock& s, const VxqQuotation& q);
-
-// A day or book record of a code seen once: it confirms the code; the row
-// is made from its quotation as first seen. The row's index, -1 none.
-int AdoptNewCode(int market, const char* code)
-{
-    for (NewCode& n : g_newCodes) {
-        if (!n.inUse || n.market != market || !Same(n.code, code))
-            continue;
-        n.inUse = false;
-        const int i = AddStock(market, n.q);
-        if (i >= 0)
-            SetQuotation(g_stocks[i], n.q);
-        return i;
-    }
-    return -1;
-}
-
-// The trading minute now, by the broadcast clock; -1 outside trading hours.
-int ClockMinute()
-{
-    return g_run.clockKnown ? VxqTradingMinute(g_run.clock.hour, g_run.clock.minute) : -1;
-}
-
-void TakeQuotation(const InfoRecord& r, int market)
-{
-    VxqQuotation q;
-    memset(&q, 0, sizeof q);
-    if (!VxqReadQuotation(&r, &q)) {
-        ++g_run.counters.undecodable;
-        return;
-    }
-    int i = FindStock(market, q.code);
-    if (i < 0) {
-        if (!ConfirmNewCode(market, q)) {
-            ++g_run.counters.held;
-            return;
-        }
-        i = AddStock(market, q);
-        if (i < 0)
-            return;
-    }
     Stock& s = g_stocks[i];
-    if (!Same(s.name, q.name)) {
-        // Another name for the code: shown when a second record agrees.
-        if (!s.pending || !Same(s.pendingName, q.name)) {
-            s.pending = true;
-            memcpy(s.pendingName, q.name, sizeof s.pendingName);
-            ++g_run.counters.held;
-            return;
-        }
-        memcpy(s.name, q.name, sizeof s.name);
-    }
-    s.pending = false;
-    const bool moved = s.previousClose != q.previousClose || s.last != q.last || s.high != q.high ||
-                       s.low != q.low || s.halted != (q.halted != 0) || g_view.dirty;
-    SetQuotation(s, q);
-    if (!moved)
+    if (!moved && !g_view.dirty)
         return;
     s.changedAt = GetTickCount();
     s.marked = true;
@@ -1538,166 +1218,37 @@ void TakeQuotation(const InfoRecord& r, int market)
         DrawStockView();
 }
 
-void SetQuotation(Stock& s, const VxqQuotation& q)
+void OnDay(int i, bool moved)
 {
-    s.previousClose = q.previousClose;
-    s.last = q.last;
-    s.high = q.high;
-    s.low = q.low;
-    s.halted = q.halted != 0;
-    const int minute = ClockMinute();
-    if (minute >= 0 && !s.halted) {
-        s.minutePrice[minute] = s.last;
-        s.minuteVolume[minute] = s.volume;
-    }
-}
-
-// A day or book record: for a stock that has a row, or whose code was seen
-// once in a quotation row (which this record confirms); else it is held.
-Stock* ExchangeStock(const char* code)
-{
-    const int market = VxqCodeMarket(code);
-    if (market == VXQ_NO_MARKET)
-        return nullptr;
-    int i = FindStock(market, code);
-    if (i < 0)
-        i = AdoptNewCode(market, code);
-    return i >= 0 ? &g_stocks[i] : nullptr;
-}
-
-void TakeDay(const InfoRecord& r)
-{
-    VxqDay d;
-    if (!VxqReadDay(&r, &d)) {
-        ++g_run.counters.undecodable;
-        return;
-    }
-    Stock* s = ExchangeStock(d.code);
-    if (!s) {
-        ++g_run.counters.held;
-        return;
-    }
-    const bool moved = !s->hasDay || s->volume != d.volume || s->open != d.open;
-    s->hasDay = true;
-    s->open = d.open;
-    s->volume = d.volume;
-    s->turnover = d.turnover;
-    s->shares = d.shares;
-    const int minute = ClockMinute();
-    if (minute >= 0 && !s->halted && s->minutePrice[minute] > 0)
-        s->minuteVolume[minute] = s->volume;
     if (moved && g_layout.columns > kVolume)
-        DrawStockRow(static_cast<int>(s - g_stocks));
+        DrawStockRow(i);
 }
 
-void TakeBook(const InfoRecord& r)
+void OnIndex(int m, bool moved, bool closeMoved)
 {
-    VxqBook b;
-    if (!VxqReadBook(&r, &b)) {
-        ++g_run.counters.undecodable;
-        return;
-    }
-    Stock* s = ExchangeStock(b.code);
-    if (!s) {
-        ++g_run.counters.held;
-        return;
-    }
-    s->hasBook = true;
-    s->bid = b.bid;
-    s->ask = b.ask;
-    s->bidVolume = b.bidVolume;
-    s->askVolume = b.askVolume;
-}
-
-void TakeIndex(const InfoRecord& r, int m)
-{
-    VxqIndex v;
-    if (!VxqReadIndex(&r, &v)) {
-        ++g_run.counters.undecodable;
-        return;
-    }
-    IndexBoard& x = g_indices[m];
-    if (x.known && x.value.previousClose != v.previousClose) {
-        // Another previous close: a new day once a second record agrees;
-        // the minutes of the old one start again.
-        if (x.pendingClose != v.previousClose) {
-            x.pendingClose = v.previousClose;
-            ++g_run.counters.held;
-            return;
-        }
-        for (int i = 0; i < VXQ_TRADING_MINUTES; ++i)
-            x.point[i] = 0;
-        x.points = 0;
-    }
-    x.pendingClose = 0;
-    const bool closeMoved = !x.known || x.value.previousClose != v.previousClose;
-    const bool moved = closeMoved || x.value.value != v.value;
-    x.known = true;
-    x.value = v;
     if (moved)
         DrawTop();
     if (closeMoved)
         DrawChart(m);
 }
 
-void TakeMinute(const InfoRecord& r, int m)
-{
-    IndexBoard& x = g_indices[m];
-    if (!x.known) {
-        // Checked against the index's previous close, which has not come yet.
-        ++g_run.counters.held;
-        return;
-    }
-    VxqMinute p;
-    if (!VxqReadMinute(&r, x.value.previousClose, &p)) {
-        ++g_run.counters.undecodable;
-        return;
-    }
-    ++x.minuteRecords;
-    if (x.point[p.minute] == p.value && x.volume[p.minute] == p.volume)
-        return;
-    if (x.point[p.minute] == 0)
-        ++x.points;
-    x.point[p.minute] = p.value;
-    x.volume[p.minute] = p.volume;
-    DrawChart(m);
-}
+void OnMinute(int m) { DrawChart(m); }
 
 void KeepDay(bool force, bool ended);
-void NewTradingDay();
 
-void TakeClock(const InfoRecord& r)
+void OnDayEnding() { KeepDay(true, true); } // the day that ended, complete
+
+// A new date on the broadcast clock: the intraday charts start again.
+void OnNewDay()
 {
-    VxqClock t;
-    if (!VxqReadClock(&r, &t)) {
-        ++g_run.counters.undecodable;
-        return;
-    }
-    const bool newDay = g_run.clockKnown && (t.year != g_run.clock.year || t.month != g_run.clock.month ||
-                                             t.day != g_run.clock.day);
-    if (newDay)
-        KeepDay(true, true); // the day that ended, complete
-    g_run.clockKnown = true;
-    g_run.clock = t;
-    if (newDay)
-        NewTradingDay();
-    DrawTop();
-    KeepDay(false, false);
+    g_days.lastMinute = -1;
+    DrawAll();
 }
 
-// --- messages ----------------------------------------------------------------------------------
-
-void MessageTime(Text& out)
+void OnClock()
 {
-    if (!g_run.clockKnown) {
-        out.Add("--:--:--");
-        return;
-    }
-    out.TwoDigits(g_run.clock.hour);
-    out.Add(':');
-    out.TwoDigits(g_run.clock.minute);
-    out.Add(':');
-    out.TwoDigits(g_run.clock.second);
+    DrawTop();
+    KeepDay(false, false);
 }
 
 // The list box shows the slots newest first.
@@ -1728,143 +1279,10 @@ void RefillList()
     InvalidateRect(g_run.list, nullptr, TRUE);
 }
 
-// A text of a message slot: the slot's newest text on top. A text other
-// than the slot's shows when it has come twice in a row (a damaged header
-// can make any item's payload look like a message).
-void ListMessage(vxl_u32 number, vxl_u8 infoClass, int segment, const char* text, int length)
-{
-    Message* slot = nullptr;
-    Message* free = nullptr;
-    Message* oldest = nullptr;
-    for (Message& m : g_messages) {
-        if (m.inUse && m.number == number && m.infoClass == infoClass && m.segment == segment) {
-            slot = &m;
-            break;
-        }
-        if (!m.inUse && !free)
-            free = &m;
-        if (m.inUse && (!oldest || m.order < oldest->order))
-            oldest = &m;
-    }
-    if (length > kNoticeBytes)
-        length = kNoticeBytes;
-    if (slot) {
-        // The same text as shown: nothing changes.
-        const char* shown = slot->text + 8 + 7; // after the time and "  短讯 "
-        if (slot->text[0] && lstrlenA(shown) == length && memcmp(shown, text, length) == 0) {
-            slot->pendingLength = -1;
-            return;
-        }
-    } else {
-        slot = free ? free : oldest;
-        memset(slot, 0, sizeof *slot - sizeof slot->pending);
-        slot->inUse = true;
-        slot->number = number;
-        slot->infoClass = infoClass;
-        slot->segment = segment;
-        slot->pendingLength = -1;
-    }
-    if (slot->pendingLength != length || memcmp(slot->pending, text, length) != 0) {
-        memcpy(slot->pending, text, length);
-        slot->pendingLength = length;
-        ++g_run.counters.held;
-        return;
-    }
-    slot->pendingLength = -1;
-    Text line(slot->text, sizeof slot->text);
-    MessageTime(line);
-    line.Add(infoClass == 2 ? "  短讯 " : "  公告 ");
-    line.Add(text, length);
-    slot->order = ++g_messageOrder;
-    RefillList();
-}
+void OnMessages() { RefillList(); }
 
-Notice* FindNotice(const InfoRecord& r, bool start)
-{
-    Notice* free = nullptr;
-    for (Notice& n : g_notices) {
-        if (n.inUse && n.number == r.Number && n.infoClass == r.Class)
-            return &n;
-        if (!n.inUse && !free)
-            free = &n;
-    }
-    if (!start)
-        return nullptr;
-    if (!free)
-        free = &g_notices[0]; // more notice items at once than entries: the first gives way
-    free->inUse = true;
-    free->number = r.Number;
-    free->infoClass = r.Class;
-    free->nextPart = -1;
-    free->length = 0;
-    return free;
-}
-
-// A part of a notice (classes 4 and 5): Segment numbers the parts from 0,
-// every part but the last has Segmented 1; a part out of turn drops the
-// notice until the next part 0. Up to 256 parts of 36 bytes.
-void TakeNoticePart(const InfoRecord& r)
-{
-    int length = 0;
-    if (r.Segment < 0 || !(r.Flags & VXL_FLAG_LENGTH) || !VxqReadText(&r, r.Segmented != 0, &length)) {
-        ++g_run.counters.undecodable;
-        return;
-    }
-    const bool last = r.Segmented == 0;
-    if (r.Segment == 0 && last) {
-        ListMessage(r.Number, r.Class, -1, reinterpret_cast<const char*>(r.Payload), length);
-        return;
-    }
-    Notice* n = FindNotice(r, r.Segment == 0);
-    if (!n)
-        return;
-    if (r.Segment == 0) {
-        n->nextPart = 0;
-        n->length = 0;
-    }
-    if (r.Segment != n->nextPart || n->length + length > kNoticeBytes) {
-        n->nextPart = -1;
-        n->inUse = false;
-        return;
-    }
-    memcpy(n->text + n->length, r.Payload, length);
-    n->length += length;
-    ++n->nextPart;
-    if (last) {
-        if (VxqIsGbkText(reinterpret_cast<const vxl_u8*>(n->text), n->length))
-            ListMessage(r.Number, r.Class, -1, n->text, n->length);
-        else
-            ++g_run.counters.undecodable;
-        n->inUse = false;
-    }
-}
-
-void TakeRecord(const InfoRecord& r)
-{
-    int m = VxqQuotationMarket(&r);
-    if (m != VXQ_NO_MARKET) {
-        TakeQuotation(r, m);
-    } else if ((m = VxqIndexExchange(&r)) >= 0) {
-        TakeIndex(r, m);
-    } else if ((m = VxqMinuteExchange(&r)) >= 0) {
-        TakeMinute(r, m);
-    } else if (VxqDayExchange(&r) >= 0) {
-        TakeDay(r);
-    } else if (VxqBookExchange(&r) >= 0) {
-        TakeBook(r);
-    } else if (VxqIsClock(&r)) {
-        TakeClock(r);
-    } else if (r.Class == 4 || r.Class == 5) {
-        TakeNoticePart(r);
-    } else if (r.Class == 2 && r.Number <= 7) {
-        int length = 0;
-        if (!VxqReadText(&r, 0, &length))
-            ++g_run.counters.undecodable;
-        else
-            ListMessage(r.Number, r.Class, r.Segment, reinterpret_cast<const char*>(r.Payload), length);
-    }
-    // Anything else is an item this terminal does not show.
-}
+constexpr MarketEvents kEvents = {OnStocksRenumbered, OnQuotation, OnDay, OnIndex, OnMinute,
+                                  OnMessages,         OnDayEnding, OnNewDay, OnClock};
 
 void AgeMarks()
 {
@@ -1890,7 +1308,7 @@ void FetchRecords()
             DWORD done = 0;
             WriteFile(g_run.recordsFile, &r, sizeof r, &done, nullptr);
         }
-        TakeRecord(r);
+        TakeRecord(r, GetTickCount(), kEvents);
     }
     AgeMarks();
 }
@@ -2168,7 +1586,7 @@ void DateText(const VxqClock& c, Text& out)
 bool WriteDayFile(bool closing)
 {
     Buffer<16> date;
-    DateText(g_run.clock, date.text);
+    DateText(g_market.clock, date.text);
     Buffer<MAX_PATH + 16> fresh, day;
     DayPath(date.text.Chars(), ".new", fresh.text);
     DayPath(date.text.Chars(), ".day", day.text);
@@ -2184,9 +1602,9 @@ bool WriteDayFile(bool closing)
         t.text.Add("day\t");
         t.text.Add(date.text.Chars());
         t.text.Add('\t');
-        t.text.TwoDigits(g_run.clock.hour);
-        t.text.TwoDigits(g_run.clock.minute);
-        t.text.TwoDigits(g_run.clock.second);
+        t.text.TwoDigits(g_market.clock.hour);
+        t.text.TwoDigits(g_market.clock.minute);
+        t.text.TwoDigits(g_market.clock.second);
         t.text.Add(closing ? "\tclose" : "\tintraday");
         w.Line(t.text);
     }
@@ -2262,9 +1680,9 @@ bool WriteDayFile(bool closing)
 // (`force`): the day so far to its file, marked "close" from 15:00 on.
 void KeepDay(bool force, bool ended)
 {
-    if (!g_days.ready || !g_run.clockKnown || g_stockCount == 0)
+    if (!g_days.ready || !g_market.clockKnown || g_stockCount == 0)
         return;
-    const int minuteOfDay = g_run.clock.hour * 60 + g_run.clock.minute;
+    const int minuteOfDay = g_market.clock.hour * 60 + g_market.clock.minute;
     if (!force && minuteOfDay == g_days.lastMinute)
         return;
     g_days.lastMinute = minuteOfDay;
@@ -2276,25 +1694,6 @@ void KeepDay(bool force, bool ended)
         note.Add("日线写入失败 ");
         note.Add(g_days.dir);
     }
-}
-
-// A new date on the broadcast clock: the intraday charts start again.
-void NewTradingDay()
-{
-    for (int i = 0; i < g_stockCount; ++i) {
-        Stock& s = g_stocks[i];
-        memset(s.minutePrice, 0, sizeof s.minutePrice);
-        memset(s.minuteVolume, 0, sizeof s.minuteVolume);
-        s.hasDay = false;
-        s.hasBook = false;
-    }
-    for (IndexBoard& x : g_indices) {
-        memset(x.point, 0, sizeof x.point);
-        memset(x.volume, 0, sizeof x.volume);
-        x.points = 0;
-    }
-    g_days.lastMinute = -1;
-    DrawAll();
 }
 
 // The candlesticks of the stock of the stock view: its line in every day
@@ -2365,12 +1764,12 @@ bool ExportView(Text& written)
     written.Add(g_view.view == kViewWatch ? "watch" : g_view.view == kViewShanghaiA ? "SHA" :
                 g_view.view == kViewShenzhenA ? "SZA" : g_view.view == kViewShanghaiB ? "SHB" : "SZB");
     written.Add('-');
-    if (g_run.clockKnown) {
-        DateText(g_run.clock, written);
+    if (g_market.clockKnown) {
+        DateText(g_market.clock, written);
         written.Add('-');
-        written.TwoDigits(g_run.clock.hour);
-        written.TwoDigits(g_run.clock.minute);
-        written.TwoDigits(g_run.clock.second);
+        written.TwoDigits(g_market.clock.hour);
+        written.TwoDigits(g_market.clock.minute);
+        written.TwoDigits(g_market.clock.second);
     }
     written.Add(".csv");
     HANDLE f = CreateFileA(written.Chars(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -2618,42 +2017,12 @@ void Fail(const char* text)
 
 // --- the configuration, read only to explain InitRcv's result ---------------------
 
-const char kConfigFile[] = "vxlrcv6.ini";
-const char kCardSection[] = "Vexlor图文接收卡 VXL_CARD";
-
-struct ConfigView {
-    char path[MAX_PATH + sizeof kConfigFile + 1];
-    bool exists;
-    int port, irq, magazine, channel;
-};
 ConfigView g_config = {};
-
-void ReadConfig(ConfigView* c)
-{
-    char dir[MAX_PATH] = "";
-    GetWindowsDirectoryA(dir, sizeof dir);
-    Text path(c->path, sizeof c->path);
-    path.Add(dir);
-    path.Add('\\');
-    path.Add(kConfigFile);
-    c->exists = GetFileAttributesA(c->path) != INVALID_FILE_ATTRIBUTES;
-    c->port = static_cast<int>(GetPrivateProfileIntA(kCardSection, "口地址PORT", 736, kConfigFile) & 0xFFFF);
-    c->irq = static_cast<int>(GetPrivateProfileIntA(kCardSection, "中断号IRQX", 10, kConfigFile));
-    c->magazine = static_cast<int>(GetPrivateProfileIntA(kCardSection, "杂志号MAGAZINE", 1, kConfigFile) & 0xFF);
-    c->channel = static_cast<int>(GetPrivateProfileIntA(kCardSection, "频道号TVCHANNEL", 40, kConfigFile));
-}
 
 // InitRcv's result explained in RcvExample's words; kExitOk to go on.
 int ExplainInit(int32_t result, const ConfigView& c)
 {
-    Buffer<sizeof c.path + 64> where;
-    if (c.exists) {
-        where.text.Add(c.path);
-    } else {
-        where.text.Add("the library's defaults; ");
-        where.text.Add(c.path);
-        where.text.Add(" is absent");
-    }
+    const ConfigSource where(c);
     static char text[1024];
     switch (result) {
     case VXL_INIT_BAD_PORT:
@@ -3218,48 +2587,15 @@ HWND CreateMessageList(HWND window, HINSTANCE instance)
 
 // --- start-up --------------------------------------------------------------------------
 
-int LoadReceiverLibrary(const char* name, Library* lib)
+// The library and its exports (RegisterInfo too: the terminal registers
+// the sub-items it shows); the reason in a box when it cannot be loaded.
+int LoadReceiver(const char* name, Library* lib)
 {
-    static char text[1024];
-    lib->module = LoadLibraryA(name);
-    if (!lib->module) {
-        wsprintfA(text, "error: cannot load the receiver library %s (Windows error %lu); put VxlRcv.dll next to "
-                        "this program or on the PATH",
-                  name, GetLastError());
-        Fail(text);
-        return kExitNoLibrary;
-    }
-    struct Binding {
-        const char* name;
-        FARPROC* slot;
-    } bindings[] = {
-        {"InitRcv", reinterpret_cast<FARPROC*>(&lib->InitRcv)},
-        {"CtrlIntr", reinterpret_cast<FARPROC*>(&lib->CtrlIntr)},
-        {"ReceiveInfo", reinterpret_cast<FARPROC*>(&lib->ReceiveInfo)},
-        {"DataAcquisition", reinterpret_cast<FARPROC*>(&lib->DataAcquisition)},
-        {"TestResult", reinterpret_cast<FARPROC*>(&lib->TestResult)},
-        {"RegisterInfo", reinterpret_cast<FARPROC*>(&lib->RegisterInfo)},
-        {"RetrieveCard", reinterpret_cast<FARPROC*>(&lib->RetrieveCard)},
-    };
-    for (const Binding& b : bindings) {
-        *b.slot = GetProcAddress(lib->module, b.name);
-        if (!*b.slot) {
-            wsprintfA(text, "error: %s has no export %s (not the application build of the receiver library?)", name,
-                      b.name);
-            Fail(text);
-            return kExitNoExport;
-        }
-    }
-    lib->NetResult = reinterpret_cast<VxlNetResultProc>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(lib->module, "NetResult")));
-    return kExitOk;
-}
-
-bool LiteralsAreGbk()
-{
-    const char mouth[] = "口";
-    return sizeof mouth == 3 && static_cast<unsigned char>(mouth[0]) == 0xBF &&
-           static_cast<unsigned char>(mouth[1]) == 0xDA;
+    static char error[kLoadErrorBytes];
+    const int rc = LoadReceiverLibrary(name, lib, true, error);
+    if (rc != kExitOk)
+        Fail(error);
+    return rc;
 }
 
 // A system whose code page is not 936 draws the GBK names as other
@@ -3330,7 +2666,7 @@ int BoardMain(HINSTANCE instance, int show)
     g_run.recordsFile = INVALID_HANDLE_VALUE;
     FindProgramDir();
     CheckCodePage();
-    int rc = LoadReceiverLibrary(g_run.options.library, &g_run.lib);
+    int rc = LoadReceiver(g_run.options.library, &g_run.lib);
     if (rc != kExitOk)
         return rc;
 

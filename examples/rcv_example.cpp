@@ -41,35 +41,15 @@
 #include <stdlib.h>
 #include <string.h>
 
+#define RCV_TEXT_FORMAT // Text::Format, on MSVCRT.DLL
 #include "driver_reason.h"
+#include "rcv_common.h"
 #include "vxlquote.h"
 #include "vxlrcv.h"
 
 namespace {
 
-// Exit codes.
-enum Exit : int {
-    kExitOk = 0,
-    kExitUsage = 2,
-    kExitNoLibrary = 3,
-    kExitNoExport = 4,
-    kExitNoWindow = 5,
-    kExitBadConfig = 6,
-    kExitNoCard = 7,
-    kExitNotGbk = 8,
-};
-
-// --- the library's exports, bound by name -----------------------------------
-
-struct Library {
-    HMODULE module = nullptr;
-    VxlInitRcvProc InitRcv = nullptr;
-    VxlCtrlIntrProc CtrlIntr = nullptr;
-    VxlReceiveInfoProc ReceiveInfo = nullptr;
-    VxlDataAcquisitionProc DataAcquisition = nullptr;
-    VxlTestResultProc TestResult = nullptr;
-    VxlRetrieveCardProc RetrieveCard = nullptr;
-};
+using namespace rcv;
 
 // --- options ----------------------------------------------------------------
 
@@ -171,65 +151,6 @@ bool ParseOptions(int argc, char** argv, Options* o)
     }
     return true;
 }
-
-// --- text in fixed buffers ----------------------------------------------------
-
-// Text built in a buffer of the caller's, always zero-terminated. What does
-// not fit is cut off; the buffers below are sized so that nothing this
-// program writes is.
-class Text {
-public:
-    Text(char* buffer, size_t capacity) : data_(buffer), capacity_(capacity) { data_[0] = 0; }
-
-    void Add(const char* bytes, size_t count)
-    {
-        if (count > capacity_ - 1 - length_)
-            count = capacity_ - 1 - length_;
-        memcpy(data_ + length_, bytes, count);
-        length_ += count;
-        data_[length_] = 0;
-    }
-    void Add(const char* s) { Add(s, strlen(s)); }
-    void Add(char c) { Add(&c, 1); }
-
-    // printf-style, through MSVCRT.DLL's _vsnprintf (in C++, MinGW's
-    // headers send vsnprintf and printf to MinGW's own library).
-    __attribute__((format(printf, 2, 3))) void Format(const char* format, ...)
-    {
-        va_list args;
-        va_start(args, format);
-        FormatList(format, args);
-        va_end(args);
-    }
-    void FormatList(const char* format, va_list args)
-    {
-        const size_t room = capacity_ - length_;
-        const int n = _vsnprintf(data_ + length_, room, format, args);
-        // _vsnprintf gives -1, and no terminating zero, when it cut the text off.
-        if (n < 0 || static_cast<size_t>(n) >= room)
-            length_ = capacity_ - 1;
-        else
-            length_ += static_cast<size_t>(n);
-        data_[length_] = 0;
-    }
-
-    const char* Chars() const { return data_; }
-    size_t Length() const { return length_; }
-
-private:
-    char* data_;
-    size_t capacity_;
-    size_t length_ = 0;
-};
-
-// Text with a buffer of its own: `Buffer<64> item;`, then `item.text`.
-template <size_t Capacity>
-struct Buffer {
-    Buffer() = default;
-    Buffer(const Buffer&) = delete; // its text points into its own bytes
-    char bytes[Capacity];
-    Text text{bytes, Capacity};
-};
 
 // The longest notice: parts 0 to 255 of up to 36 bytes each.
 constexpr size_t kNoticeBytes = 256 * VXL_PAYLOAD_SIZE;
@@ -701,33 +622,6 @@ void CountRecord(unsigned infoClass, uint32_t number)
     ++g_itemCountUsed;
 }
 
-// --- the configuration, read only to explain InitRcv's result ----------------
-
-const char kConfigFile[] = "vxlrcv6.ini";
-const char kCardSection[] = "Vexlor图文接收卡 VXL_CARD";
-
-struct ConfigView {
-    char path[MAX_PATH + sizeof kConfigFile + 1] = "";
-    bool exists = false;
-    int port = 0, irq = 0, magazine = 0, channel = 0;
-};
-
-void ReadConfig(ConfigView* c)
-{
-    char dir[MAX_PATH] = "";
-    GetWindowsDirectoryA(dir, sizeof dir);
-    Text path(c->path, sizeof c->path);
-    path.Add(dir);
-    path.Add('\\');
-    path.Add(kConfigFile);
-    c->exists = GetFileAttributesA(c->path) != INVALID_FILE_ATTRIBUTES;
-    // The library's own defaults for absent keys.
-    c->port = static_cast<int>(GetPrivateProfileIntA(kCardSection, "口地址PORT", 736, kConfigFile) & 0xFFFF);
-    c->irq = static_cast<int>(GetPrivateProfileIntA(kCardSection, "中断号IRQX", 10, kConfigFile));
-    c->magazine = static_cast<int>(GetPrivateProfileIntA(kCardSection, "杂志号MAGAZINE", 1, kConfigFile) & 0xFF);
-    c->channel = static_cast<int>(GetPrivateProfileIntA(kCardSection, "频道号TVCHANNEL", 40, kConfigFile));
-}
-
 // --- the window and its message handling -------------------------------------
 
 struct Run {
@@ -846,35 +740,15 @@ HWND CreateHiddenWindow()
 
 // --- start-up -----------------------------------------------------------------
 
-int LoadReceiverLibrary(const char* name, Library* lib)
+// The library and its exports; the reason on stderr when it cannot be
+// loaded (RegisterInfo is not needed here).
+int LoadReceiver(const char* name, Library* lib)
 {
-    lib->module = LoadLibraryA(name);
-    if (!lib->module) {
-        ErrLine("error: cannot load the receiver library %s (Windows error %lu); put VxlRcv.dll next to "
-                "this program or on the PATH",
-                name, GetLastError());
-        return kExitNoLibrary;
-    }
-    struct Binding {
-        const char* name;
-        FARPROC* slot;
-    } bindings[] = {
-        {"InitRcv", reinterpret_cast<FARPROC*>(&lib->InitRcv)},
-        {"CtrlIntr", reinterpret_cast<FARPROC*>(&lib->CtrlIntr)},
-        {"ReceiveInfo", reinterpret_cast<FARPROC*>(&lib->ReceiveInfo)},
-        {"DataAcquisition", reinterpret_cast<FARPROC*>(&lib->DataAcquisition)},
-        {"TestResult", reinterpret_cast<FARPROC*>(&lib->TestResult)},
-        {"RetrieveCard", reinterpret_cast<FARPROC*>(&lib->RetrieveCard)},
-    };
-    for (const Binding& b : bindings) {
-        *b.slot = GetProcAddress(lib->module, b.name);
-        if (!*b.slot) {
-            ErrLine("error: %s has no export %s (not the application build of the receiver library?)", name,
-                    b.name);
-            return kExitNoExport;
-        }
-    }
-    return kExitOk;
+    static char error[kLoadErrorBytes];
+    const int rc = LoadReceiverLibrary(name, lib, false, error);
+    if (rc != kExitOk)
+        ErrLine("%s", error);
+    return rc;
 }
 
 // Why no card answered, when the driver has told: the virtual card's
@@ -899,14 +773,7 @@ int ReportNoCard(const ConfigView& c, const char* where)
 // Explains InitRcv's result; returns the exit code (kExitOk to go on).
 int ExplainInit(int32_t result, const ConfigView& c)
 {
-    Buffer<sizeof c.path + 64> where;
-    if (c.exists) {
-        where.text.Add(c.path);
-    } else {
-        where.text.Add("the library's defaults; ");
-        where.text.Add(c.path);
-        where.text.Add(" is absent");
-    }
+    const ConfigSource where(c);
     switch (result) {
     case VXL_INIT_BAD_PORT:
         ErrLine("error: bad configuration: base port %d (from %s) is neither 480 (1E0) nor 736 (2E0)", c.port,
@@ -969,8 +836,7 @@ int ExplainInit(int32_t result, const ConfigView& c)
 // its export of its own; the card builds have none).
 void AddNetCounts(Text& line, bool json)
 {
-    const auto netResult = reinterpret_cast<VxlNetResultProc>(
-        reinterpret_cast<void (*)(void)>(GetProcAddress(g_run.lib.module, "NetResult")));
+    const VxlNetResultProc netResult = g_run.lib.NetResult;
     int32_t n[VXL_NET_COUNTERS] = {};
     if (!netResult || netResult(n, VXL_NET_COUNTERS) != VXL_NET_COUNTERS)
         return;
@@ -1025,16 +891,6 @@ void PrintStatistics(double seconds)
 
 } // namespace
 
-// The configuration's key names are GBK bytes; a compiler that stores this
-// program's literals in another code page would make every key miss and
-// every setting read as its default. "口" in code page 936 is BF DA.
-bool LiteralsAreGbk()
-{
-    const char mouth[] = "口";
-    return sizeof mouth == 3 && static_cast<unsigned char>(mouth[0]) == 0xBF &&
-           static_cast<unsigned char>(mouth[1]) == 0xDA;
-}
-
 int main(int argc, char** argv)
 {
     if (!LiteralsAreGbk()) {
@@ -1052,7 +908,7 @@ int main(int argc, char** argv)
     else
         g_gbkOutput = g_run.options.encoding == Encoding::Gbk || DefaultsToGbk();
     g_rawQuotations = g_run.options.raw;
-    int rc = LoadReceiverLibrary(g_run.options.library, &g_run.lib);
+    int rc = LoadReceiver(g_run.options.library, &g_run.lib);
     if (rc != kExitOk)
         return rc;
 

@@ -62,11 +62,13 @@ cp include/vxlrcv.h include/vxlquote.h include/vxlrcv.pas include/vxlrcv.bas "$s
 cp "$lib/libvxlrcv.a" "$lib/VxlRcv.lib" "$stage/lib/"
 cp "$lib/vxlrcv-stdcall.def" receiver/dll/vxlrcv.def receiver/dll/tavcon6.def receiver/net/vxlrcv_net.def "$stage/def/"
 cp examples/RcvMinimal.c examples/RcvBind.c examples/rcv_example.cpp examples/rcv_board.cpp \
-  examples/driver_reason.h examples/Makefile examples/Makefile.msc \
+  examples/driver_reason.h examples/rcv_common.h examples/Makefile examples/Makefile.msc \
   platform/win32/msvcrt_start.c "$stage/examples/"
 # MSVC-ABI builds without Visual C++: clang's makefile, its stand-in
 # declarations and start-up, the system functions' export lists.
 cp examples/Makefile.clang "$stage/examples/"
+mkdir -p "$stage/examples/terminal"
+cp examples/terminal/market.h examples/terminal/market.cpp "$stage/examples/terminal/"
 mkdir -p "$stage/examples/nosdk"
 cp examples/nosdk/*.h examples/nosdk/crt0.c "$stage/examples/nosdk/"
 cp kit/def/*.def "$stage/def/"

@@ -2,7 +2,8 @@
 # The fuzz target over the kept corpus (tests/fuzz/corpus.hex), each input
 # once (-runs=0): the card side and the packet path with AddressSanitizer
 # and UndefinedBehaviorSanitizer, every invariant and port bound checked;
-# then the payload readers (include/vxlquote.h) for a fixed million inputs;
+# then the payload readers (include/vxlquote.h) for a fixed million inputs
+# and the quote terminal's record path for a fixed number;
 # then the line coverage the corpus reaches (scripts/fuzz-coverage.sh, at
 # least 95 %). A timed campaign that looks for new inputs is
 # scripts/fuzz.sh.
@@ -25,15 +26,23 @@ if ! build/fuzz-asan/tests/fuzz/packets_fuzz -runs=0 -rss_limit_mb=2048 -timeout
 fi
 echo "ok: the kept corpus, $inputs inputs, each run once: $(grep -E '^#[0-9]+ *(INITED|DONE)' "$out/replay.log" | tail -n1)"
 
-# The payload readers of include/vxlquote.h: a fixed number of inputs (a
-# couple of seconds), from nothing.
-rm -rf "$out/quote"
-mkdir -p "$out/quote"
-if ! (cd "$out/quote" && "$root/build/fuzz-asan/tests/fuzz/quote_fuzz" -runs=1000000 -max_len=64 -seed=1 -artifact_prefix=./) \
-  > "$out/quote.log" 2>&1; then
-  grep -E -A 20 'ERROR|runtime error|deadly signal' "$out/quote.log" | head -n 40
-  echo "fuzzing the payload readers found a fault; the input is in $out/quote/crash-*"
-  exit 1
-fi
-grep -E '^Done' "$out/quote.log" | sed 's/^/quote_fuzz: /'
+# A target for a fixed number of inputs, from nothing (deterministic:
+# -seed=1): its name, the number, the longest input, what it fuzzes.
+fixed_runs() {
+  local target="$1" runs="$2" max_len="$3" what="$4"
+  rm -rf "$out/$target"
+  mkdir -p "$out/$target"
+  if ! (cd "$out/$target" && "$root/build/fuzz-asan/tests/fuzz/$target" -runs="$runs" -max_len="$max_len" -seed=1 \
+          -artifact_prefix=./) > "$out/$target.log" 2>&1; then
+    grep -E -A 20 'ERROR|runtime error|deadly signal' "$out/$target.log" | head -n 40
+    echo "fuzzing $what found a fault; the input is in $out/$target/crash-*"
+    exit 1
+  fi
+  grep -E '^Done' "$out/$target.log" | sed "s/^/$target: /"
+}
+# The payload readers of include/vxlquote.h (a couple of seconds).
+fixed_runs quote_fuzz 1000000 64 "the payload readers"
+# The quote terminal's record path (examples/terminal/market.cpp): runs of
+# records from the input.
+fixed_runs market_fuzz 200000 512 "the terminal's record path"
 scripts/fuzz-coverage.sh

@@ -2,6 +2,8 @@
 // docs/broadcast.md and on records that cannot belong to their item.
 #include "vxlquote.h"
 
+#include "quote_records.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,26 +11,6 @@
 #include <vector>
 
 namespace {
-
-InfoRecord Record(vxl_u32 number, vxl_u8 infoClass, int segment, const std::vector<vxl_u8>& payload)
-{
-    InfoRecord r{};
-    r.Number = number;
-    r.Class = infoClass;
-    r.Segment = segment;
-    r.Flags = VXL_FLAG_SEGMENT | VXL_FLAG_LENGTH;
-    r.PayloadLength = vxl_u8(payload.size());
-    r.ExplicitLength = int(payload.size());
-    if (!payload.empty())
-        std::memcpy(r.Payload, payload.data(), payload.size());
-    return r;
-}
-
-void Put32(std::vector<vxl_u8>& p, vxl_u32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p.push_back(vxl_u8(v >> (8 * i)));
-}
 
 // The classic carousel's worked row: (2, 1), Segment 11, cycle 7.
 const std::vector<vxl_u8> kWorkedRow = {0x36, 0x30, 0x30, 0x32, 0x31, 0x37, 0xB4, 0xE4, 0xCD, 0xA1,

@@ -8,21 +8,9 @@
 
 #include "include/vxlquote.h"
 
+#include "fuzz_checks.h"
+
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-bool Digits(const char* code)
-{
-    for (int i = 0; i < 6; ++i)
-        if (code[i] < '0' || code[i] > '9')
-            return false;
-    return code[6] == 0;
-}
 
 // The percentage by 64-bit arithmetic, half away from zero.
 void CheckPercent(vxl_i32 change, vxl_i32 base)
