@@ -167,7 +167,7 @@ rate_of() { echo "${rates[$(( $1 % ${#rates[@]} ))]}"; }
 
 say "room $tag: relay, $terminals host terminals, $wine under Wine, drops ${drops}%$([ "$rogue" = 1 ] && echo ', a rogue')$([ "$restart" = 1 ] && echo ', a relay restart')"
 join relay 1
-specs=()
+entries=()
 index=0
 for i in $(seq 1 "$terminals"); do
   name="t$i"; host=$((9 + i)); rate="$(rate_of $index)"; index=$((index + 1))
@@ -179,7 +179,7 @@ for i in $(seq 1 "$terminals"); do
     "$term" --seconds $((seconds * 3 + 120)) --stop-file "$work/stop" --records "$work/$name/records.txt" \
     > "$work/$name/counts.txt" 2> "$work/$name/stderr.txt" &
   pids+=($!)
-  specs+=("$name:$rate:host:$work/$name/records.txt:$work/$name/counts.txt")
+  entries+=("$name:$rate:host:$work/$name/records.txt:$work/$name/counts.txt")
 done
 
 # The MQTT bridge: a host terminal publishing to a broker of its own
@@ -206,7 +206,7 @@ if [ "$mqtt" = 1 ]; then
   pids+=($bridge_pid)
   for _ in $(seq 1 300); do grep -q 'listening' "$work/mq/stderr.txt" 2>/dev/null && break; sleep 0.1; done
   grep -q 'listening' "$work/mq/stderr.txt" || { echo "lan-room.sh: the MQTT bridge did not come up:"; cat "$work/mq/stderr.txt"; exit 1; }
-  specs+=("mq:0:host:$work/mq/records.txt:$work/mq/counts.txt")
+  entries+=("mq:0:host:$work/mq/records.txt:$work/mq/counts.txt")
 fi
 
 # Wine terminals: RcvExample with the network build, each its own prefix
@@ -236,7 +236,7 @@ for i in $(seq 1 "$wine"); do
   VXL_WINE_TEMPLATES="$VXL_WINE_TEMPLATES" scripts/wine-prefix.sh "$prefix" >/dev/null
   terminal_ini > "$prefix/drive_c/windows/vxlrcv6.ini"
   wine_run "$tag$name" "$prefix" "$dir" "$dir/out.json" RcvExample.exe --json --seconds 900
-  specs+=("$name:$rate:wine:$dir/out.json")
+  entries+=("$name:$rate:wine:$dir/out.json")
 done
 
 # The quote terminal: RcvBoard with the network build, on its own display,
@@ -259,7 +259,7 @@ if [ "$board" = 1 ]; then
   # not among the Ctrl+C'd: it ends by its stop file
   unset 'wine_groups[${#wine_groups[@]}-1]'
   board_groups+=("${pids[-1]}")
-  specs+=("$name:0:board:$dir/records.bin:$dir/dump.txt")
+  entries+=("$name:0:board:$dir/records.bin:$dir/dump.txt")
 fi
 
 # Every terminal listening before the relay starts (bounded: 120 s).
@@ -385,4 +385,4 @@ if [ "$mqtt" = 1 ]; then
   python3 tests/net/mqtt_check.py "$work/mq/records.txt" "$work/mq/sub.txt" "${published:-0}" || exit 1
 fi
 python3 tests/net/lan_check.py --reference "$work/ref/records.txt" --expect "$expect" "${checks[@]}" \
-  ${board_reference[@]+"${board_reference[@]}"} "${specs[@]}"
+  ${board_reference[@]+"${board_reference[@]}"} "${entries[@]}"

@@ -111,8 +111,8 @@ def main():
     failures = []
     print(f"{'terminal':10} {'drop':>5} {'records':>8} {'distinct':>8} {'lost':>6} {'datagr':>7} {'missing':>7} "
           f"{'gaps':>5} {'dropped':>7} {'refused':>7} {'restarts':>8}")
-    for spec in a.terminals:
-        name, drop, kind, path, *rest = spec.split(":")
+    for entry in a.terminals:
+        name, drop, kind, path, *rest = entry.split(":")
         drop = float(drop)
         counts = None
         if kind == "board":
