@@ -74,18 +74,32 @@ inline int ExplainInit(int32_t result)
     }
 }
 
-// The hidden window of the driver's notification, of class `name`.
-inline HWND CreateNotifyWindow(WNDPROC procedure, const char* name, const char* title)
+// The hidden window of the driver's notification (class PROGRAMWindow) and
+// its message number (PROGRAM.CardData, or WM_APP + 1 where none is given);
+// false, told on the error output, when the window cannot be made.
+inline bool PrepareNotification(WNDPROC procedure, const char* program, HWND* window, UINT* message)
 {
+    char name[64];
+    wsprintfA(name, "%sWindow", program);
     WNDCLASSA wc = {};
     wc.lpfnWndProc = procedure;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = name;
-    if (!RegisterClassA(&wc))
-        return nullptr;
-    notifyWindow = CreateWindowExA(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, wc.hInstance, nullptr);
-    return notifyWindow;
+    notifyWindow = RegisterClassA(&wc) ? CreateWindowExA(0, wc.lpszClassName, program, WS_OVERLAPPEDWINDOW,
+                                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                                         nullptr, nullptr, wc.hInstance, nullptr)
+                                       : nullptr;
+    *window = notifyWindow;
+    if (!notifyWindow) {
+        fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
+                (unsigned long)GetLastError());
+        return false;
+    }
+    wsprintfA(name, "%s.CardData", program);
+    *message = RegisterWindowMessageA(name);
+    if (*message == 0)
+        *message = WM_APP + 1;
+    return true;
 }
 
 inline BOOL WINAPI ConsoleHandler(DWORD event)

@@ -358,18 +358,7 @@ bool ConfigurationExists(char* path, size_t size)
 // The notification window, unless polled; false with a message when it cannot be made.
 bool PrepareNotification()
 {
-    if (run.options.poll)
-        return true;
-    run.window = CreateNotifyWindow(WindowProc, "VxlCapWindow", "VxlCap");
-    if (!run.window) {
-        fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
-                (unsigned long)GetLastError());
-        return false;
-    }
-    run.message = RegisterWindowMessageA("VxlCap.CardData");
-    if (run.message == 0)
-        run.message = WM_APP + 1;
-    return true;
+    return run.options.poll || tap::PrepareNotification(WindowProc, "VxlCap", &run.window, &run.message);
 }
 
 // Brings the card up as InitRcv does; returns the exit code (kExitOk to go on).

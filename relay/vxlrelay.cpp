@@ -359,17 +359,8 @@ int main(int argc, char** argv)
     }
 
     OnLibraryEntry(DLL_PROCESS_ATTACH);
-    if (!run.options.poll) {
-        run.window = CreateNotifyWindow(WindowProc, "VxlRelayWindow", "VxlRelay");
-        if (!run.window) {
-            fprintf(stderr, "error: cannot create the notification window (Windows error %lu)\n",
-                    (unsigned long)GetLastError());
-            return kExitNoWindow;
-        }
-        run.message = RegisterWindowMessageA("VxlRelay.CardData");
-        if (run.message == 0)
-            run.message = WM_APP + 1;
-    }
+    if (!run.options.poll && !tap::PrepareNotification(WindowProc, "VxlRelay", &run.window, &run.message))
+        return kExitNoWindow;
     const int32_t found = InitRcv(run.window, run.message);
     rc = ExplainInit(found);
     if (rc != kExitOk) {
