@@ -138,11 +138,7 @@ damaged)
   ;;
 edges)
   write_ini 736 10 1 "${demo_entries[@]}"
-  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/edges.packets" edges) ||
-    { echo "FAILED: win_board_packets"; exit 1; }
-  python3 "$here/packets_capture.py" "$work/edges.packets" "$work/edges.vxc"
-  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/edges.vxc" > "$work/edges.conf"
-  export VXL_CARD_CONFIG="$work/edges.conf"
+  fixture_station edges edges
   run --seconds 5
   [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
   python3 "$here/board_model.py" --fixture "$work/dump" "$work/records"
@@ -356,11 +352,7 @@ days)
   ;;
 notices)
   write_ini 736 10 1 "${demo_entries[@]}"
-  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/notices.packets" notices) ||
-    { echo "FAILED: win_board_packets"; exit 1; }
-  python3 "$here/packets_capture.py" "$work/notices.packets" "$work/notices.vxc"
-  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/notices.vxc" > "$work/notices.conf"
-  export VXL_CARD_CONFIG="$work/notices.conf"
+  fixture_station notices notices
   run --seconds 5
   [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
   python3 "$here/board_model.py" --fixture --clean "$work/dump" "$work/records"

@@ -198,11 +198,7 @@ pipe)
   ;;
 notices)
   write_ini 736 10 1 "${demo_entries[@]}"
-  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/notices.packets" notices) ||
-    { echo "FAILED: win_board_packets"; exit 1; }
-  python3 "$here/packets_capture.py" "$work/notices.packets" "$work/notices.vxc"
-  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/notices.vxc" > "$work/notices.conf"
-  export VXL_CARD_CONFIG="$work/notices.conf"
+  fixture_station notices notices
   run --seconds 4
   [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
   joined="$(tr -d '\r' < "$work/out" | sed -n 's/^[0-9:.]* *[0-9A-F]*,[45] *notice, \([0-9]*\) parts: "\(.*\)"$/\1 \2/p')"
@@ -216,11 +212,7 @@ notices)
   ;;
 rejected)
   write_ini 736 10 1 "${demo_entries[@]}"
-  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/board.packets") ||
-    { echo "FAILED: win_board_packets"; exit 1; }
-  python3 "$here/packets_capture.py" "$work/board.packets" "$work/board.vxc"
-  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/board.vxc" > "$work/board.conf"
-  export VXL_CARD_CONFIG="$work/board.conf"
+  fixture_station board
   run --seconds 4
   [ "$(cat "$work/rc")" = 0 ] || { echo "FAILED: exit code $(cat "$work/rc")"; own_lines "$work/err"; exit 1; }
   out="$(tr -d '\r' < "$work/out")"

@@ -17,3 +17,16 @@ write_ini() { vxlrcv6_ini "$@" > "$WINEPREFIX/drive_c/windows/vxlrcv6.ini"; }
 # (debug channels, the X server's end, faults outside the images in $bin and
 # $work with Wine's crash report); what every test compares.
 own_lines() { python3 "$root/tests/win/support/wine_output.py" "$1" ${bin:+"$bin"} "$work"; }
+
+# fixture_station NAME [SET]: the virtual card plays, once and at its own
+# pace, a capture of win_board_packets' hand-made packets (SET, or its
+# default set) as $work/NAME.vxc; VXL_CARD_CONFIG points at that station.
+fixture_station() {
+  local name="$1"
+  shift
+  (cd "$bin" && "$root/scripts/wine-run.sh" win_board_packets.exe "Z:$work/$name.packets" "$@") ||
+    { echo "FAILED: win_board_packets $*"; exit 1; }
+  python3 "$root/tests/win/examples/packets_capture.py" "$work/$name.packets" "$work/$name.vxc"
+  printf 'station = 40, 1, capture=%s, speed=1, loop=no\n' "$work/$name.vxc" > "$work/$name.conf"
+  export VXL_CARD_CONFIG="$work/$name.conf"
+}
