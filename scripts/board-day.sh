@@ -16,7 +16,8 @@ cmake --build --preset win32 -j8 --target RcvBoard VxlRcv vxlrcv_vxd >/dev/null
 work="$root/build/win32/board-day"
 rm -rf "$work"
 mkdir -p "$work"
-export WINEARCH=win32 WINEDEBUG=-all VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
+. scripts/wine-env.sh
+export VXL_WINE_WIN98=1 VXL_WINE_XVFB=1
 export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 export WINEPREFIX="$root/build/win32/wine/board-day"
 . scripts/vxlrcv6-ini.sh

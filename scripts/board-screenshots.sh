@@ -15,7 +15,8 @@ cmake --build --preset win32 -j8 --target RcvBoard VxlRcv vxlrcv_vxd >/dev/null
 work="$root/build/win32/board-screenshots"
 rm -rf "$work"
 mkdir -p "$work" "$out"
-export WINEARCH=win32 WINEDEBUG=-all VXL_WINE_WIN98=1
+. scripts/wine-env.sh
+export VXL_WINE_WIN98=1
 export VXL_WINE_TEMPLATES="$root/build/win32/wine/templates"
 . scripts/vxlrcv6-ini.sh
 . scripts/xvfb.sh
