@@ -213,28 +213,22 @@ std::vector<RecordSpec> ClassicCarousel(unsigned cycle)
 }
 
 ClassicBroadcast::ClassicBroadcast(uint32_t seed, double bitErrorRate, int repeats)
-    : transmitter_(TransmitterOptions{repeats, bitErrorRate, seed, {}})
+    : line_(TransmitterOptions{repeats, bitErrorRate, seed, {}})
 {
 }
 
 Packet ClassicBroadcast::Next()
 {
-    if (nextCopy_ == copies_.size()) {
+    if (line_.Empty()) {
         if (nextRecord_ == records_.size()) {
             if (!records_.empty())
                 ++cycle_;
             records_ = ClassicCarousel(cycle_);
             nextRecord_ = 0;
         }
-        const RecordSpec& r = records_[nextRecord_++];
-        copies_.clear();
-        transmitter_.TransmitInto(EncodeRecord(r), copies_);
-        nextCopy_ = 0;
-        ++recordsSent_;
-        ++perItem_[{r.infoClass, r.number}];
+        line_.Send(records_[nextRecord_++]);
     }
-    ++packetsSent_;
-    return copies_[nextCopy_++];
+    return line_.NextPacket();
 }
 
 PacketSource ClassicBroadcastSource()

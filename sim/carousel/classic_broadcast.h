@@ -35,6 +35,7 @@
 
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
+#include "sim/carousel/record_build.h"
 #include "sim/carousel/default_broadcast.h"
 #include "sim/station.h"
 
@@ -57,22 +58,17 @@ public:
     // The next packet on the line.
     Packet Next();
 
-    uint64_t PacketsSent() const { return packetsSent_; }
-    uint64_t RecordsSent() const { return recordsSent_; }
+    uint64_t PacketsSent() const { return line_.PacketsSent(); }
+    uint64_t RecordsSent() const { return line_.RecordsSent(); }
     unsigned Cycle() const { return cycle_; }
     // Records sent per item (class, number).
-    const std::map<std::pair<unsigned, uint32_t>, uint64_t>& RecordsPerItem() const { return perItem_; }
+    const std::map<std::pair<unsigned, uint32_t>, uint64_t>& RecordsPerItem() const { return line_.RecordsPerItem(); }
 
 private:
-    Transmitter transmitter_;
+    carousel::RecordLine line_;
     std::vector<RecordSpec> records_;
     size_t nextRecord_ = 0;
-    std::vector<Packet> copies_;
-    size_t nextCopy_ = 0;
     unsigned cycle_ = 0;
-    uint64_t packetsSent_ = 0;
-    uint64_t recordsSent_ = 0;
-    std::map<std::pair<unsigned, uint32_t>, uint64_t> perItem_;
 };
 
 // The classic carousel's packets: each three times, no noise (the station adds it).

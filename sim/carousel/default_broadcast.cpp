@@ -47,7 +47,7 @@ uint32_t ItemOfTable(int table)
 DefaultBroadcast::DefaultBroadcast(const MarketOptions& market, double packetsPerSecond, uint32_t seed,
                                    double bitErrorRate, int repeats)
     : options_(market), rate_(packetsPerSecond > 0 ? packetsPerSecond : kDefaultPacketsPerSecond),
-      repeats_(std::max(1, repeats)), transmitter_(TransmitterOptions{repeats_, bitErrorRate, seed, {}})
+      repeats_(std::max(1, repeats)), line_(TransmitterOptions{repeats_, bitErrorRate, seed, {}})
 {
     options_.pace = std::clamp(options_.pace, 1e-3, kMaxPace);
     options_.startS = std::clamp(options_.startS, 0, 86399);
@@ -64,7 +64,7 @@ DefaultBroadcast::DefaultBroadcast(const MarketOptions& market, double packetsPe
     Advance();
 }
 
-double DefaultBroadcast::RealTime() const { return double(packetsSent_) / rate_; }
+double DefaultBroadcast::RealTime() const { return double(line_.PacketsSent()) / rate_; }
 
 void DefaultBroadcast::Advance()
 {
@@ -384,24 +384,15 @@ RecordSpec DefaultBroadcast::MakeRecord()
 RecordSpec DefaultBroadcast::NextRecord()
 {
     const RecordSpec r = MakeRecord();
-    packetsSent_ += uint64_t(repeats_);
-    ++recordsSent_;
-    ++perItem_[{r.infoClass, r.number}];
+    line_.Skip(r, repeats_);
     return r;
 }
 
 Packet DefaultBroadcast::Next()
 {
-    if (nextCopy_ == copies_.size()) {
-        const RecordSpec r = MakeRecord();
-        copies_.clear();
-        transmitter_.TransmitInto(EncodeRecord(r), copies_);
-        nextCopy_ = 0;
-        ++recordsSent_;
-        ++perItem_[{r.infoClass, r.number}];
-    }
-    ++packetsSent_;
-    return copies_[nextCopy_++];
+    if (line_.Empty())
+        line_.Send(MakeRecord());
+    return line_.NextPacket();
 }
 
 StationConfig DefaultBroadcastStation()

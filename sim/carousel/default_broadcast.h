@@ -33,6 +33,7 @@
 
 #include "sim/broadcast/encoder.h"
 #include "sim/broadcast/transmitter.h"
+#include "sim/carousel/record_build.h"
 #include "sim/carousel/market.h"
 #include "sim/carousel/texts.h"
 #include "sim/station.h"
@@ -97,10 +98,10 @@ public:
     // them as sent. Do not mix with Next() in the middle of a record.
     RecordSpec NextRecord();
 
-    uint64_t PacketsSent() const { return packetsSent_; }
-    uint64_t RecordsSent() const { return recordsSent_; }
+    uint64_t PacketsSent() const { return line_.PacketsSent(); }
+    uint64_t RecordsSent() const { return line_.RecordsSent(); }
     // Records sent per item (class, number).
-    const std::map<std::pair<unsigned, uint32_t>, uint64_t>& RecordsPerItem() const { return perItem_; }
+    const std::map<std::pair<unsigned, uint32_t>, uint64_t>& RecordsPerItem() const { return line_.RecordsPerItem(); }
     const Freshness& Fresh() const { return fresh_; }
     // The market as it stands (the day of the last record made).
     const market::TradingDay& Day() const { return *day_; }
@@ -126,12 +127,7 @@ private:
     MarketOptions options_;
     double rate_;
     int repeats_;
-    Transmitter transmitter_;
-    std::vector<Packet> copies_;
-    size_t nextCopy_ = 0;
-    uint64_t packetsSent_ = 0;
-    uint64_t recordsSent_ = 0;
-    std::map<std::pair<unsigned, uint32_t>, uint64_t> perItem_;
+    carousel::RecordLine line_;
 
     // The market
     std::unique_ptr<market::TradingDay> day_;
